@@ -39,6 +39,17 @@ HANDLE CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL ini
 BOOL SetEvent(HANDLE event);
 BOOL ResetEvent(HANDLE event);
 
+// Threads. A thread handle is signalled when the thread has ended. A wait on the user-interface
+// thread goes on handling messages sent to its windows from other threads, so that a thread
+// blocked in such a send can end.
+using LPTHREAD_START_ROUTINE = DWORD (*)(LPVOID);
+#define CREATE_SUSPENDED 0x00000004
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, std::size_t stackSize,
+                    LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD flags, LPDWORD threadId);
+DWORD ResumeThread(HANDLE thread);
+BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
+#define STILL_ACTIVE 259
+
 void Sleep(DWORD milliseconds);
 DWORD GetTickCount();
 DWORD GetCurrentThreadId();

@@ -1,0 +1,16 @@
+// The application-framework subset, in one include.
+#ifndef KORVANE_PLATFORM_AFX_AFXWIN_H
+#define KORVANE_PLATFORM_AFX_AFXWIN_H
+
+#include "platform/win32/windows.h"
+#include "platform/afx/afxmsg.h"
+#include "platform/afx/cstring.h"
+#include "platform/afx/cwnd.h"
+#include "platform/afx/cmenu.h"
+#include "platform/afx/cdc.h"
+#include "platform/afx/afxcontrols.h"
+#include "platform/afx/cdialog.h"
+#include "platform/afx/cwinapp.h"
+#include "platform/afx/exceptions.h"
+
+#endif

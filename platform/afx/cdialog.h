@@ -1,0 +1,55 @@
+// CDialog: a dialog from a template, run modally; data exchange binds controls to members.
+#ifndef KORVANE_PLATFORM_AFX_CDIALOG_H
+#define KORVANE_PLATFORM_AFX_CDIALOG_H
+
+#include "platform/afx/cwnd.h"
+
+class QEventLoop;
+
+class CDataExchange {
+public:
+    CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
+        : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd) {}
+    BOOL m_bSaveAndValidate;
+    CWnd* m_pDlgWnd;
+};
+
+// Binds a control wrapper to the dialog's control with that id.
+void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
+
+class CDialog : public CWnd {
+public:
+    explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+    ~CDialog() override;
+
+    // Creates the window from the template, runs the modal loop until EndDialog, destroys the
+    // window. Returns the result given to EndDialog, -1 when the window cannot be created.
+    virtual INT_PTR DoModal();
+    virtual BOOL OnInitDialog();
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    void EndDialog(int nResult);
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+
+    LPCTSTR m_lpszTemplateName;
+    UINT m_nIDHelp;
+    CWnd* m_pParentWnd;
+
+protected:
+    virtual void DoDataExchange(CDataExchange* pDX);
+    virtual void OnOK();
+    virtual void OnCancel();
+    BOOL OnCmdMsg(UINT nID, int nCode) override;
+    afx_msg LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    HWND OwnerWindow() const;
+    void RunModalLoop();
+
+    bool m_bEnded = false;
+    INT_PTR m_nModalResult = -1;
+    QEventLoop* m_pModalLoop = nullptr;
+};
+
+#endif

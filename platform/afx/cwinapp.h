@@ -1,0 +1,77 @@
+// CWinThread, CWinApp and the framework's global functions.
+#ifndef KORVANE_PLATFORM_AFX_CWINAPP_H
+#define KORVANE_PLATFORM_AFX_CWINAPP_H
+
+#include "platform/afx/cwnd.h"
+#include "platform/win32/resources.h"
+
+#define ID_HELP 0xE146
+#define THREAD_PRIORITY_NORMAL 0
+
+using AFX_THREADPROC = UINT (*)(LPVOID);
+
+class CWinThread : public CCmdTarget {
+public:
+    CWnd* m_pMainWnd = nullptr;
+    HANDLE m_hThread = nullptr;
+    DWORD m_nThreadID = 0;
+    // The framework deletes the object (and closes its handle) when the thread ends.
+    BOOL m_bAutoDelete = TRUE;
+
+    ~CWinThread() override;
+    DWORD ResumeThread();
+};
+
+class CWinApp : public CWinThread {
+public:
+    explicit CWinApp(LPCTSTR lpszAppName = nullptr);
+    ~CWinApp() override;
+
+    virtual BOOL InitInstance();
+    virtual int ExitInstance();
+    virtual int Run();
+    // Records the name; nothing is read or stored under it.
+    void SetRegistryKey(LPCTSTR lpszRegistryKey);
+    afx_msg void OnHelp() {}
+
+    LPCTSTR m_pszAppName = nullptr;
+    LPCTSTR m_pszExeName = nullptr;
+    LPCTSTR m_pszRegistryKey = nullptr;
+    HINSTANCE m_hInstance = nullptr;
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    friend void AfxInitApplication(const char* moduleFileName, const win32::ResourceModule& module);
+    CString m_strAppName;
+    CString m_strExeName;
+    CString m_strRegistryKey;
+};
+
+CWinApp* AfxGetApp();
+CWnd* AfxGetMainWnd();
+HINSTANCE AfxGetInstanceHandle();
+HINSTANCE AfxGetResourceHandle();
+HINSTANCE AfxFindResourceHandle(LPCTSTR lpszName, LPCTSTR lpszType);
+void AfxEnableControlContainer(void* pOccManager = nullptr);
+
+// Shows a modal box captioned with the application's name. Without an icon in nType, OK boxes
+// carry the exclamation icon and question boxes the question mark.
+int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
+
+CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam,
+                           int nPriority = THREAD_PRIORITY_NORMAL, UINT nStackSize = 0,
+                           DWORD dwCreateFlags = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
+
+// The application's name as the framework derives it: the module's file name without folder
+// and extension.
+CString AfxAppNameFromModule(const char* moduleFileName);
+
+// Start-up with an existing QApplication (tests): names the application after the module file
+// and attaches the window layer.
+void AfxInitApplication(const char* moduleFileName, const win32::ResourceModule& module);
+
+// The program's entry: creates the Qt application, starts the framework, runs InitInstance.
+int AfxWinMain(int argc, char** argv, const win32::ResourceModule& module);
+
+#endif

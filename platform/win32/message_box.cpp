@@ -1,0 +1,60 @@
+// Message boxes: a real QMessageBox with the caption given, the buttons of the type in Chinese.
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/win32/text_util.h"
+#include "platform/win32/window_table.h"
+
+namespace {
+
+QMessageBox::Icon IconFor(UINT type) {
+    switch (type & MB_ICONMASK) {
+        case MB_ICONHAND: return QMessageBox::Critical;
+        case MB_ICONQUESTION: return QMessageBox::Question;
+        case MB_ICONEXCLAMATION: return QMessageBox::Warning;
+        case MB_ICONASTERISK: return QMessageBox::Information;
+        default: return QMessageBox::NoIcon;
+    }
+}
+
+struct ButtonSpec {
+    QMessageBox::StandardButton button;
+    const char* text;
+    int result;
+};
+
+std::vector<ButtonSpec> ButtonsFor(UINT type) {
+    const ButtonSpec ok{QMessageBox::Ok, "确定", IDOK};
+    const ButtonSpec cancel{QMessageBox::Cancel, "取消", IDCANCEL};
+    const ButtonSpec yes{QMessageBox::Yes, "是(&Y)", IDYES};
+    const ButtonSpec no{QMessageBox::No, "否(&N)", IDNO};
+    switch (type & MB_TYPEMASK) {
+        case MB_OKCANCEL: return {ok, cancel};
+        case MB_YESNOCANCEL: return {yes, no, cancel};
+        case MB_YESNO: return {yes, no};
+        default: return {ok};
+    }
+}
+
+}  // namespace
+
+int MessageBoxA(HWND hWnd, LPCSTR text, LPCSTR caption, UINT uType) {
+    QWidget* owner = win32::WidgetOf(hWnd);
+    QMessageBox box(IconFor(uType), win32::FromApi(caption), win32::FromApi(text),
+                    QMessageBox::NoButton, owner);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    std::vector<ButtonSpec> specs = ButtonsFor(uType);
+    for (const ButtonSpec& spec : specs) {
+        box.addButton(spec.button)->setText(QString::fromUtf8(spec.text));
+    }
+    box.setDefaultButton(specs.front().button);
+    // Esc answers an OK box with OK; otherwise Qt picks Cancel or No.
+    if (specs.size() == 1) box.setEscapeButton(specs.front().button);
+    box.exec();
+    for (const ButtonSpec& spec : specs) {
+        if (box.clickedButton() == box.button(spec.button)) return spec.result;
+    }
+    return specs.size() == 1 ? specs.front().result : IDCANCEL;
+}

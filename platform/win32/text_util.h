@@ -1,0 +1,26 @@
+// Texts cross the API as UTF-8 C strings; Qt holds them as QString. Internal.
+#ifndef KORVANE_PLATFORM_WIN32_TEXT_UTIL_H
+#define KORVANE_PLATFORM_WIN32_TEXT_UTIL_H
+
+#include <QString>
+#include <cstring>
+
+#include "platform/win32/windef.h"
+
+namespace win32 {
+
+inline QString FromApi(LPCSTR text) { return QString::fromUtf8(text ? text : ""); }
+
+// Copies as much of text as fits, always terminated; returns the bytes copied without the zero.
+inline int CopyToApi(const QString& text, LPSTR buffer, int cchMax) {
+    if (!buffer || cchMax <= 0) return 0;
+    QByteArray bytes = text.toUtf8();
+    int n = bytes.size() < cchMax - 1 ? static_cast<int>(bytes.size()) : cchMax - 1;
+    std::memcpy(buffer, bytes.constData(), static_cast<size_t>(n));
+    buffer[n] = '\0';
+    return n;
+}
+
+}  // namespace win32
+
+#endif
