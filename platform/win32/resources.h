@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/windef.h"
@@ -28,7 +29,8 @@ struct DialogItemTemplate {
     int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
     int id = 0;                        // -1 for IDC_STATIC
     WORD classAtom = ATOM_NONE;
-    std::string className;             // UTF-8, when classAtom is ATOM_NONE
+    std::string className;             // UTF-8, when classAtom is ATOM_NONE; compare without
+                                       // case, as Windows does (windres stores it upper-case)
     std::string text;                  // UTF-8 title
     WORD textOrdinal = 0;              // nonzero when the title is a resource number (icons)
 };
@@ -66,6 +68,7 @@ struct VersionInfo {
     WORD language = 0;
     WORD codePage = 0;
     std::vector<std::pair<std::string, std::string>> strings;  // UTF-8 name and value
+    std::vector<std::pair<WORD, WORD>> translations;           // VarFileInfo: language, code page
 };
 
 // One module's resources: the raw bytes of a .res file, read in place.
@@ -75,6 +78,8 @@ public:
     ResourceModule(const void* data, std::size_t size) : m_pData(static_cast<const BYTE*>(data)), m_nSize(size) {}
 
     bool IsEmpty() const { return m_nSize == 0; }
+    const BYTE* Data() const { return m_pData; }  // the .res bytes, for tools and tests
+    std::size_t Size() const { return m_nSize; }
     bool LoadDialog(int id, DialogTemplate& out) const;
     bool LoadString(UINT id, std::string& out) const;  // UTF-8; false when absent
     bool LoadAccelerators(int id, std::vector<AcceleratorEntry>& out) const;
