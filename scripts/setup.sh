@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-translations-l10n libgl-dev
   fonts-wqy-microhei
   binutils-mingw-w64-x86-64
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
   xvfb xauth
   python3

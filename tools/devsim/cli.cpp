@@ -1,0 +1,256 @@
+#include "tools/devsim/cli.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+#include "tools/devsim/exit_codes.h"
+#include "tools/devsim/hex.h"
+
+namespace devsim {
+
+namespace {
+
+constexpr int kMaxReplyNumber = 1000000;
+constexpr int kMaxMs = 3600 * 1000;
+
+bool ParseInt(const std::string& text, int low, int high, int* value, std::string* error) {
+    char* end = nullptr;
+    const long parsed = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || parsed < low || parsed > high) {
+        *error = "'" + text + "' is not a number from " + std::to_string(low) + " to " +
+                 std::to_string(high);
+        return false;
+    }
+    *value = static_cast<int>(parsed);
+    return true;
+}
+
+bool ParseMs(const std::string& text, std::chrono::milliseconds* value, std::string* error) {
+    int ms = 0;
+    if (!ParseInt(text, 0, kMaxMs, &ms, error)) {
+        return false;
+    }
+    *value = std::chrono::milliseconds(ms);
+    return true;
+}
+
+// "all", or numbers and ranges separated by commas: "3", "3,7", "9-12".
+bool ParseSelection(const std::string& text, int high, Selection* selection, std::string* error) {
+    if (text == "all") {
+        selection->all = true;
+        return true;
+    }
+    std::stringstream items(text);
+    std::string item;
+    while (std::getline(items, item, ',')) {
+        const size_t dash = item.find('-', 1);
+        int first = 0;
+        int last = 0;
+        if (!ParseInt(item.substr(0, dash), 0, high, &first, error) ||
+            !ParseInt(dash == std::string::npos ? item.substr(0, dash) : item.substr(dash + 1),
+                      first, high, &last, error)) {
+            return false;
+        }
+        for (int number = first; number <= last; ++number) {
+            selection->numbers.insert(number);
+        }
+    }
+    if (selection->numbers.empty()) {
+        *error = "empty list";
+        return false;
+    }
+    return true;
+}
+
+using Apply = bool (*)(const std::string& value, ProgramOptions* options, std::string* error);
+
+struct Flag {
+    const char* name;
+    const char* value;  // nullptr for a flag without a value
+    const char* help;
+    Apply apply;
+};
+
+#define DEVSIM_SET(expression)                                                    \
+    [](const std::string& value, ProgramOptions* o, std::string* error) -> bool { \
+        (void)value;                                                              \
+        (void)error;                                                              \
+        return expression;                                                        \
+    }
+
+const std::vector<Flag>& FlagTable() {
+    static const std::vector<Flag> table = {
+        {"--link", "PATH", "also make a symbolic link PATH to the pty's other end",
+         DEVSIM_SET((o->simulator.link = value, true))},
+        {"--device", "PATH", "act on the serial device PATH instead of a pty",
+         DEVSIM_SET((o->simulator.device = value, true))},
+        {"--report", "FILE", "write the JSON report to FILE after each download and at exit",
+         DEVSIM_SET((o->report_path = value, true))},
+        {"--print-report", nullptr, "print the JSON report on standard output at exit",
+         DEVSIM_SET(o->print_report = true)},
+        {"--serve", nullptr, "serve downloads until stopped (default: exit after the first one)",
+         DEVSIM_SET(o->serve = true)},
+        {"--timeout", "SECONDS", "give up after SECONDS",
+         DEVSIM_SET(ParseInt(value, 1, 86400, &o->timeout_s, error))},
+        {"--expect-image", "FILE", "compare the image received with FILE, zero padded",
+         DEVSIM_SET((o->expect_image_path = value, true))},
+        {"--verbose", nullptr, "log every frame and reply on standard error",
+         DEVSIM_SET(o->verbose = true)},
+        {"--quiet", nullptr, "log nothing but errors", DEVSIM_SET(o->quiet = true)},
+        {"--boot-delay", "MS", "ignore sync bytes for MS after a download's first byte",
+         DEVSIM_SET(ParseMs(value, &o->simulator.boot_delay, error))},
+        {"--syncs", "N", "greet after N sync bytes (default 1)",
+         DEVSIM_SET(ParseInt(value, 1, 100000, &o->simulator.syncs_before_greeting, error))},
+        {"--reply-delay", "MS", "wait MS before every reply (processing time)",
+         DEVSIM_SET(ParseMs(value, &o->simulator.reply_delay, error))},
+        {"--refuse-block", "LIST", "answer data blocks LIST with status 0x81, not storing them",
+         DEVSIM_SET(ParseSelection(value, kBlockCount - 1, &o->simulator.refuse_blocks, error))},
+        {"--wrong-sum", "LIST", "echo a wrong block sum (sum + 1) for data blocks LIST",
+         DEVSIM_SET(ParseSelection(value, kBlockCount - 1, &o->simulator.wrong_sum_blocks, error))},
+        {"--bad-checksum", "LIST", "damage the checksum of replies LIST",
+         DEVSIM_SET(ParseSelection(value, kMaxReplyNumber, &o->simulator.bad_checksum, error))},
+        {"--bad-end", "LIST", "damage the end byte of replies LIST",
+         DEVSIM_SET(ParseSelection(value, kMaxReplyNumber, &o->simulator.bad_end, error))},
+        {"--split", "LIST", "write replies LIST in pieces",
+         DEVSIM_SET(ParseSelection(value, kMaxReplyNumber, &o->simulator.split, error))},
+        {"--split-bytes", "N", "size of a piece (default 4)",
+         DEVSIM_SET(ParseInt(value, 1, 1024, &o->simulator.split_bytes, error))},
+        {"--split-gap", "MS", "gap between two pieces (default 5)",
+         DEVSIM_SET(ParseMs(value, &o->simulator.split_gap, error))},
+        {"--double", "LIST", "write replies LIST twice in one write",
+         DEVSIM_SET(ParseSelection(value, kMaxReplyNumber, &o->simulator.doubled, error))},
+        {"--noise", "LIST", "put the noise bytes before replies LIST, in the same write",
+         DEVSIM_SET(ParseSelection(value, kMaxReplyNumber, &o->simulator.noisy, error))},
+        {"--noise-bytes", "HEX", "the noise (default 00ff55aa; a 46 in it hides the reply)",
+         [](const std::string& value, ProgramOptions* o, std::string* error) -> bool {
+             const std::optional<Bytes> bytes = ParseHex(value);
+             if (!bytes || bytes->empty()) {
+                 *error = "'" + value + "' is not a list of hex bytes";
+                 return false;
+             }
+             o->simulator.noise = *bytes;
+             return true;
+         }},
+        {"--greet-again", "LIST", "send the greeting instead of replies LIST",
+         DEVSIM_SET(ParseSelection(value, kMaxReplyNumber, &o->simulator.greet_again, error))},
+        {"--silent-after", "N", "send no reply numbered above N (0: only the greeting)",
+         DEVSIM_SET(ParseInt(value, 0, kMaxReplyNumber, &o->simulator.silent_after, error))},
+        {"--no-final-frame", nullptr, "send nothing after the last echo",
+         DEVSIM_SET((o->simulator.final_frame = false, true))},
+        {"--final-delay", "MS", "wait MS before the frame after the last echo (default 100)",
+         DEVSIM_SET(ParseMs(value, &o->simulator.final_delay, error))},
+        {"--pace", nullptr, "pace every byte both ways at the line's rate (19200 baud)",
+         DEVSIM_SET(
+             (o->simulator.pace_baud = o->simulator.pace_baud ? o->simulator.pace_baud : 19200,
+              true))},
+        {"--baud", "N", "pace at N baud instead",
+         DEVSIM_SET(ParseInt(value, 50, 4000000, &o->simulator.pace_baud, error))},
+        {"--help", nullptr, "show this help and exit", nullptr},
+    };
+    return table;
+}
+
+#undef DEVSIM_SET
+
+const Flag* FindFlag(const std::string& name) {
+    for (const Flag& flag : FlagTable()) {
+        if (name == flag.name) {
+            return &flag;
+        }
+    }
+    return nullptr;
+}
+
+bool CheckCombination(const ProgramOptions& options, std::string* error) {
+    if (!options.simulator.device.empty() && !options.simulator.link.empty()) {
+        *error = "--link makes a link to a pty; it does not go with --device";
+        return false;
+    }
+    return true;
+}
+
+constexpr char kHelpHeader[] =
+    "Usage: korvane-devsim [--link PATH | --device PATH] [--report FILE] [--print-report]\n"
+    "                      [flags]\n"
+    "\n"
+    "Plays a microcontroller's serial boot loader for Korvane: answers the sync byte 0x7f\n"
+    "with a greeting, each host frame with a device frame and each data frame with its\n"
+    "block sum, stores the 5120 bytes received and checks every byte against the wire\n"
+    "format. Without --device it opens a pseudo-terminal and prints the path of its other\n"
+    "end on the first line of standard output (19200 baud, 8N1, raw). It runs until the\n"
+    "first download is complete, or with --serve until SIGINT or SIGTERM, then writes\n"
+    "its report.\n"
+    "\n";
+
+constexpr char kHelpNumbering[] =
+    "\n"
+    "LIST is 'all' or numbers and ranges: 3  or  3,7  or  9-12.\n"
+    "Replies count the device frames of one download: 0 is the greeting, reply k answers\n"
+    "the host's k-th frame (1 setup1, 2 setup2, 3-7 the repeats, 8 prepare, 9-48 the data\n"
+    "blocks 0-39), 49 is the frame after the last echo. Blocks are numbered 0-39\n"
+    "(address / 128). The closing frame gets no answer. A greeting sent again makes the\n"
+    "host start over with setup1; the device then expects only the repeats still missing\n"
+    "from the five, as the host keeps its count.\n"
+    "\n"
+    "Exit status:\n";
+
+}  // namespace
+
+CliResult ParseCommandLine(const std::vector<std::string>& args) {
+    CliResult result;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& name = args[i];
+        const Flag* flag = FindFlag(name == "-h" ? "--help" : name);
+        if (flag == nullptr) {
+            return {CliOutcome::kError, {}, "unknown argument '" + name + "'"};
+        }
+        if (flag->apply == nullptr) {
+            return {CliOutcome::kHelp, {}, {}};
+        }
+        std::string value;
+        if (flag->value != nullptr) {
+            if (++i == args.size()) {
+                return {CliOutcome::kError, {}, name + " needs a value (" + flag->value + ")"};
+            }
+            value = args[i];
+        }
+        std::string error;
+        if (!flag->apply(value, &result.options, &error)) {
+            return {CliOutcome::kError, {}, name + ": " + error};
+        }
+    }
+    if (!CheckCombination(result.options, &result.error)) {
+        result.outcome = CliOutcome::kError;
+    }
+    return result;
+}
+
+std::string HelpText() {
+    std::string text = kHelpHeader;
+    for (const Flag& flag : FlagTable()) {
+        std::string left = std::string("  ") + flag.name;
+        if (flag.value != nullptr) {
+            left += std::string(" ") + flag.value;
+        }
+        left.resize(std::max<size_t>(left.size() + 1, 24), ' ');
+        text += left + flag.help + "\n";
+    }
+    text += kHelpNumbering;
+    for (const ExitCodeInfo& info : kExitCodeTable) {
+        std::string code = "  " + std::to_string(info.code);
+        code.resize(6, ' ');
+        text += code + info.text + "\n";
+    }
+    return text;
+}
+
+std::vector<std::string> FlagNames() {
+    std::vector<std::string> names;
+    for (const Flag& flag : FlagTable()) {
+        names.push_back(flag.name);
+    }
+    return names;
+}
+
+}  // namespace devsim

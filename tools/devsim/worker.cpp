@@ -1,0 +1,186 @@
+#include "tools/devsim/worker.h"
+
+#include <poll.h>
+
+#include <cerrno>
+
+namespace devsim {
+
+namespace {
+
+// While no host has the line open, look again this often.
+constexpr auto kClosedLinePoll = std::chrono::milliseconds(20);
+
+// A host that reads nothing for this long loses the rest of a reply.
+constexpr int kWriteTimeoutMs = 2000;
+
+constexpr size_t kReadChunk = 1024;
+
+}  // namespace
+
+Worker::Worker(const Options& options, Line* line, const Waker* waker, SharedReport* shared,
+               Clock::time_point epoch)
+    : options_(options),
+      line_(line),
+      waker_(waker),
+      shared_(shared),
+      epoch_(epoch),
+      device_(options, &shared->report),
+      pacer_(options.pace_baud) {}
+
+void Worker::Run() {
+    while (!waker_->Stopped()) {
+        pollfd entries[2] = {{line_->fd(), POLLIN, 0}, {waker_->fd(), POLLIN, 0}};
+        if (poll(entries, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            Log("poll failed; the simulator stops");
+            break;
+        }
+        if (entries[1].revents != 0) {
+            break;
+        }
+        ReadInput();
+        ProcessQueue();
+        if (closed_seen_) {
+            NoteLineClosed();
+            waker_->SleepFor(kClosedLinePoll);
+        } else {
+            line_closed_ = false;
+        }
+    }
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    device_.OnStopped(Ms(Clock::now()));
+    shared_->changed.notify_all();
+}
+
+// Takes everything the line holds now. Bytes read before a reply goes out were sent before the
+// host could have seen it, which is what their tag records.
+void Worker::ReadInput() {
+    uint8_t buffer[kReadChunk];
+    closed_seen_ = false;
+    for (;;) {
+        const ReadResult result = line_->Read(buffer, sizeof buffer);
+        if (result.status != ReadStatus::kData) {
+            closed_seen_ = result.status != ReadStatus::kEmpty;
+            return;
+        }
+        const Clock::time_point now = Clock::now();
+        for (size_t i = 0; i < result.count; ++i) {
+            queue_.push_back({buffer[i], now, frames_written_});
+        }
+    }
+}
+
+void Worker::ProcessQueue() {
+    while (!queue_.empty()) {
+        const QueuedByte byte = queue_.front();
+        queue_.pop_front();
+        Clock::time_point arrival = byte.read_time;
+        if (pacer_.enabled()) {
+            arrival = pacer_.Arrival(byte.read_time);
+            if (!waker_->SleepUntil(arrival)) {
+                return;
+            }
+        }
+        Plan plan;
+        {
+            std::lock_guard<std::mutex> lock(shared_->mutex);
+            plan = device_.OnByte({byte.value, Ms(arrival), byte.tag});
+        }
+        shared_->changed.notify_all();
+        Execute(plan);
+        if (waker_->Stopped()) {
+            return;
+        }
+    }
+}
+
+// A plan is dropped where the line closes or the simulator stops; the rest of the queue is
+// still handed to the device, so that nothing the host sent before it left goes unrecorded.
+void Worker::Execute(const Plan& plan) {
+    for (const ReplyStep& step : plan) {
+        if (!waker_->SleepFor(step.delay)) {
+            return;
+        }
+        ReadInput();
+        if (closed_seen_ || !WriteStep(step)) {
+            return;  // nobody to answer: bytes written now would wait for the next host
+        }
+    }
+}
+
+bool Worker::WriteStep(const ReplyStep& step) {
+    for (size_t i = 0; i < step.pieces.size(); ++i) {
+        if (i > 0 && !waker_->SleepFor(step.gap)) {
+            return false;
+        }
+        if (!WriteBytes(step.pieces[i])) {
+            return false;
+        }
+    }
+    ReplyRecord record = step.record;
+    record.time_ms = Ms(Clock::now());
+    ++frames_written_;
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        device_.OnReplyWritten(record, frames_written_);
+    }
+    shared_->changed.notify_all();
+    return true;
+}
+
+bool Worker::WriteBytes(const Bytes& bytes) {
+    if (pacer_.enabled()) {
+        return WritePaced(bytes);
+    }
+    std::string error;
+    if (!line_->WriteAll(bytes.data(), bytes.size(), kWriteTimeoutMs, &error)) {
+        Log(error);
+        closed_seen_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool Worker::WritePaced(const Bytes& bytes) {
+    for (uint8_t value : bytes) {
+        if (!waker_->SleepUntil(pacer_.NextSendSlot(Clock::now()))) {
+            return false;
+        }
+        std::string error;
+        if (!line_->WriteAll(&value, 1, kWriteTimeoutMs, &error)) {
+            Log(error);
+            closed_seen_ = true;
+            return false;
+        }
+    }
+    return waker_->SleepUntil(pacer_.SendDone());  // until the last stop bit is out
+}
+
+void Worker::NoteLineClosed() {
+    if (line_closed_) {
+        return;
+    }
+    line_closed_ = true;
+    queue_.clear();
+    line_->DiscardPending();
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        device_.OnLineClosed(Ms(Clock::now()));
+    }
+    shared_->changed.notify_all();
+}
+
+double Worker::Ms(Clock::time_point time) const {
+    return std::chrono::duration<double, std::milli>(time - epoch_).count();
+}
+
+void Worker::Log(const std::string& text) const {
+    if (options_.log) {
+        options_.log(LogLevel::kSummary, text);
+    }
+}
+
+}  // namespace devsim
