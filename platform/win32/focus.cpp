@@ -11,12 +11,13 @@ bool IsTabStop(HWND hwnd) {
            r->widget->isEnabled();
 }
 
-// The widget with the focus: the application's, or, when no window is active (as can happen
-// without a window manager), the focus widget of the active modal window.
+// The widget with the focus: the application's, or, when no window is active (as happens
+// without a window manager), the focus widget of the top modal window or else of the window.
 QWidget* FocusWidget() {
     if (QWidget* w = QApplication::focusWidget()) return w;
     QWidget* window = QApplication::activeModalWidget();
     if (!window) window = QApplication::activeWindow();
+    if (!window) window = win32::TopVisibleDialog();
     return window ? window->focusWidget() : nullptr;
 }
 

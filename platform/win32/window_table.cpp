@@ -46,10 +46,23 @@ HWND WindowTable::FromWidget(const QWidget* widget) {
     return nullptr;
 }
 
+QWidget* WindowTable::LastVisibleDialog() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto it = m_records.rbegin(); it != m_records.rend(); ++it) {
+        const WindowRecord& r = *it->second;
+        if (r.kind == WindowKind::Dialog && r.widget && r.widget->isVisible()) return r.widget;
+    }
+    return nullptr;
+}
+
 HWND TopLevelOf(HWND hwnd) {
     WindowRecord* r = FindWindowRecord(hwnd);
     if (!r) return nullptr;
     return r->kind == WindowKind::Dialog ? hwnd : r->parent;
+}
+
+QWidget* TopVisibleDialog() {
+    return WindowTable::Instance().LastVisibleDialog();
 }
 
 void* GetWindowUserData(HWND hwnd) {

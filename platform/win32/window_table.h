@@ -53,6 +53,7 @@ public:
     void Remove(HWND hwnd);
     // The window a widget belongs to: the widget itself or its nearest registered ancestor.
     HWND FromWidget(const QWidget* widget);
+    QWidget* LastVisibleDialog();
 
 private:
     std::mutex m_mutex;
@@ -68,6 +69,9 @@ inline QWidget* WidgetOf(HWND hwnd) {
 
 // The dialog a window belongs to: the window itself for a dialog, else its parent.
 HWND TopLevelOf(HWND hwnd);
+
+// The visible dialog that came last (a modal one opens after its owner), or null.
+QWidget* TopVisibleDialog();
 
 // The framework's object attached to a window (null when none or the window is gone).
 void* GetWindowUserData(HWND hwnd);

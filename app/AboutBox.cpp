@@ -1,0 +1,8 @@
+#include "app/AboutBox.h"
+
+#include "res/resource.h"
+
+CAboutBox::CAboutBox() : CDialog(IDD_ABOUT) {}
+
+BEGIN_MESSAGE_MAP(CAboutBox, CDialog)
+END_MESSAGE_MAP()

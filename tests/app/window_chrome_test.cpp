@@ -1,0 +1,151 @@
+// The system menu with its About item, the About box, the minimized icon.
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+#include "platform/win32/window_table.h"
+#include "tests/app/loader_dialog_fixture.h"
+
+using testsupport::RunModal;
+
+namespace {
+
+struct AboutSeen {
+    bool opened = false;
+    std::string title;
+    std::vector<std::string> texts;
+    bool modal = false;
+};
+
+// Watches for the About box, records it and closes it with the given key or its OK button.
+void CloseAboutWhenItOpens(AboutSeen& seen, HWND mainWindow, int qtKey) {
+    QTimer::singleShot(0, [&seen, mainWindow, qtKey] {
+        QWidget* main = testsupport::Widget(mainWindow);
+        testsupport::PumpUntil([main] { return win32::TopVisibleDialog() != main; }, 2000);
+        QWidget* about = win32::TopVisibleDialog();
+        if (!about || about == main) return;
+        seen.opened = true;
+        seen.title = about->windowTitle().toStdString();
+        for (QLabel* label : about->findChildren<QLabel*>()) seen.texts.push_back(label->text().toStdString());
+        seen.modal = about->isModal();
+        if (qtKey) {
+            QTest::keyClick(about->focusWidget() ? about->focusWidget() : about, static_cast<Qt::Key>(qtKey));
+        } else {
+            HWND h = win32::WindowTable::Instance().FromWidget(about);
+            auto* ok = qobject_cast<QAbstractButton*>(testsupport::DialogItemWidget(h, IDOK));
+            if (ok) ok->click();
+        }
+    });
+}
+
+}  // namespace
+
+TEST(SystemMenu, EndsWithSeparatorAndAboutItem) {
+    TestLoaderDialog dlg;
+    RunModal(dlg, [&] {
+        CMenu* menu = dlg.GetSystemMenu(FALSE);
+        ASSERT_NE(menu, nullptr);
+        UINT n = menu->GetMenuItemCount();
+        ASSERT_GE(n, 2u);
+        EXPECT_EQ(menu->GetMenuState(n - 2, MF_BYPOSITION) & MF_SEPARATOR, static_cast<UINT>(MF_SEPARATOR));
+        EXPECT_EQ(menu->GetMenuItemID(static_cast<int>(n - 1)), static_cast<UINT>(IDM_ABOUT));
+        CString text;
+        menu->GetMenuString(n - 1, text, MF_BYPOSITION);
+        EXPECT_STREQ(text, "关于 Korvane(&A)...");
+        EXPECT_NE(menu->GetMenuState(SC_CLOSE, MF_BYCOMMAND), static_cast<UINT>(-1));
+        EXPECT_NE(menu->GetMenuState(SC_MINIMIZE, MF_BYCOMMAND), static_cast<UINT>(-1));
+    });
+}
+
+TEST(SystemMenu, OpensOnRightClickAndItsCloseEndsTheDialog) {
+    TestLoaderDialog dlg;
+    INT_PTR result = RunModal(dlg, [&] {
+        QWidget* window = testsupport::Widget(dlg.m_hWnd);
+        QPoint spot(window->width() - 3, window->height() - 3);  // the dialog's own background
+        QContextMenuEvent event(QContextMenuEvent::Mouse, spot, window->mapToGlobal(spot));
+        QApplication::sendEvent(window, &event);
+        auto* menu = window->findChild<QMenu*>("systemMenu");
+        ASSERT_NE(menu, nullptr);
+        QStringList texts;
+        for (QAction* a : menu->actions()) texts << (a->isSeparator() ? QString("-") : a->text());
+        EXPECT_EQ(texts.last(), QString("关于 Korvane(&A)..."));
+        EXPECT_EQ(texts.at(texts.size() - 2), QString("-"));
+        for (QAction* a : menu->actions()) {
+            if (a->text().startsWith(QString("关闭"))) a->trigger();
+        }
+        testsupport::PumpUntil([&] { return !::IsWindowVisible(dlg.m_hWnd); }, 2000);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+}
+
+// Commands 0x0010 to 0x001F open the About box; its OK button and Esc close it again.
+TEST(AboutBox, OpensForEveryCommandOfItsRangeAndCloses) {
+    TestLoaderDialog dlg;
+    RunModal(dlg, [&] {
+        for (UINT command = 0x0010; command <= 0x001F; ++command) {
+            AboutSeen seen;
+            CloseAboutWhenItOpens(seen, dlg.m_hWnd, command % 2 ? Qt::Key_Escape : 0);
+            ::SendMessageA(dlg.m_hWnd, WM_SYSCOMMAND, command, 0);
+            EXPECT_TRUE(seen.opened) << "command " << command;
+            EXPECT_TRUE(seen.modal);
+            EXPECT_EQ(seen.title, "关于 Korvane");
+            EXPECT_NE(std::find(seen.texts.begin(), seen.texts.end(), "Korvane Version 1.0"), seen.texts.end());
+        }
+        EXPECT_TRUE(::IsWindowVisible(dlg.m_hWnd));
+        EXPECT_EQ(WindowText(dlg.m_staticPort.m_hWnd), "尚未打开串口!");
+    });
+}
+
+TEST(AboutBox, OtherSystemCommandsDoNotOpenIt) {
+    TestLoaderDialog dlg;
+    RunModal(dlg, [&] {
+        for (UINT command : {0x0000u, 0x0020u, 0x0100u, static_cast<UINT>(SC_RESTORE)}) {
+            ::SendMessageA(dlg.m_hWnd, WM_SYSCOMMAND, command, 0);
+            testsupport::Pump(5);
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "command " << command;
+        }
+        ::SendMessageA(dlg.m_hWnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        testsupport::Pump(5);
+        EXPECT_TRUE(::IsIconic(dlg.m_hWnd));
+    });
+}
+
+// Minimized, the client area is empty: a 32-pixel icon lands at (0 - 32 + 1) / 2 = -15.
+TEST(MinimizedIcon, IsDrawnByTheTruncatingFormula) {
+    TestLoaderDialog dlg;
+    RunModal(dlg, [&] {
+        ::ShowWindow(dlg.m_hWnd, SW_MINIMIZE);
+        testsupport::PumpUntil([&] { return ::IsIconic(dlg.m_hWnd) != FALSE; });
+        ::SendMessageA(dlg.m_hWnd, WM_PAINT, 0, 0);
+        win32::WindowRecord* record = win32::FindWindowRecord(dlg.m_hWnd);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->lastIconDraw, QPoint(-15, -15));
+        EXPECT_EQ(::SendMessageA(dlg.m_hWnd, WM_QUERYDRAGICON, 0, 0), reinterpret_cast<LRESULT>(dlg.m_hIcon));
+    });
+}
+
+TEST(MinimizedIcon, IsNotDrawnWhileTheWindowIsNormal) {
+    TestLoaderDialog dlg;
+    RunModal(dlg, [&] {
+        ::SendMessageA(dlg.m_hWnd, WM_PAINT, 0, 0);
+        EXPECT_EQ(win32::FindWindowRecord(dlg.m_hWnd)->lastIconDraw, QPoint(-32768, -32768));
+    });
+}
+
+TEST(MessageBox, CarriesTheExecutablesNameAndChineseButtons) {
+    testsupport::BoxWatcher watcher;
+    AfxMessageBox("文件为空，请重新选择文件！", MB_OK);
+    AfxMessageBox("文件太长，请重新选择文件！", MB_YESNO);
+    ASSERT_EQ(watcher.Boxes().size(), 2u);
+    EXPECT_EQ(watcher.Boxes()[0].title, "korvane");
+    EXPECT_EQ(watcher.Boxes()[0].buttons, (std::vector<std::string>{"确定"}));
+    EXPECT_EQ(watcher.Boxes()[1].buttons, (std::vector<std::string>{"是(&Y)", "否(&N)"}));
+}
+
+TEST(MessageBox, AppNameComesFromTheFileName) {
+    EXPECT_STREQ(AfxAppNameFromModule("/usr/bin/korvane"), "korvane");
+    EXPECT_STREQ(AfxAppNameFromModule("C:\\tools\\korvane.exe"), "korvane");
+    EXPECT_STREQ(AfxAppNameFromModule("korvane"), "korvane");
+}

@@ -1,0 +1,89 @@
+#include "tests/support/modal_driver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include "platform/afx/cdialog.h"
+#include "platform/afx/cwinapp.h"
+#include "platform/win32/window_table.h"
+
+namespace testsupport {
+
+INT_PTR RunModal(CDialog& dlg, const std::function<void()>& script) {
+    QTimer::singleShot(0, [&dlg, &script] {
+        PumpUntil([&] { return dlg.m_hWnd && Widget(dlg.m_hWnd) && Widget(dlg.m_hWnd)->isVisible(); });
+        script();
+        if (dlg.m_hWnd && ::IsWindowVisible(dlg.m_hWnd)) dlg.EndDialog(-2);
+    });
+    // As at start-up, the first dialog is the application's main window.
+    CWinApp* app = AfxGetApp();
+    bool isMain = app && !app->m_pMainWnd;
+    if (isMain) app->m_pMainWnd = &dlg;
+    INT_PTR result = dlg.DoModal();
+    if (isMain) app->m_pMainWnd = nullptr;
+    return result;
+}
+
+void Pump(int ms) { QTest::qWait(ms); }
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QTest::qWait(1);
+    }
+    return true;
+}
+
+BoxWatcher::BoxWatcher(std::string answer) : m_answer(std::move(answer)) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [this] { Poll(); });
+    timer->start(5);
+    m_timer = timer;
+}
+
+BoxWatcher::~BoxWatcher() { delete m_timer; }
+
+static QMessageBox* OpenBox() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box && box->isVisible()) return box;
+    }
+    return nullptr;
+}
+
+bool BoxWatcher::AnyBoxOpen() const { return OpenBox() != nullptr; }
+
+void BoxWatcher::Poll() {
+    QMessageBox* box = OpenBox();
+    if (!box || m_hold || box->property("korvaneSeen").toBool()) return;
+    box->setProperty("korvaneSeen", true);
+    BoxRecord record{box->windowTitle().toStdString(), box->text().toStdString(), {}};
+    QAbstractButton* press = nullptr;
+    for (QAbstractButton* b : box->buttons()) {
+        std::string text = b->text().toStdString();
+        record.buttons.push_back(text);
+        if (!press && text.rfind(m_answer, 0) == 0) press = b;
+    }
+    m_boxes.push_back(record);
+    if (press) QTimer::singleShot(0, press, [press] { press->click(); });
+}
+
+QWidget* Widget(HWND hwnd) { return win32::WidgetOf(hwnd); }
+
+QWidget* DialogItemWidget(HWND dialog, int id) { return Widget(::GetDlgItem(dialog, id)); }
+
+void PressKey(HWND dialog, int qtKey, Qt::KeyboardModifiers modifiers) {
+    QWidget* window = Widget(dialog);
+    QWidget* target = window ? window->focusWidget() : nullptr;
+    if (!target) target = window;
+    QTest::keyClick(target, static_cast<Qt::Key>(qtKey), modifiers);
+}
+
+}  // namespace testsupport

@@ -1,0 +1,67 @@
+// Driving modal dialogs and message boxes from a test: a script runs inside the dialog's modal
+// loop, and a watcher answers message boxes as a user would, recording what they said.
+#ifndef KORVANE_TESTS_SUPPORT_MODAL_DRIVER_H
+#define KORVANE_TESTS_SUPPORT_MODAL_DRIVER_H
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/win32/windef.h"
+
+class CDialog;
+
+namespace testsupport {
+
+// Runs dlg.DoModal() with `script` running inside its modal loop once the window is up. When
+// the script returns and the dialog is still open, it is ended with -2 (a failed test, not a
+// hang). Returns DoModal's result.
+INT_PTR RunModal(CDialog& dlg, const std::function<void()>& script);
+
+// Processes events for `ms` milliseconds (inside whatever loop runs).
+void Pump(int ms);
+// Processes events until `done` holds or `timeoutMs` pass; returns done().
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
+struct BoxRecord {
+    std::string title;
+    std::string text;
+    std::vector<std::string> buttons;  // in order
+};
+
+// Answers every message box that opens while it lives, pressing the button whose text starts
+// with `answer` (the first button when empty), and records each box.
+class BoxWatcher {
+public:
+    explicit BoxWatcher(std::string answer = "");
+    ~BoxWatcher();
+    BoxWatcher(const BoxWatcher&) = delete;
+    BoxWatcher& operator=(const BoxWatcher&) = delete;
+
+    const std::vector<BoxRecord>& Boxes() const { return m_boxes; }
+    void SetAnswer(std::string answer) { m_answer = std::move(answer); }
+    // Boxes stay open until released (to test what happens while one is open).
+    void Hold(bool hold) { m_hold = hold; }
+    bool AnyBoxOpen() const;
+
+private:
+    void Poll();
+    std::string m_answer;
+    bool m_hold = false;
+    std::vector<BoxRecord> m_boxes;
+    QObject* m_timer = nullptr;
+};
+
+// The Qt widget of a window, for sending real input to it.
+QWidget* Widget(HWND hwnd);
+QWidget* DialogItemWidget(HWND dialog, int id);
+
+// Presses a key on the widget that has the focus in the window (or on the window).
+void PressKey(HWND dialog, int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+}  // namespace testsupport
+
+#endif
