@@ -1,6 +1,8 @@
 // A well-behaved host against the simulator: what crosses the wire and what the report keeps.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -162,6 +164,32 @@ TEST_F(DevsimTest, SyncBytesAfterALongSilenceBeginANewDownload) {
     ASSERT_EQ(report.downloads.size(), 2u);
     EXPECT_EQ(report.downloads[0].end, EndReason::kHostStartedOver);
     EXPECT_TRUE(report.downloads[1].greeted);
+}
+
+// With --device the simulator is the one who opens the line, and holds it as exclusively as a
+// host would; here the device is the slave of a pty the test made, the test host its master.
+TEST(DevsimOnADevice, ServesADownloadOnTheSerialDeviceGiven) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    char slave[128];
+    ASSERT_EQ(ptsname_r(master, slave, sizeof slave), 0);
+    ScriptedHost host(master);
+
+    devsim::Options options;
+    options.device = slave;
+    devsim::Simulator sim(options);
+    std::string error;
+    ASSERT_TRUE(sim.Start(&error)) << error;
+    EXPECT_EQ(sim.PortPath(), slave);
+    devsim::Simulator second(options);
+    EXPECT_FALSE(second.Start(&error)) << "the device is held exclusively";
+
+    std::string failure;
+    ASSERT_TRUE(RunHostDownload(host, TestImage(4000), &failure)) << failure;
+    ASSERT_TRUE(sim.WaitForCompletion(kFrameTimeout));
+    EXPECT_TRUE(sim.Snapshot().downloads.back().violations.empty());
 }
 
 }  // namespace

@@ -225,6 +225,21 @@ TEST_F(Misbehaviour, WithoutTheFinalFrameTheDownloadEndsAtTheLastEcho) {
     EXPECT_EQ(WaitForReplies(49).replies.size(), 49u);
 }
 
+// A host that takes a split last echo as its cue closes at once; the frame meant to prompt it
+// must not follow, or it would land in the next run of that host.
+TEST_F(Misbehaviour, NoFinalFrameOnceTheHostHasClosedByItself) {
+    Options options;
+    options.final_delay = 500ms;
+    Start(options);
+    ASSERT_TRUE(IsDeviceFrame(RepliesUpTo(48).back()));
+    host().Send(kFinish);
+    EXPECT_TRUE(host().ReadUntilQuiet(700ms).empty());
+    ASSERT_TRUE(sim().WaitForCompletion(kFrameTimeout));
+    const devsim::Download download = LastDownload();
+    EXPECT_TRUE(download.violations.empty()) << ViolationIds(download).front();
+    EXPECT_EQ(download.replies.size(), 49u);
+}
+
 TEST_F(Misbehaviour, ReplyDelayHoldsEveryAnswerBack) {
     Options options;
     options.reply_delay = 150ms;

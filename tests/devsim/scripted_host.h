@@ -44,6 +44,7 @@ bool IsDeviceFrame(const Bytes& frame);
 class ScriptedHost {
 public:
     explicit ScriptedHost(const std::string& path);
+    explicit ScriptedHost(int fd) : fd_(fd) {}  // takes over an open line, e.g. a pty master
     ~ScriptedHost();
     ScriptedHost(const ScriptedHost&) = delete;
     ScriptedHost& operator=(const ScriptedHost&) = delete;

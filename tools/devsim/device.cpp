@@ -37,9 +37,13 @@ Plan Device::OnByte(const HostByte& byte) {
     return plan;
 }
 
-void Device::OnReplyWritten(const ReplyRecord& record, uint64_t frames_written) {
+void Device::OnReplyWritten(const ReplyStep& step, double time_ms, uint64_t frames_written) {
     frames_written_ = frames_written;
-    state_.min_tag = frames_written;
+    if (!step.prompt) {
+        state_.min_tag = frames_written;
+    }
+    ReplyRecord record = step.record;
+    record.time_ms = time_ms;
     if (!open_) {
         return;
     }
@@ -276,8 +280,10 @@ void Device::FinishData(double now_ms, Plan* plan) {
         Complete(now_ms);
         return;
     }
-    PlanFrame("final", AnswerFrame(kStatusImageWritten, state_.last_sum, kCmdData),
-              options_.final_delay, plan);
+    if (PlanFrame("final", AnswerFrame(kStatusImageWritten, state_.last_sum, kCmdData),
+                  options_.final_delay, plan)) {
+        plan->back().prompt = true;  // a host that took the echo itself has answered already
+    }
 }
 
 bool Device::PlanFrame(const std::string& kind, Bytes frame, std::chrono::milliseconds delay,

@@ -30,7 +30,7 @@ public:
     Plan OnByte(const HostByte& byte);
 
     // A reply of the last plan has gone out; `frames_written` counts every one so far.
-    void OnReplyWritten(const ReplyRecord& record, uint64_t frames_written);
+    void OnReplyWritten(const ReplyStep& step, double time_ms, uint64_t frames_written);
 
     void OnLineClosed(double now_ms);
     void OnStopped(double now_ms);

@@ -57,7 +57,8 @@ bool MakeRaw(int fd, std::string* error) {
     settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
     settings.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS | CSTOPB | CSIZE | PARENB);
     settings.c_cflag |= CLOCAL | CREAD | CS8;
-    settings.c_cc[VMIN] = 0;
+    // With VMIN 0 an empty non-blocking read returns 0, which would look like a hang-up.
+    settings.c_cc[VMIN] = 1;
     settings.c_cc[VTIME] = 0;
     cfsetispeed(&settings, B19200);
     cfsetospeed(&settings, B19200);

@@ -54,7 +54,9 @@ struct Options {
     Selection greet_again;  // replies replaced by the greeting: the host starts over
     int silent_after = -1;  // no reply numbered above this; -1: never silent
 
-    bool final_frame = true;  // after the last echo, one more frame so the host closes
+    // After the last echo, one more frame so that the host sends its closing frame; left out
+    // when the host has sent something by then.
+    bool final_frame = true;
     std::chrono::milliseconds final_delay{100};
 
     // Line timing on a pty: 0 leaves bytes unpaced; otherwise each byte written takes 10 bit

@@ -20,6 +20,9 @@ struct ReplyStep {
     std::chrono::milliseconds gap{0};    // between two pieces
     ReplyRecord record;                  // time_ms is filled in once written
     std::string damage;                  // how the frame was damaged; empty when intact
+    // A prompt answers no host frame: it is dropped when the host has sent something while it
+    // waited to go out, and a host need not wait for it before its next frame.
+    bool prompt = false;
 };
 
 ReplyStep ShapeReply(const Options& options, int number, const std::string& kind, Bytes frame,

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace devsim {
@@ -35,7 +36,7 @@ void Worker::Run() {
             if (errno == EINTR) {
                 continue;
             }
-            Log("poll failed; the simulator stops");
+            Log(LogLevel::kSummary, "poll failed; the simulator stops");
             break;
         }
         if (entries[1].revents != 0) {
@@ -105,10 +106,23 @@ void Worker::Execute(const Plan& plan) {
             return;
         }
         ReadInput();
-        if (closed_seen_ || !WriteStep(step)) {
+        if (closed_seen_) {
             return;  // nobody to answer: bytes written now would wait for the next host
         }
+        if (step.prompt && HostHasSpoken()) {
+            Log(LogLevel::kDetail, "the host went on by itself; reply " +
+                                       std::to_string(step.record.number) + " is not sent");
+            return;
+        }
+        if (!WriteStep(step)) {
+            return;
+        }
     }
+}
+
+bool Worker::HostHasSpoken() const {
+    return std::any_of(queue_.begin(), queue_.end(),
+                       [](const QueuedByte& byte) { return byte.value != kSyncByte; });
 }
 
 bool Worker::WriteStep(const ReplyStep& step) {
@@ -120,12 +134,10 @@ bool Worker::WriteStep(const ReplyStep& step) {
             return false;
         }
     }
-    ReplyRecord record = step.record;
-    record.time_ms = Ms(Clock::now());
     ++frames_written_;
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
-        device_.OnReplyWritten(record, frames_written_);
+        device_.OnReplyWritten(step, Ms(Clock::now()), frames_written_);
     }
     shared_->changed.notify_all();
     return true;
@@ -137,7 +149,7 @@ bool Worker::WriteBytes(const Bytes& bytes) {
     }
     std::string error;
     if (!line_->WriteAll(bytes.data(), bytes.size(), kWriteTimeoutMs, &error)) {
-        Log(error);
+        Log(LogLevel::kSummary, error);
         closed_seen_ = true;
         return false;
     }
@@ -151,7 +163,7 @@ bool Worker::WritePaced(const Bytes& bytes) {
         }
         std::string error;
         if (!line_->WriteAll(&value, 1, kWriteTimeoutMs, &error)) {
-            Log(error);
+            Log(LogLevel::kSummary, error);
             closed_seen_ = true;
             return false;
         }
@@ -177,9 +189,9 @@ double Worker::Ms(Clock::time_point time) const {
     return std::chrono::duration<double, std::milli>(time - epoch_).count();
 }
 
-void Worker::Log(const std::string& text) const {
+void Worker::Log(LogLevel level, const std::string& text) const {
     if (options_.log) {
-        options_.log(LogLevel::kSummary, text);
+        options_.log(level, text);
     }
 }
 

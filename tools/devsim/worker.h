@@ -37,9 +37,10 @@ private:
     bool WriteStep(const ReplyStep& step);
     bool WriteBytes(const Bytes& bytes);
     bool WritePaced(const Bytes& bytes);
+    bool HostHasSpoken() const;
     void NoteLineClosed();
     double Ms(Clock::time_point time) const;
-    void Log(const std::string& text) const;
+    void Log(LogLevel level, const std::string& text) const;
 
     const Options& options_;
     Line* line_;
