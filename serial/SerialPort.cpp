@@ -1,0 +1,153 @@
+#include "serial/SerialPort.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kFirstPort = 1;
+constexpr int kLastPort = 10;
+constexpr DWORD kInputQueueBytes = 1024;
+constexpr DWORD kOutputQueueBytes = 10240;
+constexpr DWORD kWriteMsPerByte = 2000;
+constexpr DWORD kWriteExtraMs = 50;
+
+// Clears the record for a new session and gives it an event: the one it held before, if any,
+// so that opening again does not leak a pair of events per session.
+bool PrepareOverlapped(OVERLAPPED& record) {
+    HANDLE event = record.hEvent;
+    record = OVERLAPPED();
+    if (event != nullptr) {
+        ResetEvent(event);
+    } else {
+        event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    }
+    record.hEvent = event;
+    return event != nullptr;
+}
+
+}  // namespace
+
+CSerialPort::~CSerialPort() {
+    Close();
+    if (m_ovRead.hEvent != nullptr)
+        CloseHandle(m_ovRead.hEvent);
+    if (m_ovWrite.hEvent != nullptr)
+        CloseHandle(m_ovWrite.hEvent);
+}
+
+int CSerialPort::Open(SerialSettings settings, int nPort) {
+    if (m_bOpen || nPort < kFirstPort || nPort > kLastPort) {
+        m_nLastError = SERIAL_E_OPEN;
+        return -1;
+    }
+    SetPortName(nPort);
+    m_nLastError = SERIAL_OK;
+    StorePortHandle(CreateFileA(m_szPortName, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OVERLAPPED | FILE_ATTRIBUTE_NORMAL,
+                                nullptr));
+    if (m_hPort == INVALID_HANDLE_VALUE) {
+        m_nLastError = SERIAL_E_OPEN;
+        return -1;
+    }
+    m_bOpen = TRUE;
+    m_nLastError = ConfigurePort(settings);
+    if (m_nLastError != SERIAL_OK) {
+        Close();
+        return -1;
+    }
+    return 0;
+}
+
+// The steps after the handle is taken; the first that fails decides the code.
+int CSerialPort::ConfigurePort(SerialSettings settings) {
+    if (!SetupComm(m_hPort, kInputQueueBytes, kOutputQueueBytes) ||
+        !SetCommMask(m_hPort, EV_RXCHAR) || !SetPortTimeouts()) {
+        return SERIAL_E_INIT;
+    }
+    if (!PrepareOverlapped(m_ovRead))
+        return SERIAL_E_READ_EVENT;
+    if (!PrepareOverlapped(m_ovWrite))
+        return SERIAL_E_WRITE_EVENT;
+    return ApplySettings(settings) == 0 ? SERIAL_OK : SERIAL_E_CONFIG;
+}
+
+// Reads take what is queued and return at once; a write may take 2000 ms per byte plus 50 ms.
+BOOL CSerialPort::SetPortTimeouts() {
+    COMMTIMEOUTS timeouts;
+    timeouts.ReadIntervalTimeout = MAXDWORD;
+    timeouts.ReadTotalTimeoutMultiplier = 0;
+    timeouts.ReadTotalTimeoutConstant = 0;
+    timeouts.WriteTotalTimeoutMultiplier = kWriteMsPerByte;
+    timeouts.WriteTotalTimeoutConstant = kWriteExtraMs;
+    return SetCommTimeouts(m_hPort, &timeouts);
+}
+
+void CSerialPort::SetPortName(int nPort) {
+    std::memset(m_szPortName, 0, sizeof m_szPortName);
+    std::snprintf(m_szPortName, sizeof m_szPortName, "COM%d", nPort);
+}
+
+int CSerialPort::ApplySettings(SerialSettings settings) {
+    DCB dcb;
+    // The table has ten rates; an index past it is a line format we cannot set.
+    if (settings.byBaudIndex >= BAUD_RATE_COUNT || !GetCommState(m_hPort, &dcb)) {
+        m_nLastError = SERIAL_E_CONFIG;
+        return -1;
+    }
+    dcb.BaudRate = g_dwBaudRates[settings.byBaudIndex];
+    dcb.ByteSize = settings.byDataBits;
+    dcb.Parity = settings.byParity;
+    dcb.StopBits = settings.byStopBits;
+    if (!SetCommState(m_hPort, &dcb)) {
+        m_nLastError = SERIAL_E_CONFIG;
+        return -1;
+    }
+    m_nLastError = SERIAL_OK;
+    return 0;
+}
+
+int CSerialPort::Close() {
+    if (!m_bOpen)
+        return 0;
+    if (!CloseHandle(m_hPort)) {
+        m_nLastError = SERIAL_E_CLOSE;
+        return -1;
+    }
+    StorePortHandle(nullptr);
+    m_bOpen = FALSE;
+    return 0;
+}
+
+DWORD CSerialPort::Write(const BYTE* pData, DWORD nLength) {
+    DWORD errors = 0;
+    COMSTAT status;
+    ClearCommError(m_hPort, &errors, &status);  // clears a pending line error; not looked at
+    DWORD count = 0;
+    if (WriteFile(m_hPort, pData, nLength, &count, &m_ovWrite))
+        return count;
+    if (GetLastError() != ERROR_IO_PENDING)
+        return 0;
+    GetOverlappedResult(m_hPort, &m_ovWrite, &count, TRUE);
+    return count;
+}
+
+DWORD CSerialPort::Read(BYTE* pBuffer, DWORD nMax) {
+    // One load: a close on the other thread turns this read into a read of a dead handle,
+    // which reports nothing, rather than of a half-updated one.
+    const HANDLE port = LoadPortHandle();
+    DWORD errors = 0;
+    COMSTAT status;
+    ClearCommError(port, &errors, &status);
+    DWORD count = 0;
+    ReadFile(port, pBuffer, std::min(status.cbInQue, nMax), &count, &m_ovRead);
+    return count;
+}
+
+CString CSerialPort::GetErrorText() const {
+    CString text(m_szPortName, static_cast<int>(strnlen(m_szPortName, sizeof m_szPortName)));
+    text += " ";
+    text += SerialErrorText(m_nLastError);
+    return text;
+}
