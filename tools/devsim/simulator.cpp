@@ -12,7 +12,7 @@ Simulator::~Simulator() {
 }
 
 bool Simulator::Start(std::string* error) {
-    if (line_ != nullptr) {
+    if (worker_ != nullptr) {
         *error = "the simulator has been started already";
         return false;
     }
