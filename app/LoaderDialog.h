@@ -49,8 +49,19 @@ protected:
 private:
     void AddAboutItemToSystemMenu();
     void ResetRunBuffers();
-    // Ends the receive worker before the members it uses go (see the destructor).
+    void SetControlsForRun(BOOL bRunning);
+    void OnProgressTick();
+    void EndByWatchdog();
+    void SendBlock();
+    void EndOnImageFailure();
+    BOOL ReadImageBytes(DWORD nOffset, BYTE* pBuffer, UINT nCount);
+    // The receive worker: one at a time, and ended before the members it uses go.
+    void LaunchReceiveWorker();
+    void WaitForReceiveWorker();
     void EndReceiveWorker();
+    // m_bRunning is read by the worker while the UI thread writes it.
+    BOOL IsRunning() const { return __atomic_load_n(&m_bRunning, __ATOMIC_ACQUIRE); }
+    void SetRunning(BOOL bRunning) { __atomic_store_n(&m_bRunning, bRunning, __ATOMIC_RELEASE); }
 
 protected:
 
@@ -83,6 +94,11 @@ protected:
     BYTE m_txFrame[RX_BUFFER_BYTES]{};
     HICON m_hIcon{};
     HACCEL m_hAccel{};
+    // The running receive worker, kept so that a new run and the dialog's end can wait for it.
+    CWinThread* m_pReceiveThread{};
 };
+
+// ReadBlock's answer when the image can no longer be read as it was when the run started.
+constexpr UINT READ_BLOCK_FAILED = static_cast<UINT>(-1);
 
 #endif

@@ -12,5 +12,7 @@
 #include "platform/afx/cdialog.h"
 #include "platform/afx/cwinapp.h"
 #include "platform/afx/exceptions.h"
+#include "platform/afx/cfile.h"
+#include "platform/afx/cfiledialog.h"
 
 #endif

@@ -30,17 +30,25 @@ int ResourceNumber(LPCSTR name) {
     return IS_INTRESOURCE(name) ? static_cast<int>(reinterpret_cast<ULONG_PTR>(name)) : -1;
 }
 
+// Qt's icon reader drops the transparency mask of 24-bit images, so for each size the 8-bit
+// image (the same picture with its mask honoured) is preferred.
 QIcon DecodeIconFile(const std::vector<BYTE>& bytes) {
     QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "ico");
-    QIcon icon;
+    std::map<int, std::pair<int, QImage>> bestBySize;  // width -> (rank, image)
     for (int i = 0; i < reader.imageCount(); ++i) {
         if (!reader.jumpToImage(i)) break;
         QImage image = reader.read();
-        if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+        if (image.isNull()) continue;
+        int depth = image.text(QStringLiteral("_q_icoOrigDepth")).toInt();
+        int rank = depth == 8 ? 3 : depth == 32 ? 4 : depth == 4 ? 2 : 1;
+        auto& best = bestBySize[image.width()];
+        if (rank > best.first) best = {rank, image};
     }
+    QIcon icon;
+    for (const auto& entry : bestBySize) icon.addPixmap(QPixmap::fromImage(entry.second.second));
     return icon;
 }
 

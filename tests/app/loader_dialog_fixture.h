@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "app/LoaderApp.h"
 #include "app/LoaderDialog.h"
 #include "tests/support/modal_driver.h"
 
 class TestLoaderDialog : public CLoaderDialog {
 public:
+    // The program's application object comes along, as in the program: it names the boxes.
+    TestLoaderDialog() { EXPECT_EQ(AfxGetApp(), &theApp); }
+
     using CLoaderDialog::m_bFileReady;
     using CLoaderDialog::m_bRunning;
     using CLoaderDialog::m_comboBaud;

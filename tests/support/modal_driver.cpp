@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -73,6 +75,37 @@ void BoxWatcher::Poll() {
     }
     m_boxes.push_back(record);
     if (press) QTimer::singleShot(0, press, [press] { press->click(); });
+}
+
+FileDialogAnswerer::FileDialogAnswerer(std::string path) : m_path(std::move(path)) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [this] { Poll(); });
+    timer->start(5);
+    m_timer = timer;
+}
+
+FileDialogAnswerer::~FileDialogAnswerer() { delete m_timer; }
+
+void FileDialogAnswerer::Poll() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (!dialog || !dialog->isVisible() || dialog->property("korvaneSeen").toBool()) continue;
+        dialog->setProperty("korvaneSeen", true);
+        m_filters = dialog->nameFilters();
+        m_title = dialog->windowTitle();
+        ++m_answered;
+        QString path = QString::fromStdString(m_path);
+        QTimer::singleShot(0, dialog, [dialog, path] {
+            if (path.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            // As a user would: type the full path into the name field and confirm.
+            if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(path);
+            else dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+    }
 }
 
 QWidget* Widget(HWND hwnd) { return win32::WidgetOf(hwnd); }

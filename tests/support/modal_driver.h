@@ -55,6 +55,28 @@ private:
     QObject* m_timer = nullptr;
 };
 
+// Answers every file dialog that opens while it lives: chooses `path` (or cancels when empty).
+class FileDialogAnswerer {
+public:
+    explicit FileDialogAnswerer(std::string path);
+    ~FileDialogAnswerer();
+    FileDialogAnswerer(const FileDialogAnswerer&) = delete;
+    FileDialogAnswerer& operator=(const FileDialogAnswerer&) = delete;
+    void SetPath(std::string path) { m_path = std::move(path); }
+    int Answered() const { return m_answered; }
+    // What the last dialog offered: its name filters, title and the suffix it appends.
+    QStringList LastFilters() const { return m_filters; }
+    QString LastTitle() const { return m_title; }
+
+private:
+    void Poll();
+    std::string m_path;
+    int m_answered = 0;
+    QStringList m_filters;
+    QString m_title;
+    QObject* m_timer = nullptr;
+};
+
 // The Qt widget of a window, for sending real input to it.
 QWidget* Widget(HWND hwnd);
 QWidget* DialogItemWidget(HWND dialog, int id);

@@ -1,0 +1,129 @@
+// Starting and stopping a run, the sync and progress timers, and the idle watchdog.
+#include "app/LoaderDialog.h"
+
+namespace {
+// 19200 baud (index 4 of the rate table), 8 data bits, no parity, one stop bit: every run.
+constexpr SerialSettings kLineSettings{4, 8, 0, 0};
+constexpr int kBaudItem19200 = 4;
+}  // namespace
+
+void CLoaderDialog::OnStart() {
+    if (!m_bFileReady) {
+        AfxMessageBox("尚未添加文件！请先添加要下载的文件！", MB_OK);
+        return;
+    }
+    if (IsRunning()) return;
+    WaitForReceiveWorker();  // the last run's worker may still be finishing its pass
+    m_settings = kLineSettings;
+    m_comboBaud.SendMessage(CB_SETCURSEL, kBaudItem19200, 0);
+    int nPort = static_cast<int>(m_comboPort.SendMessage(CB_GETCURSEL, 0, 0)) + 1;
+    if (m_port.Open(m_settings, nPort) == -1) {
+        AfxMessageBox(m_port.GetErrorText(), MB_OK);
+        return;
+    }
+    SetRunning(TRUE);
+    SetControlsForRun(TRUE);
+    LaunchReceiveWorker();
+    SetTimer(TIMER_SYNC, TIMER_SYNC_MS, nullptr);
+    if (!m_imageFile.Open(m_strImagePath, CFile::modeRead | CFile::typeBinary, nullptr)) {
+        OnStop();  // undo the start before the box: nothing goes out to the device
+        AfxMessageBox("文件无法打开!", MB_OK);
+        return;
+    }
+    ULONGLONG nLength = m_imageFile.GetLength();
+    m_imageFile.Close();
+    // A file that grew since it was chosen still sends no more than the image capacity.
+    m_nImageLength = static_cast<DWORD>(nLength < IMAGE_MAX_BYTES ? nLength : IMAGE_MAX_BYTES);
+    m_nReadOffset = 0;
+    m_nBytesSent = 0;
+    m_bRxPartial = FALSE;
+    m_protocol.Reset();
+    m_bTransferStarted = FALSE;
+    m_staticPort.SetWindowText("开始下载.....");
+}
+
+void CLoaderDialog::OnStop() {
+    if (!IsRunning()) return;
+    if (m_port.Close() == -1) {
+        AfxMessageBox(m_port.GetErrorText(), MB_OK);  // the run goes on; stop may be pressed again
+        return;
+    }
+    SetRunning(FALSE);  // the worker ends at its next look at the flag
+    // A stopped run leaves no timer behind: no sync byte to a closed port, no late watchdog.
+    KillTimer(TIMER_SYNC);
+    KillTimer(TIMER_PROGRESS);
+    SetControlsForRun(FALSE);
+    m_progress.SendMessage(PBM_SETPOS, 0, 0);
+    m_progress.EnableWindow(FALSE);
+    m_nImageLength = 0;
+}
+
+void CLoaderDialog::SetControlsForRun(BOOL bRunning) {
+    m_comboPort.EnableWindow(!bRunning);
+    if (bRunning) m_comboBaud.EnableWindow(FALSE);  // the baud box is never enabled
+    GetDlgItem(IDC_BTN_START)->EnableWindow(!bRunning);
+    GetDlgItem(IDC_BTN_STOP)->EnableWindow(bRunning);
+    GetDlgItem(IDC_BTN_ADDFILE)->EnableWindow(!bRunning);
+}
+
+void CLoaderDialog::OnTimer(UINT nIDEvent) {
+    if (m_bTransferStarted) {
+        // A command frame went out: the device is talking, so syncing gives way to progress.
+        m_bTransferStarted = FALSE;
+        KillTimer(TIMER_SYNC);
+        m_progress.EnableWindow(TRUE);
+        m_staticPort.SetWindowText("正在下载.....");
+        SetTimer(TIMER_PROGRESS, TIMER_PROGRESS_MS, nullptr);
+    }
+    if (nIDEvent == TIMER_SYNC) {
+        m_txFrame[0] = SYNC_BYTE;
+        m_port.Write(m_txFrame, 1);
+    } else if (nIDEvent == TIMER_PROGRESS) {
+        OnProgressTick();
+    }
+    Default();
+}
+
+void CLoaderDialog::OnProgressTick() {
+    m_nIdleTicks++;
+    m_progress.SendMessage(PBM_SETPOS, m_nBytesSent * 100 / IMAGE_MAX_BYTES, 0);
+    if (m_nIdleTicks > static_cast<DWORD>(WATCHDOG_TICKS)) EndByWatchdog();
+}
+
+// The device fell silent. Success only if it echoed the sum of every block, the last included.
+void CLoaderDialog::EndByWatchdog() {
+    KillTimer(TIMER_PROGRESS);
+    bool bConfirmed = m_nBytesSent == static_cast<DWORD>(IMAGE_MAX_BYTES) && m_protocol.GetState() == PS_FINISH;
+    if (bConfirmed) {
+        m_staticPort.SetWindowText("下载完成！");
+        AfxMessageBox("下载完成！校验无误！", MB_OK);
+    } else {
+        m_staticPort.SetWindowText("flash下载失败！");
+        AfxMessageBox("flash下载失败！！", MB_OK);
+    }
+    OnStop();
+}
+
+void CLoaderDialog::LaunchReceiveWorker() {
+    m_pReceiveThread = AfxBeginThread(ReceiveThreadProc, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED, nullptr);
+    if (!m_pReceiveThread) return;
+    m_pReceiveThread->m_bAutoDelete = FALSE;  // kept until a new run or the dialog's end waits for it
+    m_pReceiveThread->ResumeThread();
+}
+
+void CLoaderDialog::WaitForReceiveWorker() {
+    if (!m_pReceiveThread) return;
+    // On the UI thread this wait goes on handling the worker's sends, so it cannot deadlock.
+    ::WaitForSingleObject(m_pReceiveThread->m_hThread, INFINITE);
+    delete m_pReceiveThread;
+    m_pReceiveThread = nullptr;
+}
+
+// The window may close during a run: the port closes and the worker ends before any member goes.
+void CLoaderDialog::EndReceiveWorker() {
+    if (IsRunning()) m_port.Close();
+    SetRunning(FALSE);
+    WaitForReceiveWorker();
+}
+
+CLoaderDialog::~CLoaderDialog() { EndReceiveWorker(); }

@@ -1,0 +1,84 @@
+#include "tests/download/download_fixture.h"
+
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <cstdlib>
+#include <fstream>
+
+using testsupport::PumpUntil;
+
+void DownloadTest::SetUp() {
+    char pattern[] = "/tmp/korvane-download-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_dir = pattern;
+    m_boxes = std::make_unique<testsupport::BoxWatcher>();
+    m_files = std::make_unique<testsupport::FileDialogAnswerer>("");
+}
+
+void DownloadTest::TearDown() {
+    m_files.reset();
+    m_boxes.reset();
+    if (m_device) m_device->Stop();
+    std::string command = "rm -rf '" + m_dir + "'";
+    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "could not remove " << m_dir;
+}
+
+void DownloadTest::StartDevice(devsim::Options options) {
+    m_device = std::make_unique<devsim::Simulator>(std::move(options));
+    std::string error;
+    ASSERT_TRUE(m_device->Start(&error)) << error;
+    setenv("KORVANE_COM1", m_device->PortPath().c_str(), 1);
+}
+
+std::string DownloadTest::WriteImage(const std::vector<uint8_t>& bytes, const std::string& name) {
+    std::string path = m_dir + "/" + name;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+std::vector<uint8_t> DownloadTest::Pattern(size_t size) {
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>((i * 7 + i / 256 + 1) & 0xFF);
+    return bytes;
+}
+
+static void Click(DownloadDialog& dlg, int id) {
+    auto* button = qobject_cast<QAbstractButton*>(testsupport::DialogItemWidget(dlg.m_hWnd, id));
+    ASSERT_NE(button, nullptr);
+    button->click();
+}
+
+void DownloadTest::AddFile(DownloadDialog& dlg, const std::string& path) {
+    m_files->SetPath(path);
+    Click(dlg, IDC_BTN_ADDFILE);
+}
+
+void DownloadTest::PressStart(DownloadDialog& dlg) { Click(dlg, IDC_BTN_START); }
+void DownloadTest::PressStop(DownloadDialog& dlg) { Click(dlg, IDC_BTN_STOP); }
+
+bool DownloadTest::WaitForBox(size_t count, int timeoutMs) {
+    return PumpUntil([&] { return m_boxes->Boxes().size() >= count && !m_boxes->AnyBoxOpen(); }, timeoutMs);
+}
+
+void DownloadTest::RecordProgress(DownloadDialog& dlg) {
+    auto* bar = qobject_cast<QProgressBar*>(testsupport::Widget(dlg.m_progress.m_hWnd));
+    QObject::connect(bar, &QProgressBar::valueChanged, [this](int value) {
+        if (m_progress.empty() || m_progress.back() != value) m_progress.push_back(value);
+    });
+}
+
+devsim::Download DownloadTest::LastDownload() const {
+    devsim::Report report = m_device->Snapshot();
+    for (auto it = report.downloads.rbegin(); it != report.downloads.rend(); ++it) {
+        if (it->Started()) return *it;
+    }
+    return report.downloads.empty() ? devsim::Download{} : report.downloads.back();
+}
+
+std::vector<std::vector<uint8_t>> DownloadTest::HostFrames() const {
+    std::vector<std::vector<uint8_t>> frames;
+    for (const auto& f : LastDownload().frames) frames.push_back(f.bytes);
+    return frames;
+}
