@@ -6,5 +6,6 @@
 #include "platform/win32/winbase.h"
 #include "platform/win32/winuser.h"
 #include "platform/win32/commctrl.h"
+#include "platform/win32/commapi.h"
 
 #endif
