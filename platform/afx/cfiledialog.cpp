@@ -10,8 +10,8 @@
 
 namespace {
 
-// "Flash(*.bin)|*.bin||" to Qt's "Flash(*.bin) (*.bin)": Qt reads the patterns from the last
-// parenthesis of each entry.
+// "Flash(*.bin)|*.bin||" to Qt's filters: Qt reads the patterns from the last parenthesis of
+// each entry, so a description that already ends in its patterns stands as it is.
 QStringList QtFilters(const QString& filter) {
     QStringList parts = filter.split('|');
     QStringList filters;
@@ -19,7 +19,8 @@ QStringList QtFilters(const QString& filter) {
         if (parts[i].isEmpty()) break;
         QString patterns = parts[i + 1];
         patterns.replace(';', ' ');
-        filters << parts[i] + QStringLiteral(" (") + patterns + QStringLiteral(")");
+        bool named = parts[i].endsWith(QStringLiteral("(") + patterns + QStringLiteral(")"));
+        filters << (named ? parts[i] : parts[i] + QStringLiteral(" (") + patterns + QStringLiteral(")"));
     }
     return filters;
 }

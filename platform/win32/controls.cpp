@@ -45,7 +45,8 @@ QWidget* MakeWidget(WindowKind kind, const DialogItemTemplate& item, QWidget* pa
         case WindowKind::PushButton: {
             auto* button = new QPushButton(text, parent);
             button->setAutoDefault(false);  // Enter is the dialog manager's, never Qt's
-            button->setDefault(false);
+            // Outside a QDialog this only draws the default button's frame.
+            button->setDefault((item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
             return button;
         }
         case WindowKind::GroupBox: {
