@@ -1,0 +1,43 @@
+# The Debian package: `cpack -G DEB` (or the `package` target) in the build tree writes
+# korvane_<version>_<arch>.deb, installable with `apt-get install ./korvane_*.deb`.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME korvane)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Korvane developers")
+set(CPACK_PACKAGE_CONTACT "Korvane developers <korvane@example.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "firmware downloader for microcontrollers with a serial boot loader")
+# Debian wants the long description in lines of under 80 characters.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Korvane writes a firmware image, a raw .bin file of 1 to 5120 bytes, into a"
+  "microcontroller through the chip's serial boot loader at 19200 baud 8N1, from"
+  "a small window with Chinese texts."
+  "The package also holds korvane-devsim, a simulator of the boot loader on a"
+  "pseudo-terminal, for trying the program without hardware.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES TRUE)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+
+# What the programs load at run time without linking it: Qt's display plugins (X11), its
+# Chinese texts for the framework's buttons and dialogs, and a font with the CJK glyphs.
+set(korvane_runtime_depends qt6-qpa-plugins qt6-translations-l10n fonts-wqy-microhei)
+# The linked libraries and their lowest versions come from dpkg-shlibdeps (package dpkg-dev);
+# without it they are named by hand.
+find_program(KORVANE_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(KORVANE_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  message(STATUS "dpkg-shlibdeps not found: the Debian package names its libraries by hand")
+  list(PREPEND korvane_runtime_depends libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6)
+endif()
+list(JOIN korvane_runtime_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+
+# A source package of the tree would sweep up every build directory.
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/out/")
+
+include(CPack)

@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build tree, unpacks it into a temporary folder and checks
+# what a user would get: the control fields and dependencies, the files and their modes, the
+# icons' sizes, the menu entry and the manual pages.
+# Usage: check_deb_package.sh CPACK BUILD_DIR VERSION
+set -euo pipefail
+cpack=$1
+build=$2
+version=$3
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+root=$work/root
+failures=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# For what leaves nothing to check.
+abort() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+require_tools() {
+    local tool package
+    for tool in dpkg-deb:dpkg desktop-file-validate:desktop-file-utils groff:groff-base \
+        lexgrog:man-db; do
+        package=${tool#*:}
+        tool=${tool%%:*}
+        command -v "$tool" >/dev/null || abort "$tool missing (package $package)"
+    done
+}
+
+build_and_unpack() {
+    if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" \
+        >"$work/cpack.log" 2>&1; then
+        cat "$work/cpack.log" >&2
+        abort "cpack could not build the package"
+    fi
+    deb=$work/out/korvane_${version}_$(dpkg --print-architecture).deb
+    [ -f "$deb" ] || abort "no $(basename "$deb"); cpack wrote: $(ls "$work/out")"
+    dpkg-deb -x "$deb" "$root"
+}
+
+check_control() {
+    local field expected actual
+    while IFS='=' read -r field expected; do
+        actual=$(dpkg-deb -f "$deb" "$field")
+        [ "$actual" = "$expected" ] || fail "control field $field is '$actual', not '$expected'"
+    done <<EOF
+Package=korvane
+Version=$version
+Architecture=$(dpkg --print-architecture)
+Maintainer=Korvane developers <korvane@example.com>
+Section=electronics
+EOF
+}
+
+# Package names only: "libqt6core6 (>= 6.4.0), qt6-qpa-plugins" gives one name a line.
+depended_packages() {
+    dpkg-deb -f "$deb" Depends | tr ',|' '\n' | sed -e 's/(.*)//' -e 's/[[:space:]]//g' |
+        sed '/^$/d'
+}
+
+check_depends() {
+    local needed
+    local -a names
+    mapfile -t names < <(depended_packages)
+    for needed in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins qt6-translations-l10n \
+        fonts-wqy-microhei; do
+        printf '%s\n' "${names[@]}" | grep -qx "$needed" || fail "Depends lacks $needed"
+    done
+}
+
+# Every file in the package with its mode; nothing more, nothing less.
+check_file_list() {
+    local expected actual
+    expected=$(sort <<'EOF'
+755 usr/bin/korvane
+755 usr/bin/korvane-devsim
+644 usr/share/applications/korvane.desktop
+644 usr/share/icons/hicolor/16x16/apps/korvane.png
+644 usr/share/icons/hicolor/32x32/apps/korvane.png
+644 usr/share/icons/hicolor/48x48/apps/korvane.png
+644 usr/share/man/man1/korvane-devsim.1.gz
+644 usr/share/man/man1/korvane.1.gz
+EOF
+    )
+    actual=$(cd "$root" && find . ! -type d -printf '%m %P\n' | sort)
+    [ "$actual" = "$expected" ] || fail "files in the package differ:
+$(diff <(echo "$expected") <(echo "$actual") || true)"
+    if dpkg-deb -c "$deb" | awk '$2 != "root/root"' | grep -q .; then
+        fail "entries not owned by root: $(dpkg-deb -c "$deb" | awk '$2 != "root/root"')"
+    fi
+}
+
+# A PNG's width and height, big-endian, at bytes 16 to 23 after the 8-byte signature.
+png_size() {
+    local signature
+    signature=$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')
+    [ "$signature" = "89504e470d0a1a0a" ] || { echo "not-a-png"; return; }
+    od -An -tu1 -j16 -N8 "$1" |
+        awk '{ printf "%dx%d\n", (($1*256+$2)*256+$3)*256+$4, (($5*256+$6)*256+$7)*256+$8 }'
+}
+
+check_icons() {
+    local size file actual
+    for size in 16 32 48; do
+        file=$root/usr/share/icons/hicolor/${size}x${size}/apps/korvane.png
+        [ -f "$file" ] || continue  # already reported by the file list
+        actual=$(png_size "$file")
+        [ "$actual" = "${size}x${size}" ] || fail "icon for ${size}x${size} is $actual"
+    done
+}
+
+desktop_key() {
+    sed -n "s/^$1=//p" "$root/usr/share/applications/korvane.desktop"
+}
+
+check_desktop_entry() {
+    local entry=$root/usr/share/applications/korvane.desktop output command icon
+    [ -f "$entry" ] || return 0
+    # Hints count too: an entry the menus only file under "Other" is no good either.
+    output=$(desktop-file-validate "$entry" 2>&1) || true
+    [ -z "$output" ] || fail "desktop-file-validate: $output"
+    command=$(desktop_key Exec | awk '{ print $1 }')
+    [ -x "$root/usr/bin/$command" ] || fail "Exec '$command' is not a program of the package"
+    icon=$(desktop_key Icon)
+    [ -f "$root/usr/share/icons/hicolor/48x48/apps/$icon.png" ] ||
+        fail "Icon '$icon' is not in the hicolor theme"
+    [ -n "$(desktop_key 'Name\[zh_CN\]')" ] || fail "no Name[zh_CN]"
+    [ -n "$(desktop_key 'Comment\[zh_CN\]')" ] || fail "no Comment[zh_CN]"
+}
+
+check_man_page() {
+    local page=$root/usr/share/man/man1/$1.1.gz text warnings
+    [ -f "$page" ] || return 0
+    gzip -t "$page" || { fail "$1.1.gz is not gzip"; return 0; }
+    text=$(zcat "$page")
+    if grep -q '@[A-Z_]*@' <<<"$text"; then fail "$1.1 has placeholders left"; fi
+    warnings=$(groff -k -man -Tutf8 -ww -z <<<"$text" 2>&1) || true
+    [ -z "$warnings" ] || fail "groff warns on $1.1: $warnings"
+    lexgrog "$page" >/dev/null || fail "lexgrog finds no NAME line in $1.1"
+}
+
+# Lines that follow a .TP in one section of a page: the tags of its entries, dashes unescaped.
+man_section_tags() {
+    zcat "$1" | awk -v section="$2" '
+        /^\.SH/ { sub(/^\.SH[ \t]+/, ""); gsub(/"/, ""); inside = ($0 == section); next }
+        inside && after_tp { print $2; after_tp = 0; next }
+        inside && /^\.TP/ { after_tp = 1 }' | sed 's/\\-/-/g'
+}
+
+# The simulator's page must list exactly the flags and exit codes its --help gives.
+check_devsim_page_matches_help() {
+    local page=$root/usr/share/man/man1/korvane-devsim.1.gz help
+    [ -f "$page" ] || return 0
+    help=$("$root/usr/bin/korvane-devsim" --help)
+    compare_lists "flags" <(grep -oE '^  --[a-z-]+' <<<"$help" | tr -d ' ') \
+        <(man_section_tags "$page" OPTIONS)
+    compare_lists "exit codes" \
+        <(sed -n '/^Exit status:/,$p' <<<"$help" | grep -oE '^  [0-9]+' | tr -d ' ') \
+        <(man_section_tags "$page" "EXIT STATUS")
+}
+
+compare_lists() {
+    local what=$1 from_help from_page
+    from_help=$(sort <"$2")
+    from_page=$(sort <"$3")
+    [ -n "$from_help" ] || fail "no $what found in --help"
+    [ "$from_help" = "$from_page" ] ||
+        fail "$what of korvane-devsim --help (<) and its page (>) differ:
+$(diff <(echo "$from_help") <(echo "$from_page") || true)"
+}
+
+require_tools
+build_and_unpack
+check_control
+check_depends
+check_file_list
+check_icons
+check_desktop_entry
+check_man_page korvane
+check_man_page korvane-devsim
+check_devsim_page_matches_help
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) of $(basename "$deb") failed" >&2
+    exit 1
+fi
+echo "$(basename "$deb"): all checks passed"
