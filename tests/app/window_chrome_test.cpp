@@ -80,6 +80,18 @@ TEST(SystemMenu, OpensOnRightClickAndItsCloseEndsTheDialog) {
     EXPECT_EQ(result, IDCANCEL);
 }
 
+TEST(SystemMenu, OpensWithAltSpace) {
+    TestLoaderDialog dlg;
+    RunModal(dlg, [&] {
+        testsupport::PressKey(dlg.m_hWnd, Qt::Key_Space, Qt::AltModifier);
+        auto* menu = testsupport::Widget(dlg.m_hWnd)->findChild<QMenu*>("systemMenu");
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_EQ(menu->actions().last()->text(), QString("关于 Korvane(&A)..."));
+        menu->close();
+    });
+}
+
 // Commands 0x0010 to 0x001F open the About box; its OK button and Esc close it again.
 TEST(AboutBox, OpensForEveryCommandOfItsRangeAndCloses) {
     TestLoaderDialog dlg;
