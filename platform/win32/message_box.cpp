@@ -18,17 +18,17 @@ QMessageBox::Icon IconFor(UINT type) {
     }
 }
 
-struct ButtonSpec {
+struct ButtonChoice {
     QMessageBox::StandardButton button;
     const char* text;
     int result;
 };
 
-std::vector<ButtonSpec> ButtonsFor(UINT type) {
-    const ButtonSpec ok{QMessageBox::Ok, "确定", IDOK};
-    const ButtonSpec cancel{QMessageBox::Cancel, "取消", IDCANCEL};
-    const ButtonSpec yes{QMessageBox::Yes, "是(&Y)", IDYES};
-    const ButtonSpec no{QMessageBox::No, "否(&N)", IDNO};
+std::vector<ButtonChoice> ButtonsFor(UINT type) {
+    const ButtonChoice ok{QMessageBox::Ok, "确定", IDOK};
+    const ButtonChoice cancel{QMessageBox::Cancel, "取消", IDCANCEL};
+    const ButtonChoice yes{QMessageBox::Yes, "是(&Y)", IDYES};
+    const ButtonChoice no{QMessageBox::No, "否(&N)", IDNO};
     switch (type & MB_TYPEMASK) {
         case MB_OKCANCEL: return {ok, cancel};
         case MB_YESNOCANCEL: return {yes, no, cancel};
@@ -45,16 +45,16 @@ int MessageBoxA(HWND hWnd, LPCSTR text, LPCSTR caption, UINT uType) {
                     QMessageBox::NoButton, owner);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
-    std::vector<ButtonSpec> specs = ButtonsFor(uType);
-    for (const ButtonSpec& spec : specs) {
-        box.addButton(spec.button)->setText(QString::fromUtf8(spec.text));
+    std::vector<ButtonChoice> choices = ButtonsFor(uType);
+    for (const ButtonChoice& choice : choices) {
+        box.addButton(choice.button)->setText(QString::fromUtf8(choice.text));
     }
-    box.setDefaultButton(specs.front().button);
+    box.setDefaultButton(choices.front().button);
     // Esc answers an OK box with OK; otherwise Qt picks Cancel or No.
-    if (specs.size() == 1) box.setEscapeButton(specs.front().button);
+    if (choices.size() == 1) box.setEscapeButton(choices.front().button);
     box.exec();
-    for (const ButtonSpec& spec : specs) {
-        if (box.clickedButton() == box.button(spec.button)) return spec.result;
+    for (const ButtonChoice& choice : choices) {
+        if (box.clickedButton() == box.button(choice.button)) return choice.result;
     }
-    return specs.size() == 1 ? specs.front().result : IDCANCEL;
+    return choices.size() == 1 ? choices.front().result : IDCANCEL;
 }
