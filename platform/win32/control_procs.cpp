@@ -26,7 +26,11 @@ LRESULT ComboProc(WindowRecord& record, QComboBox* combo, UINT msg, WPARAM wPara
         case CB_ADDSTRING: {
             QString text = FromApi(reinterpret_cast<LPCSTR>(lParam));
             int index = record.comboSorted ? SortedInsertIndex(combo, text) : combo->count();
+            bool hadSelection = combo->currentIndex() >= 0;
             combo->insertItem(index, text);
+            // Qt selects the first item put into an empty box; a combo box here selects nothing
+            // until told to, so CB_GETCURSEL stays CB_ERR.
+            if (!hadSelection) combo->setCurrentIndex(-1);
             return index;
         }
         case CB_SETCURSEL: {
