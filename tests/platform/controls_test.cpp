@@ -1,5 +1,6 @@
 // The built-in controls through their messages and the framework's wrappers: combo box lists and
 // selection, progress position, texts, enabling, ids.
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -158,6 +159,20 @@ TEST_P(WindowTextRoundTrip, KeepsEveryByteOnEachKindOfWindow) {
 INSTANTIATE_TEST_SUITE_P(Texts, WindowTextRoundTrip,
                          testing::Values("下载完成！校验无误！", "flash下载失败！！", "串  口：",
                                          "开始下载.....", "COM1 打开失败 & 重试", ""));
+
+// A buffer too small for the whole text gets whole characters only: "下载" is 6 bytes in UTF-8.
+TEST(WindowText, ASmallBufferNeverEndsInsideACharacter) {
+    TestWindow window(ControlsTemplate());
+    HWND label = ::GetDlgItem(window.Hwnd(), ID_LABEL);
+    ::SetWindowTextA(label, "下载完成");
+    for (int size : {1, 3, 4, 6, 7, 8, 9}) {
+        char buffer[16];
+        std::memset(buffer, 'x', sizeof(buffer));
+        int n = ::GetWindowTextA(label, buffer, size);
+        EXPECT_EQ(n, (size - 1) / 3 * 3) << "buffer of " << size;
+        EXPECT_EQ(std::string(buffer), std::string("下载完成").substr(0, static_cast<size_t>(n)));
+    }
+}
 
 TEST(EnableWindow, ReturnsWhetherTheWindowWasDisabledAndIsSeenByIsWindowEnabled) {
     TestWindow window(ControlsTemplate());
