@@ -1,42 +1,11 @@
 // Complete downloads: every byte that crossed the wire, the texts, boxes and progress.
 #include "tests/download/download_fixture.h"
+#include "tests/download/host_frames.h"
 
 using testsupport::PumpUntil;
 using testsupport::RunModal;
 
-namespace {
-
-const std::vector<uint8_t> kSetup1 = {0x46, 0xB9, 0x6A, 0x00, 0x0C, 0x8F, 0x80, 0xFD, 0x00, 0x00, 0x00, 0x83, 0x05, 0x16};
-const std::vector<uint8_t> kSetup2 = {0x46, 0xB9, 0x6A, 0x00, 0x08, 0x8E, 0x80, 0xFD, 0x7D, 0x16};
-const std::vector<uint8_t> kRepeat = {0x46, 0xB9, 0x6A, 0x00, 0x06, 0x80, 0xF0, 0x16};
-const std::vector<uint8_t> kPrepare = {0x46, 0xB9, 0x6A, 0x00, 0x06, 0x84, 0xF4, 0x16};
-const std::vector<uint8_t> kFinish = {0x46, 0xB9, 0x6A, 0x00, 0x06, 0x82, 0xF2, 0x16};
-
-std::vector<uint8_t> Padded(std::vector<uint8_t> image) {
-    image.resize(5120, 0);
-    return image;
-}
-
-void ExpectHandshake(const std::vector<std::vector<uint8_t>>& frames) {
-    ASSERT_GE(frames.size(), 8u);
-    EXPECT_EQ(frames[0], kSetup1);
-    EXPECT_EQ(frames[1], kSetup2);
-    for (int i = 2; i < 7; ++i) EXPECT_EQ(frames[i], kRepeat) << "repeat " << i - 1;
-    EXPECT_EQ(frames[7], kPrepare);
-}
-
-void ExpectDataFrames(const std::vector<std::vector<uint8_t>>& frames, const std::vector<uint8_t>& image) {
-    ASSERT_GE(frames.size(), 48u);
-    for (int k = 0; k < 40; ++k) {
-        const auto& f = frames[8 + k];
-        ASSERT_EQ(f.size(), 142u) << "data frame " << k;
-        uint32_t address = (f[6] << 24) | (f[7] << 16) | (f[8] << 8) | f[9];
-        EXPECT_EQ(address, static_cast<uint32_t>(k * 128)) << "data frame " << k;
-        EXPECT_TRUE(std::equal(f.begin() + 12, f.begin() + 140, image.begin() + k * 128)) << "payload " << k;
-    }
-}
-
-}  // namespace
+using namespace hostframes;
 
 class CompleteDownload : public DownloadTest, public testing::WithParamInterface<size_t> {};
 
@@ -64,6 +33,7 @@ TEST_P(CompleteDownload, SendsTheImageAndClosesWithTheFinishFrame) {
         EXPECT_TRUE(Enabled(dlg, IDC_BTN_ADDFILE));
         EXPECT_EQ(dlg.m_progress.GetPos(), 0);
     });
+    ASSERT_TRUE(WaitForTheDeviceToSeeTheEnd());
     ASSERT_EQ(m_boxes->Boxes().size(), 1u);
     EXPECT_EQ(m_boxes->Boxes()[0].text, "下载完成！校验无误！");
     EXPECT_EQ(m_boxes->Boxes()[0].title, "korvane");
@@ -75,7 +45,8 @@ TEST_P(CompleteDownload, SendsTheImageAndClosesWithTheFinishFrame) {
     devsim::Download d = LastDownload();
     EXPECT_TRUE(d.completed);
     EXPECT_EQ(d.image, Padded(image));
-    EXPECT_TRUE(d.violations.empty()) << d.violations.size() << " violations, first: " << d.violations[0].detail;
+    EXPECT_TRUE(d.violations.empty())
+        << d.violations.size() << " violations, first: " << d.violations[0].detail;
     EXPECT_GE(d.sync_count, 1);
     EXPECT_EQ(dlg.m_nBytesSent, 5120u);
     ASSERT_FALSE(m_progress.empty());

@@ -1,10 +1,13 @@
 #include "tests/download/download_fixture.h"
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
 #include <cstdlib>
 #include <fstream>
+
+#include "platform/win32/window_table.h"
 
 using testsupport::PumpUntil;
 
@@ -19,9 +22,11 @@ void DownloadTest::SetUp() {
 void DownloadTest::TearDown() {
     m_files.reset();
     m_boxes.reset();
-    if (m_device) m_device->Stop();
+    if (m_device)
+        m_device->Stop();
     std::string command = "rm -rf '" + m_dir + "'";
-    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "could not remove " << m_dir;
+    if (std::system(command.c_str()) != 0)
+        ADD_FAILURE() << "could not remove " << m_dir;
 }
 
 void DownloadTest::StartDevice(devsim::Options options) {
@@ -31,16 +36,27 @@ void DownloadTest::StartDevice(devsim::Options options) {
     setenv("KORVANE_COM1", m_device->PortPath().c_str(), 1);
 }
 
+std::unique_ptr<devsim::Line> DownloadTest::OpenOwnLine() {
+    std::string error;
+    std::unique_ptr<devsim::Line> line = devsim::Line::OpenPty(&error);
+    EXPECT_NE(line, nullptr) << error;
+    if (line)
+        setenv("KORVANE_COM1", line->path().c_str(), 1);
+    return line;
+}
+
 std::string DownloadTest::WriteImage(const std::vector<uint8_t>& bytes, const std::string& name) {
     std::string path = m_dir + "/" + name;
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 
 std::vector<uint8_t> DownloadTest::Pattern(size_t size) {
     std::vector<uint8_t> bytes(size);
-    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>((i * 7 + i / 256 + 1) & 0xFF);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>((i * 7 + i / 256 + 1) & 0xFF);
     return bytes;
 }
 
@@ -55,30 +71,102 @@ void DownloadTest::AddFile(DownloadDialog& dlg, const std::string& path) {
     Click(dlg, IDC_BTN_ADDFILE);
 }
 
-void DownloadTest::PressStart(DownloadDialog& dlg) { Click(dlg, IDC_BTN_START); }
-void DownloadTest::PressStop(DownloadDialog& dlg) { Click(dlg, IDC_BTN_STOP); }
+void DownloadTest::PressStart(DownloadDialog& dlg) {
+    Click(dlg, IDC_BTN_START);
+}
+void DownloadTest::PressStop(DownloadDialog& dlg) {
+    Click(dlg, IDC_BTN_STOP);
+}
 
 bool DownloadTest::WaitForBox(size_t count, int timeoutMs) {
-    return PumpUntil([&] { return m_boxes->Boxes().size() >= count && !m_boxes->AnyBoxOpen(); }, timeoutMs);
+    return PumpUntil([&] { return m_boxes->Boxes().size() >= count && !m_boxes->AnyBoxOpen(); },
+                     timeoutMs);
 }
 
 void DownloadTest::RecordProgress(DownloadDialog& dlg) {
     auto* bar = qobject_cast<QProgressBar*>(testsupport::Widget(dlg.m_progress.m_hWnd));
-    QObject::connect(bar, &QProgressBar::valueChanged, [this](int value) {
-        if (m_progress.empty() || m_progress.back() != value) m_progress.push_back(value);
+    QObject::connect(bar, &QProgressBar::valueChanged, [this, &dlg](int value) {
+        if (!m_progress.empty() && m_progress.back() == value)
+            return;
+        m_progress.push_back(value);
+        m_progressBytesSent.push_back(dlg.m_nBytesSent);
     });
+}
+
+void DownloadTest::StartRun(DownloadDialog& dlg, const std::vector<uint8_t>& image) {
+    AddFile(dlg, WriteImage(image));
+    ASSERT_TRUE(Enabled(dlg, IDC_BTN_START));
+    PressStart(dlg);
+}
+
+void DownloadTest::PressEscape(DownloadDialog& dlg) {
+    testsupport::PressKey(dlg.m_hWnd, Qt::Key_Escape);
+}
+
+size_t DownloadTest::LiveTimers(DownloadDialog& dlg) {
+    win32::WindowRecord* record = win32::FindWindowRecord(dlg.m_hWnd);
+    return record ? record->timers.size() : 0;
+}
+
+void DownloadTest::ExpectIdle(DownloadDialog& dlg) {
+    EXPECT_FALSE(dlg.m_bRunning);
+    EXPECT_TRUE(Enabled(dlg, IDC_BTN_START));
+    EXPECT_FALSE(Enabled(dlg, IDC_BTN_STOP));
+    EXPECT_TRUE(Enabled(dlg, IDC_BTN_ADDFILE));
+    EXPECT_TRUE(Enabled(dlg, IDC_COMBO_PORT));
+    EXPECT_FALSE(Enabled(dlg, IDC_COMBO_BAUD));
+    EXPECT_EQ(dlg.m_comboBaud.SendMessage(CB_GETCURSEL, 0, 0), 4) << "the baud box stays on 19200";
+    EXPECT_FALSE(Enabled(dlg, IDC_PROGRESS));
+    EXPECT_EQ(dlg.m_progress.GetPos(), 0);
+    EXPECT_EQ(LiveTimers(dlg), 0u) << "a stopped run leaves no timer";
+}
+
+size_t DownloadTest::ThreadCount() {
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return 0;
+    size_t count = 0;
+    while (dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] != '.')
+            ++count;
+    }
+    closedir(tasks);
+    return count;
+}
+
+std::vector<std::string> DownloadTest::BoxTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& box : m_boxes->Boxes())
+        texts.push_back(box.text);
+    return texts;
+}
+
+bool DownloadTest::WaitForTheDeviceToSeeTheEnd() const {
+    auto ended = [](const devsim::Report& report) {
+        return !report.downloads.empty() && report.downloads.back().end != devsim::EndReason::kNone;
+    };
+    return m_device->WaitUntil(ended, std::chrono::seconds(10));
 }
 
 devsim::Download DownloadTest::LastDownload() const {
     devsim::Report report = m_device->Snapshot();
     for (auto it = report.downloads.rbegin(); it != report.downloads.rend(); ++it) {
-        if (it->Started()) return *it;
+        if (it->Started())
+            return *it;
     }
     return report.downloads.empty() ? devsim::Download{} : report.downloads.back();
 }
 
+int DownloadTest::TotalSyncs() const {
+    int syncs = 0;
+    for (const auto& d : m_device->Snapshot().downloads)
+        syncs += d.sync_count;
+    return syncs;
+}
+
 std::vector<std::vector<uint8_t>> DownloadTest::HostFrames() const {
     std::vector<std::vector<uint8_t>> frames;
-    for (const auto& f : LastDownload().frames) frames.push_back(f.bytes);
+    for (const auto& f : LastDownload().frames)
+        frames.push_back(f.bytes);
     return frames;
 }

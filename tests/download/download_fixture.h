@@ -11,20 +11,24 @@
 #include <vector>
 
 #include "tests/app/loader_dialog_fixture.h"
+#include "tools/devsim/line.h"
 #include "tools/devsim/simulator.h"
 
 class DownloadDialog : public TestLoaderDialog {
 public:
+    using CLoaderDialog::m_bRxPartial;
     using CLoaderDialog::m_nBytesSent;
     using CLoaderDialog::m_nIdleTicks;
     using CLoaderDialog::m_nImageLength;
+    using CLoaderDialog::m_nRxChunkLen;
     using CLoaderDialog::m_nRxFrameLen;
     using CLoaderDialog::m_port;
     using CLoaderDialog::m_protocol;
     using CLoaderDialog::m_rxChunk;
-    using CLoaderDialog::m_nRxChunkLen;
-    using CLoaderDialog::m_bRxPartial;
 };
+
+// The line settings of every run: 19200 baud, 8 data bits, no parity, one stop bit.
+constexpr SerialSettings kRunSettings{4, 8, 0, 0};
 
 class DownloadTest : public testing::Test {
 protected:
@@ -33,7 +37,10 @@ protected:
 
     // Starts the simulated device and points COM 1 at it.
     void StartDevice(devsim::Options options = {});
-    std::string WriteImage(const std::vector<uint8_t>& bytes, const std::string& name = "image.bin");
+    // A pseudo-terminal of the test's own, with COM 1 pointed at it, in place of the device.
+    std::unique_ptr<devsim::Line> OpenOwnLine();
+    std::string WriteImage(const std::vector<uint8_t>& bytes,
+                           const std::string& name = "image.bin");
     static std::vector<uint8_t> Pattern(size_t size);
 
     // Inside a dialog's modal loop: choose a file, press start, wait for the end of the run.
@@ -41,20 +48,39 @@ protected:
     void PressStart(DownloadDialog& dlg);
     void PressStop(DownloadDialog& dlg);
     bool WaitForBox(size_t count, int timeoutMs);
-    // Records every position the progress bar takes.
+    // Records every position the progress bar takes, and the bytes sent when it took it.
     void RecordProgress(DownloadDialog& dlg);
+    // Writes the image, chooses it and presses start.
+    void StartRun(DownloadDialog& dlg, const std::vector<uint8_t>& image);
+    void PressEscape(DownloadDialog& dlg);
+    // Window timers the dialog still has running.
+    static size_t LiveTimers(DownloadDialog& dlg);
+    std::vector<std::string> BoxTexts() const;
+    // The state after a stop: every control given back, the bar reset, no timer, not running.
+    void ExpectIdle(DownloadDialog& dlg);
+    // Threads of this process, to see a worker come and go.
+    static size_t ThreadCount();
 
     std::string StatusText(DownloadDialog& dlg) { return WindowText(dlg.m_staticPort.m_hWnd); }
-    bool Enabled(DownloadDialog& dlg, int id) { return ::IsWindowEnabled(::GetDlgItem(dlg.m_hWnd, id)) != FALSE; }
+    bool Enabled(DownloadDialog& dlg, int id) {
+        return ::IsWindowEnabled(::GetDlgItem(dlg.m_hWnd, id)) != FALSE;
+    }
 
+    // The device reads on a thread of its own: waits until it has seen the end of the last
+    // download (the closing frame or the host closing the line), so that its record holds
+    // every byte the host sent.
+    bool WaitForTheDeviceToSeeTheEnd() const;
     devsim::Download LastDownload() const;
     std::vector<std::vector<uint8_t>> HostFrames() const;
+    // Sync bytes the device has received, over all downloads.
+    int TotalSyncs() const;
 
     std::string m_dir;
     std::unique_ptr<devsim::Simulator> m_device;
     std::unique_ptr<testsupport::BoxWatcher> m_boxes;
     std::unique_ptr<testsupport::FileDialogAnswerer> m_files;
     std::vector<int> m_progress;
+    std::vector<DWORD> m_progressBytesSent;  // m_nBytesSent at each entry of m_progress
 };
 
 #endif

@@ -1,0 +1,44 @@
+// The host frames a download must put on the wire, and checks of what the device received.
+#ifndef KORVANE_TESTS_DOWNLOAD_HOST_FRAMES_H
+#define KORVANE_TESTS_DOWNLOAD_HOST_FRAMES_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace hostframes {
+
+using Frame = std::vector<uint8_t>;
+using Frames = std::vector<Frame>;
+
+extern const Frame kSetup1;
+extern const Frame kSetup2;
+extern const Frame kRepeat;
+extern const Frame kPrepare;
+extern const Frame kFinish;
+
+constexpr size_t kHandshakeFrames = 8;  // setup1, setup2, five repeats, prepare
+constexpr size_t kDataFrameBytes = 142;
+constexpr size_t kBlockBytes = 128;
+
+// The image as the device stores it: zero bytes after the file's end, 5120 bytes in all.
+std::vector<uint8_t> Padded(std::vector<uint8_t> image);
+
+bool IsDataFrame(const Frame& frame);
+uint32_t DataAddress(const Frame& frame);
+Frames DataFramesOf(const Frames& frames);
+
+// setup1, setup2, five repeats and prepare at the start of `frames`.
+void ExpectHandshake(const Frames& frames);
+// The first `count` data frames after the handshake: addresses 0, 128, ... and the image's
+// bytes as their payload.
+void ExpectDataFrames(const Frames& frames, const std::vector<uint8_t>& image, int count = 40);
+// The handshake, then exactly `count` data frames of the image, and nothing after them.
+void ExpectHandshakeAndBlocksOnly(const Frames& frames, const std::vector<uint8_t>& image,
+                                  int count);
+// Every data frame in `frames` carries the image's bytes at its own address.
+void ExpectPayloadsFromImage(const Frames& frames, const std::vector<uint8_t>& image);
+
+}  // namespace hostframes
+
+#endif

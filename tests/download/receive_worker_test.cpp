@@ -1,0 +1,162 @@
+// The receive worker on a line of the test's own: what it hands the dialog, when it is quiet,
+// and what ends it. The dialog records each chunk instead of answering it.
+#include <functional>
+#include <numeric>
+#include <vector>
+
+#include "tests/download/download_fixture.h"
+
+using testsupport::Pump;
+using testsupport::PumpUntil;
+using testsupport::RunModal;
+
+namespace {
+
+using Chunk = std::vector<uint8_t>;
+
+class ChunkRecordingDialog : public DownloadDialog {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message != WM_RXDATA)
+            return DownloadDialog::WindowProc(message, wParam, lParam);
+        m_chunks.emplace_back(m_rxChunk, m_rxChunk + m_nRxChunkLen);
+        return 0;
+    }
+
+    Chunk Received() const {
+        Chunk all;
+        for (const Chunk& c : m_chunks)
+            all.insert(all.end(), c.begin(), c.end());
+        return all;
+    }
+
+    std::vector<Chunk> m_chunks;
+};
+
+// The worker as a start launches it, kept so that the test can see it end.
+class Worker {
+public:
+    explicit Worker(ChunkRecordingDialog& dlg) : m_dlg(dlg) {
+        EXPECT_EQ(dlg.m_port.Open(kRunSettings, 1), 0);
+        SetRunning(TRUE);
+        m_thread = AfxBeginThread(ReceiveThreadProc, &dlg, THREAD_PRIORITY_NORMAL, 0,
+                                  CREATE_SUSPENDED, nullptr);
+        EXPECT_NE(m_thread, nullptr);
+        if (!m_thread)
+            return;
+        m_thread->m_bAutoDelete = FALSE;
+        m_thread->ResumeThread();
+    }
+    ~Worker() {
+        SetRunning(FALSE);
+        EXPECT_TRUE(Ended(5000));
+        delete m_thread;
+    }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    void SetRunning(BOOL running) {
+        __atomic_store_n(&m_dlg.m_bRunning, running, __ATOMIC_RELEASE);
+    }
+    // On the UI thread this wait goes on handling the worker's sends.
+    bool Ended(DWORD timeoutMs) {
+        return m_thread && ::WaitForSingleObject(m_thread->m_hThread, timeoutMs) == WAIT_OBJECT_0;
+    }
+    bool Active() {
+        DWORD code = 0;
+        return m_thread && ::GetExitCodeThread(m_thread->m_hThread, &code) && code == STILL_ACTIVE;
+    }
+
+private:
+    ChunkRecordingDialog& m_dlg;
+    CWinThread* m_thread = nullptr;
+};
+
+Chunk Burst(size_t size) {
+    Chunk bytes(size);
+    std::iota(bytes.begin(), bytes.end(), 0);
+    return bytes;
+}
+
+bool Send(devsim::Line& line, const Chunk& bytes) {
+    std::string error;
+    return line.WriteAll(bytes.data(), bytes.size(), 5000, &error);
+}
+
+}  // namespace
+
+class ReceiveWorker : public DownloadTest {
+protected:
+    // Runs `script` in the dialog's modal loop with the worker running on a line of our own.
+    void WithWorker(const std::function<void(ChunkRecordingDialog&, Worker&)>& script) {
+        m_line = OpenOwnLine();
+        ASSERT_NE(m_line, nullptr);
+        ChunkRecordingDialog dlg;
+        RunModal(dlg, [&] {
+            Worker worker(dlg);
+            script(dlg, worker);
+        });
+    }
+
+    // Sends bytes from the device's end and waits until the dialog has `total` bytes in all.
+    void SendAndWait(ChunkRecordingDialog& dlg, const Chunk& bytes, size_t total) {
+        ASSERT_TRUE(Send(*m_line, bytes));
+        ASSERT_TRUE(PumpUntil([&] { return dlg.Received().size() >= total; }));
+    }
+
+    std::unique_ptr<devsim::Line> m_line;
+};
+
+TEST_F(ReceiveWorker, HandsABurstOverInOrderInChunksOfAtMost1024Bytes) {
+    WithWorker([&](ChunkRecordingDialog& dlg, Worker&) {
+        Chunk burst = Burst(3000);
+        SendAndWait(dlg, burst, burst.size());
+        EXPECT_EQ(dlg.Received(), burst);
+        EXPECT_GE(dlg.m_chunks.size(), 3u);
+        for (const Chunk& c : dlg.m_chunks) {
+            EXPECT_GT(c.size(), 0u);
+            EXPECT_LE(c.size(), 1024u);
+        }
+    });
+}
+
+TEST_F(ReceiveWorker, SendsNothingWhileIdleButGoesOnReading) {
+    WithWorker([&](ChunkRecordingDialog& dlg, Worker& worker) {
+        Pump(200);
+        EXPECT_TRUE(dlg.m_chunks.empty());
+        EXPECT_TRUE(worker.Active());
+        Chunk late = {0x46, 0xB9, 0x68};
+        SendAndWait(dlg, late, late.size());
+        EXPECT_EQ(dlg.Received(), late);
+    });
+}
+
+// As a stop does: the port closes, then the flag clears; the worker ends and hands over nothing
+// more.
+TEST_F(ReceiveWorker, EndsAfterAStop) {
+    WithWorker([&](ChunkRecordingDialog& dlg, Worker& worker) {
+        SendAndWait(dlg, Burst(10), 10);
+        ASSERT_EQ(dlg.m_port.Close(), 0);
+        worker.SetRunning(FALSE);
+        EXPECT_TRUE(worker.Ended(5000));
+        Send(*m_line, Burst(10));  // nobody has the line open now: this may fail, and that is fine
+        Pump(100);
+        EXPECT_EQ(dlg.Received().size(), 10u);
+    });
+}
+
+// Only the flag ends the worker. A stop whose close fails leaves the flag set (a close of a
+// serial line cannot be made to fail here), and the worker goes on delivering; with the port
+// closed under it it goes on polling, quietly, until the flag clears.
+TEST_F(ReceiveWorker, LivesAsLongAsTheFlagIsSet) {
+    WithWorker([&](ChunkRecordingDialog& dlg, Worker& worker) {
+        SendAndWait(dlg, Burst(10), 10);
+        SendAndWait(dlg, Burst(20), 30);
+        ASSERT_EQ(dlg.m_port.Close(), 0);
+        Pump(200);
+        EXPECT_TRUE(worker.Active());
+        EXPECT_EQ(dlg.Received().size(), 30u);
+        worker.SetRunning(FALSE);
+        EXPECT_TRUE(worker.Ended(5000));
+    });
+}
