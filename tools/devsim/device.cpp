@@ -100,6 +100,7 @@ void Device::Handle(const StreamEvent& event, Plan* plan) {
     switch (event.type) {
         case StreamEvent::Type::kSync:
             ++Current().sync_count;
+            Current().sync_ms.push_back(event.first_ms);
             if (!Current().greeted && plan != nullptr) {
                 TakeSync(event, plan);
             }

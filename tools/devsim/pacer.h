@@ -2,9 +2,10 @@
 #define KORVANE_TOOLS_DEVSIM_PACER_H
 
 // Line time for a pty, which has none of its own. A byte takes 10 bit times (start, 8 data,
-// stop). Written bytes leave one per byte time; a received byte counts as arriving one byte time
-// after it was read or after the byte before it arrived, whichever is later, and the device acts
-// on it only then. So a 142-byte frame that a host wrote at once arrives over 74 ms at 19200.
+// stop). Written bytes leave one per byte time, each reaching the host at the end of its slot;
+// a received byte counts as arriving one byte time after it was read or after the byte before
+// it arrived, whichever is later, and the device acts on it only then. So a 142-byte frame that
+// a host wrote at once arrives over 74 ms at 19200.
 
 #include <chrono>
 

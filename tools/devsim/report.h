@@ -51,6 +51,7 @@ struct Download {
     int blocks_stored = 0;
     std::vector<bool> block_stored = std::vector<bool>(kBlockCount, false);
     Bytes image = Bytes(kImageBytes, 0);
+    std::vector<double> sync_ms;  // arrival of every sync byte that sync_count counts
     std::vector<FrameRecord> frames;
     std::vector<ReplyRecord> replies;
     std::vector<Violation> violations;

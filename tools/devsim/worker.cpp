@@ -156,11 +156,22 @@ bool Worker::WriteBytes(const Bytes& bytes) {
     return true;
 }
 
+// A byte goes to the host once its stop bit is out, as a receiving UART hands it on; handed on
+// at the start of its slot, it would give the host one byte time for free. The bytes of one
+// write follow each other back to back, however late this thread wakes.
 bool Worker::WritePaced(const Bytes& bytes) {
-    for (uint8_t value : bytes) {
-        if (!waker_->SleepUntil(pacer_.NextSendSlot(Clock::now()))) {
+    if (bytes.empty()) {
+        return true;
+    }
+    Clock::time_point slot = pacer_.NextSendSlot(Clock::now());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0) {
+            slot = pacer_.NextSendSlot(slot);
+        }
+        if (!waker_->SleepUntil(slot + pacer_.byte_time())) {
             return false;
         }
+        const uint8_t value = bytes[i];
         std::string error;
         if (!line_->WriteAll(&value, 1, kWriteTimeoutMs, &error)) {
             Log(LogLevel::kSummary, error);

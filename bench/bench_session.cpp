@@ -1,0 +1,111 @@
+#include "bench/bench_session.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <iostream>
+
+#include "bench/bare_host.h"
+#include "bench/download_run.h"
+#include "platform/afx/cdialog.h"
+#include "platform/afx/cwinapp.h"
+#include "platform/win32/window_table.h"
+#include "platform/win32/winuser.h"
+#include "res/resource.h"
+
+namespace bench {
+namespace {
+
+constexpr int kDialogTimeoutMs = 10000;
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+ModeResult Mode(const char* title, const char* tag, bool paced, bool program) {
+    ModeResult mode;
+    mode.title = title;
+    mode.tag = tag;
+    mode.paced = paced;
+    mode.program = program;
+    return mode;
+}
+
+CDialog* MainDialog() {
+    return dynamic_cast<CDialog*>(AfxGetMainWnd());
+}
+
+bool DialogIsUp() {
+    CDialog* dialog = MainDialog();
+    QWidget* widget = dialog ? win32::WidgetOf(dialog->m_hWnd) : nullptr;
+    return widget && widget->isVisible();
+}
+
+}  // namespace
+
+RunSetup BenchSession::Setup(bool paced) {
+    RunSetup setup;
+    setup.paced = paced;
+    return setup;
+}
+
+void BenchSession::Run() {
+    if (!PumpUntil(DialogIsUp, kDialogTimeoutMs)) {
+        m_setupError = "the main dialog did not come up";
+        return;
+    }
+    CDialog* dialog = MainDialog();
+    if (ChooseImage(dialog->m_hWnd)) {
+        const HWND hwnd = dialog->m_hWnd;
+        m_modes.push_back(
+            RunMode(hwnd, Mode("the program, paced at 19200 baud", "paced", true, true)));
+        m_modes.push_back(RunMode(
+            hwnd, Mode("the program, unpaced: the software's own limit", "unpaced", false, true)));
+        m_modes.push_back(
+            RunMode(hwnd, Mode("a bare host (the engine alone, spinning on the line), "
+                               "paced: the floor that pty and device set",
+                               "bare", true, false)));
+        m_modes.push_back(RunMode(hwnd, Mode("a bare host, unpaced", "bare-u", false, false)));
+    }
+    dialog->EndDialog(IDCANCEL);
+}
+
+// The add-file button opens the file dialog, which the watcher answers with the image.
+bool BenchSession::ChooseImage(HWND dialog) {
+    auto* button =
+        qobject_cast<QAbstractButton*>(win32::WidgetOf(GetDlgItem(dialog, IDC_BTN_ADDFILE)));
+    if (button)
+        button->click();
+    if (!IsWindowEnabled(GetDlgItem(dialog, IDC_BTN_START))) {
+        m_setupError = "the image was not taken: the start button stays disabled";
+        return false;
+    }
+    return true;
+}
+
+ModeResult BenchSession::RunMode(HWND dialog, ModeResult mode) {
+    mode.runs = m_runs;
+    DownloadRun runner(dialog, m_watcher);
+    for (int i = 0; i < m_runs; ++i) {
+        const RunSetup setup = Setup(mode.paced);
+        RunRecord record = mode.program ? runner.Run(setup, m_image) : RunBareHost(setup, m_image);
+        std::cerr << mode.tag << " run " << i + 1 << " of " << m_runs << ": "
+                  << (record.failure.empty() ? "done" : record.failure) << std::endl;
+        if (!record.failure.empty()) {
+            mode.failures.push_back(record.failure);
+            continue;
+        }
+        RunFigures figures = ComputeFigures(record);
+        mode.counted.push_back({std::move(record), std::move(figures)});
+    }
+    return mode;
+}
+
+}  // namespace bench

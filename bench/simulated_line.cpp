@@ -1,0 +1,75 @@
+#include "bench/simulated_line.h"
+
+#include <set>
+
+#include "bench/process_usage.h"
+
+namespace bench {
+namespace {
+
+constexpr int kBaud = 19200;
+constexpr double kBitsPerByte = 10;  // start bit, 8 data bits, stop bit
+constexpr auto kDeviceRecordTimeout = std::chrono::seconds(2);
+
+devsim::Options DeviceOptions(const RunSetup& setup, const devsim::Bytes& image) {
+    devsim::Options options;
+    options.pace_baud = setup.paced ? kBaud : 0;
+    options.syncs_before_greeting = setup.syncsBeforeGreeting;
+    options.final_delay = setup.finalDelay;
+    options.expected_image = image;
+    return options;
+}
+
+// The thread a call started: the one in `after` that was not in `before`.
+pid_t NewThread(const std::set<pid_t>& before, const std::set<pid_t>& after) {
+    for (pid_t tid : after) {
+        if (before.count(tid) == 0)
+            return tid;
+    }
+    return 0;
+}
+
+bool DownloadClosed(const devsim::Report& report) {
+    return !report.downloads.empty() && report.downloads.back().end != devsim::EndReason::kNone;
+}
+
+}  // namespace
+
+double ByteMs(const RunSetup& setup) {
+    return setup.paced ? kBitsPerByte * 1000.0 / kBaud : 0;
+}
+
+SimulatedLine::SimulatedLine(const RunSetup& setup, const devsim::Bytes& image)
+    : m_setup(setup), m_device(std::make_unique<devsim::Simulator>(DeviceOptions(setup, image))) {}
+
+RunRecord SimulatedLine::Start() {
+    RunRecord record;
+    record.setup = m_setup;
+    record.byteMs = ByteMs(m_setup);
+    const std::set<pid_t> before = LiveThreads();
+    // Taken before the device's clock starts: host moments come out late, never early.
+    m_epoch = std::chrono::steady_clock::now();
+    std::string error;
+    if (!m_device->Start(&error)) {
+        record.failure = "the simulated device did not start: " + error;
+        return record;
+    }
+    m_thread = NewThread(before, LiveThreads());
+    return record;
+}
+
+double SimulatedLine::DeviceMs(std::chrono::steady_clock::time_point moment) const {
+    return std::chrono::duration<double, std::milli>(moment - m_epoch).count();
+}
+
+devsim::Download SimulatedLine::Finish() {
+    m_device->WaitUntil(DownloadClosed, kDeviceRecordTimeout);
+    m_device->Stop();
+    for (const devsim::Download& download : m_device->Snapshot().downloads) {
+        if (download.Started())
+            return download;
+    }
+    return {};
+}
+
+}  // namespace bench
