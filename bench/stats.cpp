@@ -22,4 +22,15 @@ double Maximum(const std::vector<double>& sample) {
     return sample.empty() ? 0 : *std::max_element(sample.begin(), sample.end());
 }
 
+double Sum(const std::vector<double>& sample) {
+    double sum = 0;
+    for (double value : sample)
+        sum += value;
+    return sum;
+}
+
+double Mean(const std::vector<double>& sample) {
+    return sample.empty() ? 0 : Sum(sample) / static_cast<double>(sample.size());
+}
+
 }  // namespace bench

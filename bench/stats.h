@@ -15,6 +15,8 @@ inline double Median(const std::vector<double>& sample) {
 }
 double Minimum(const std::vector<double>& sample);
 double Maximum(const std::vector<double>& sample);
+double Sum(const std::vector<double>& sample);
+double Mean(const std::vector<double>& sample);
 
 }  // namespace bench
 

@@ -37,13 +37,6 @@ double TurnaroundAt(const RunFigures& f, double percent) {
     return Percentile(f.turnaroundsMs, percent);
 }
 
-double Sum(const std::vector<double>& values) {
-    double sum = 0;
-    for (double v : values)
-        sum += v;
-    return sum;
-}
-
 const std::vector<Figure>& AllFigures() {
     static const std::vector<Figure> figures = {
         {"first command frame to final message", "ms", 2, Scope::kAll,
@@ -71,6 +64,8 @@ const std::vector<Figure>& AllFigures() {
         {"sync period median", "ms", 3, Scope::kProgram,
          [](auto& f, auto&) { return Median(f.syncPeriodsMs); }, "10 +- 1 ms",
          [](double v) { return v >= 9 && v <= 11; }},
+        {"sync period mean", "ms", 3, Scope::kProgram,
+         [](auto& f, auto&) { return Mean(f.syncPeriodsMs); }},
         {"sync period spread (max - min)", "ms", 3, Scope::kProgram,
          [](auto& f, auto&) { return Maximum(f.syncPeriodsMs) - Minimum(f.syncPeriodsMs); }},
         {"CPU time, whole process", "ms", 0, Scope::kProgram,

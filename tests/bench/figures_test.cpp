@@ -96,6 +96,8 @@ TEST(Stats, PercentilesByNearestRank) {
     EXPECT_DOUBLE_EQ(bench::Percentile({}, 50), 0.0);
     EXPECT_DOUBLE_EQ(bench::Minimum(sample), 1.0);
     EXPECT_DOUBLE_EQ(bench::Maximum(sample), 5.0);
+    EXPECT_DOUBLE_EQ(bench::Mean(sample), 3.0);
+    EXPECT_DOUBLE_EQ(bench::Mean({}), 0.0);
 }
 
 }  // namespace
