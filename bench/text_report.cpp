@@ -103,11 +103,11 @@ bool PrintFigure(std::ostream& out, const Figure& figure, const ModeResult& mode
                   Format(median, figure.precision).c_str(), figure.unit,
                   Format(Minimum(values), figure.precision).c_str(),
                   Format(Maximum(values), figure.precision).c_str());
-    out << line;
+    std::string text = line;
     const bool met = !HasTarget(figure, mode) || figure.meets(median);
     if (HasTarget(figure, mode))
-        out << "  target " << figure.target << (met ? "  met" : "  MISSED");
-    out << "\n";
+        text += std::string("  target ") + figure.target + (met ? "  met" : "  MISSED");
+    out << text.substr(0, text.find_last_not_of(' ') + 1) << "\n";
     return met;
 }
 
@@ -117,8 +117,9 @@ void PrintSpread(std::ostream& out, const char* what, const std::vector<double>&
         << " ms, maximum " << Format(Maximum(sample), 3) << " ms\n";
 }
 
-// The runs' exchanges pooled, and the closing exchange apart: after it the program opens its box
-// at once, which the answers before it do not have to share the processor with.
+// The runs' exchanges pooled, and the closing exchange apart: the program opens its box right
+// after the closing frame, and a pseudo-terminal hands written bytes on in kernel work that may
+// wait for the processor the box keeps busy (a serial port sends from the write itself).
 void PrintPooledTurnarounds(std::ostream& out, const ModeResult& mode) {
     std::vector<double> all;
     std::vector<double> answers;
