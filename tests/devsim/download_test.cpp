@@ -1,5 +1,6 @@
 // A well-behaved host against the simulator: what crosses the wire and what the report keeps.
 
+#include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -90,6 +91,9 @@ TEST_F(DevsimTest, CountsStraySyncBytesBetweenFramesWithoutComplaint) {
     const Download download = WaitForReport(2).downloads.back();
     EXPECT_EQ(download.sync_count, 4);
     EXPECT_TRUE(download.violations.empty());
+    // Each counted sync byte has its time of arrival, in the order they came.
+    ASSERT_EQ(download.sync_ms.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(download.sync_ms.begin(), download.sync_ms.end()));
 }
 
 TEST_F(DevsimTest, JsonReportCarriesTheBytesThatCrossedTheWire) {
