@@ -4,5 +4,7 @@
 
 CAboutBox::CAboutBox() : CDialog(IDD_ABOUT) {}
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CAboutBox, CDialog)
 END_MESSAGE_MAP()
+// clang-format on

@@ -2,9 +2,11 @@
 
 #include "app/LoaderDialog.h"
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CLoaderApp, CWinApp)
 ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
 END_MESSAGE_MAP()
+// clang-format on
 
 CLoaderApp theApp;
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 // The message map: every window message and command the main dialog handles itself.
+// clang-format off
 BEGIN_MESSAGE_MAP(CLoaderDialog, CDialog)
 ON_WM_SYSCOMMAND()
 ON_WM_PAINT()
@@ -14,6 +15,7 @@ ON_COMMAND(ID_NEXT_FIELD, &CLoaderDialog::OnNextField)
 ON_WM_TIMER()
 ON_MESSAGE(WM_RXDATA, &CLoaderDialog::OnRxData)
 END_MESSAGE_MAP()
+// clang-format on
 
 namespace {
 
@@ -46,10 +48,12 @@ BOOL CLoaderDialog::OnInitDialog() {
     m_hAccel = ::LoadAccelerators(AfxGetResourceHandle(), m_lpszTemplateName);
     SetWindowText(kCaption);
 
-    for (const char* rate : kBaudRates) m_comboBaud.SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(rate));
+    for (const char* rate : kBaudRates)
+        m_comboBaud.SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(rate));
     m_comboBaud.SendMessage(CB_SETCURSEL, kBaudIndex19200, 0);
     m_comboBaud.EnableWindow(FALSE);
-    for (const char* port : kPorts) m_comboPort.SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(port));
+    for (const char* port : kPorts)
+        m_comboPort.SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(port));
     m_comboPort.SendMessage(CB_SETCURSEL, 0, 0);  // item n is port n + 1
 
     m_staticFile.SetWindowText("尚未添加文件!");

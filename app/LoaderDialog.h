@@ -64,7 +64,6 @@ private:
     void SetRunning(BOOL bRunning) { __atomic_store_n(&m_bRunning, bRunning, __ATOMIC_RELEASE); }
 
 protected:
-
     DECLARE_MESSAGE_MAP()
 
     friend UINT ReceiveThreadProc(LPVOID pParam);

@@ -9,10 +9,12 @@ constexpr UINT kSystemCommandMask = 0xFFF0;  // the low four bits belong to the 
 
 void CLoaderDialog::AddAboutItemToSystemMenu() {
     CMenu* pSysMenu = CMenu::FromHandle(::GetSystemMenu(m_hWnd, FALSE));
-    if (!pSysMenu) return;
+    if (!pSysMenu)
+        return;
     CString strAboutMenu;
     strAboutMenu.LoadString(IDS_ABOUT_ITEM);
-    if (strAboutMenu.IsEmpty()) return;
+    if (strAboutMenu.IsEmpty())
+        return;
     pSysMenu->AppendMenu(MF_SEPARATOR);
     pSysMenu->AppendMenu(MF_STRING, IDM_ABOUT, strAboutMenu);
 }
@@ -43,11 +45,14 @@ void CLoaderDialog::OnPaint() {
     dc.DrawIcon(x, y, m_hIcon);
 }
 
-HCURSOR CLoaderDialog::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+HCURSOR CLoaderDialog::OnQueryDragIcon() {
+    return static_cast<HCURSOR>(m_hIcon);
+}
 
 BOOL CLoaderDialog::PreTranslateMessage(MSG* pMsg) {
     bool isKeyMessage = pMsg->message >= WM_KEYDOWN && pMsg->message <= WM_KEYLAST;
-    if (isKeyMessage && m_hAccel && ::TranslateAccelerator(m_hWnd, m_hAccel, pMsg)) return TRUE;
+    if (isKeyMessage && m_hAccel && ::TranslateAccelerator(m_hWnd, m_hAccel, pMsg))
+        return TRUE;
     return CDialog::PreTranslateMessage(pMsg);
 }
 
@@ -55,5 +60,6 @@ void CLoaderDialog::OnNextField() {
     CWnd* pFocus = CWnd::FromHandle(::GetFocus());
     HWND hFocus = pFocus ? pFocus->m_hWnd : nullptr;
     CWnd* pNext = CWnd::FromHandle(::GetNextDlgTabItem(m_hWnd, hFocus, FALSE));
-    if (pNext) pNext->SetFocus();
+    if (pNext)
+        pNext->SetFocus();
 }

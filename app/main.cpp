@@ -1,4 +1,6 @@
 #include "platform/afx/cwinapp.h"
 #include "res/module.h"
 
-int main(int argc, char** argv) { return AfxWinMain(argc, argv, KorvaneResources()); }
+int main(int argc, char** argv) {
+    return AfxWinMain(argc, argv, KorvaneResources());
+}

@@ -12,7 +12,8 @@ void CLoaderDialog::OnStart() {
         AfxMessageBox("尚未添加文件！请先添加要下载的文件！", MB_OK);
         return;
     }
-    if (IsRunning()) return;
+    if (IsRunning())
+        return;
     WaitForReceiveWorker();  // the last run's worker may still be finishing its pass
     m_settings = kLineSettings;
     m_comboBaud.SendMessage(CB_SETCURSEL, kBaudItem19200, 0);
@@ -43,7 +44,8 @@ void CLoaderDialog::OnStart() {
 }
 
 void CLoaderDialog::OnStop() {
-    if (!IsRunning()) return;
+    if (!IsRunning())
+        return;
     if (m_port.Close() == -1) {
         AfxMessageBox(m_port.GetErrorText(), MB_OK);  // the run goes on; stop may be pressed again
         return;
@@ -60,7 +62,8 @@ void CLoaderDialog::OnStop() {
 
 void CLoaderDialog::SetControlsForRun(BOOL bRunning) {
     m_comboPort.EnableWindow(!bRunning);
-    if (bRunning) m_comboBaud.EnableWindow(FALSE);  // the baud box is never enabled
+    if (bRunning)
+        m_comboBaud.EnableWindow(FALSE);  // the baud box is never enabled
     GetDlgItem(IDC_BTN_START)->EnableWindow(!bRunning);
     GetDlgItem(IDC_BTN_STOP)->EnableWindow(bRunning);
     GetDlgItem(IDC_BTN_ADDFILE)->EnableWindow(!bRunning);
@@ -87,13 +90,15 @@ void CLoaderDialog::OnTimer(UINT nIDEvent) {
 void CLoaderDialog::OnProgressTick() {
     m_nIdleTicks++;
     m_progress.SendMessage(PBM_SETPOS, m_nBytesSent * 100 / IMAGE_MAX_BYTES, 0);
-    if (m_nIdleTicks > static_cast<DWORD>(WATCHDOG_TICKS)) EndByWatchdog();
+    if (m_nIdleTicks > static_cast<DWORD>(WATCHDOG_TICKS))
+        EndByWatchdog();
 }
 
 // The device fell silent. Success only if it echoed the sum of every block, the last included.
 void CLoaderDialog::EndByWatchdog() {
     KillTimer(TIMER_PROGRESS);
-    bool bConfirmed = m_nBytesSent == static_cast<DWORD>(IMAGE_MAX_BYTES) && m_protocol.GetState() == PS_FINISH;
+    bool bConfirmed =
+        m_nBytesSent == static_cast<DWORD>(IMAGE_MAX_BYTES) && m_protocol.GetState() == PS_FINISH;
     if (bConfirmed) {
         m_staticPort.SetWindowText("下载完成！");
         AfxMessageBox("下载完成！校验无误！", MB_OK);
@@ -105,14 +110,18 @@ void CLoaderDialog::EndByWatchdog() {
 }
 
 void CLoaderDialog::LaunchReceiveWorker() {
-    m_pReceiveThread = AfxBeginThread(ReceiveThreadProc, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED, nullptr);
-    if (!m_pReceiveThread) return;
-    m_pReceiveThread->m_bAutoDelete = FALSE;  // kept until a new run or the dialog's end waits for it
+    m_pReceiveThread = AfxBeginThread(ReceiveThreadProc, this, THREAD_PRIORITY_NORMAL, 0,
+                                      CREATE_SUSPENDED, nullptr);
+    if (!m_pReceiveThread)
+        return;
+    m_pReceiveThread->m_bAutoDelete =
+        FALSE;  // kept until a new run or the dialog's end waits for it
     m_pReceiveThread->ResumeThread();
 }
 
 void CLoaderDialog::WaitForReceiveWorker() {
-    if (!m_pReceiveThread) return;
+    if (!m_pReceiveThread)
+        return;
     // On the UI thread this wait goes on handling the worker's sends, so it cannot deadlock.
     ::WaitForSingleObject(m_pReceiveThread->m_hThread, INFINITE);
     delete m_pReceiveThread;
@@ -121,9 +130,12 @@ void CLoaderDialog::WaitForReceiveWorker() {
 
 // The window may close during a run: the port closes and the worker ends before any member goes.
 void CLoaderDialog::EndReceiveWorker() {
-    if (IsRunning()) m_port.Close();
+    if (IsRunning())
+        m_port.Close();
     SetRunning(FALSE);
     WaitForReceiveWorker();
 }
 
-CLoaderDialog::~CLoaderDialog() { EndReceiveWorker(); }
+CLoaderDialog::~CLoaderDialog() {
+    EndReceiveWorker();
+}

@@ -3,7 +3,8 @@
 
 void CLoaderDialog::OnAddFile() {
     CFileDialog dlg(TRUE, "Flash", "*.bin", 0, "Flash(*.bin)|*.bin", nullptr, 0);
-    if (dlg.DoModal() != IDOK) return;
+    if (dlg.DoModal() != IDOK)
+        return;
     CString strPath = dlg.GetPathName();
     // Raises CFileException* when the file cannot be opened; the framework reports it.
     CFile file(strPath, CFile::modeRead | CFile::typeBinary);
@@ -25,10 +26,12 @@ void CLoaderDialog::OnAddFile() {
 
 UINT CLoaderDialog::ReadBlock(BYTE* pBuffer) {
     DWORD nOffset = m_nReadOffset;
-    if (nOffset >= m_nImageLength) return 0;  // the image is exhausted; the buffer is untouched
+    if (nOffset >= m_nImageLength)
+        return 0;  // the image is exhausted; the buffer is untouched
     DWORD nLeft = m_nImageLength - nOffset;
     UINT nCount = nLeft >= static_cast<DWORD>(BLOCK_BYTES) ? BLOCK_BYTES : nLeft;
-    if (!ReadImageBytes(nOffset, pBuffer, nCount)) return READ_BLOCK_FAILED;
+    if (!ReadImageBytes(nOffset, pBuffer, nCount))
+        return READ_BLOCK_FAILED;
     m_nReadOffset = nOffset + nCount;
     return nCount;
 }
@@ -36,7 +39,8 @@ UINT CLoaderDialog::ReadBlock(BYTE* pBuffer) {
 // The file is opened and closed around every block, so no handle stays open while the program
 // waits for the device. A file that vanished or shrank gives no bytes it did not have.
 BOOL CLoaderDialog::ReadImageBytes(DWORD nOffset, BYTE* pBuffer, UINT nCount) {
-    if (!m_imageFile.Open(m_strImagePath, CFile::modeRead | CFile::typeBinary, nullptr)) return FALSE;
+    if (!m_imageFile.Open(m_strImagePath, CFile::modeRead | CFile::typeBinary, nullptr))
+        return FALSE;
     UINT nRead = 0;
     try {
         m_imageFile.Seek(nOffset, CFile::begin);

@@ -7,7 +7,8 @@
 LRESULT CLoaderDialog::OnRxData(WPARAM, LPARAM) {
     DWORD nChunk = m_nRxChunkLen < RX_BUFFER_BYTES ? m_nRxChunkLen : RX_BUFFER_BYTES;
     // A chunk that would not fit behind the bytes gathered so far starts a new accumulation.
-    if (!m_bRxPartial || static_cast<DWORD>(m_nRxFrameLen) + nChunk > RX_BUFFER_BYTES) m_nRxFrameLen = 0;
+    if (!m_bRxPartial || static_cast<DWORD>(m_nRxFrameLen) + nChunk > RX_BUFFER_BYTES)
+        m_nRxFrameLen = 0;
     memcpy(m_rxFrame + m_nRxFrameLen, m_rxChunk, nChunk);
     m_nRxFrameLen += static_cast<int>(nChunk);
 
@@ -17,7 +18,8 @@ LRESULT CLoaderDialog::OnRxData(WPARAM, LPARAM) {
     // every batch keeps it finished (a greeting would otherwise restart the handshake).
     bool bLastBlockEchoed = nStateBefore == PS_DATA && nResult == PR_SEND_BLOCK &&
                             m_nBytesSent == static_cast<DWORD>(IMAGE_MAX_BYTES);
-    if (bLastBlockEchoed || nStateBefore == PS_FINISH) m_protocol.MarkFinished();
+    if (bLastBlockEchoed || nStateBefore == PS_FINISH)
+        m_protocol.MarkFinished();
 
     switch (nResult) {
         case PR_SEND_COMMAND: {
@@ -54,7 +56,8 @@ void CLoaderDialog::SendBlock() {
         return;
     }
     int n = m_protocol.BuildDataFrame(m_txFrame, static_cast<int>(nBlock), m_nBytesSent);
-    if (n == 0) return;  // refused: nothing is sent and no count changes
+    if (n == 0)
+        return;  // refused: nothing is sent and no count changes
     m_port.Write(m_txFrame, static_cast<DWORD>(n));
     m_nBytesSent += BLOCK_BYTES;  // always a whole block: short blocks go out zero-filled
     m_nIdleTicks = 0;

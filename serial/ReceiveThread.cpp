@@ -8,7 +8,8 @@ UINT ReceiveThreadProc(LPVOID pParam) {
     while (pDlg->IsRunning()) {
         DWORD n = pDlg->m_port.Read(pDlg->m_rxChunk, RX_BUFFER_BYTES - 1);
         pDlg->m_nRxChunkLen = n;
-        if (n != 0) ::SendMessageA(hWnd, WM_RXDATA, 0, 0);
+        if (n != 0)
+            ::SendMessageA(hWnd, WM_RXDATA, 0, 0);
     }
     return 0;
 }

@@ -7,6 +7,7 @@ void CComboBox::GetLBText(int nIndex, CString& text) const {
         return;
     }
     std::string buffer(static_cast<size_t>(length) + 1, '\0');
-    ::SendMessageA(m_hWnd, CB_GETLBTEXT, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(buffer.data()));
+    ::SendMessageA(m_hWnd, CB_GETLBTEXT, static_cast<WPARAM>(nIndex),
+                   reinterpret_cast<LPARAM>(buffer.data()));
     text = CString(buffer.data(), static_cast<int>(length));
 }

@@ -63,6 +63,7 @@ LRESULT AfxCall_lwl(CCmdTarget* t, WPARAM w, LPARAM l) {
     return (AfxTarget<F>(t)->*F)(w, l);
 }
 
+// clang-format off
 #define DECLARE_MESSAGE_MAP()                       \
 protected:                                          \
     static const AFX_MSGMAP* GetThisMessageMap();   \
@@ -90,6 +91,8 @@ protected:                                          \
 #define ON_WM_PAINT() {WM_PAINT, 0, 0, 0, &AfxCall_v<&ThisClass::OnPaint>},
 #define ON_WM_QUERYDRAGICON() {WM_QUERYDRAGICON, 0, 0, 0, &AfxCall_hv<&ThisClass::OnQueryDragIcon>},
 #define ON_WM_TIMER() {WM_TIMER, 0, 0, 0, &AfxCall_vw<&ThisClass::OnTimer>},
+
+// clang-format on
 
 #define afx_msg
 

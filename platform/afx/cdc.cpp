@@ -5,5 +5,6 @@ CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr) {
 }
 
 CPaintDC::~CPaintDC() {
-    if (m_hDC) ::EndPaint(m_hWnd, &m_ps);
+    if (m_hDC)
+        ::EndPaint(m_hWnd, &m_ps);
 }

@@ -28,10 +28,14 @@ const CauseText kCauseTexts[] = {
 
 int OpenMode(UINT flags) {
     int mode = O_CLOEXEC;
-    if (flags & CFile::modeReadWrite) mode |= O_RDWR;
-    else if (flags & CFile::modeWrite) mode |= O_WRONLY;
-    else mode |= O_RDONLY;
-    if (flags & CFile::modeCreate) mode |= O_CREAT | O_TRUNC;
+    if (flags & CFile::modeReadWrite)
+        mode |= O_RDWR;
+    else if (flags & CFile::modeWrite)
+        mode |= O_WRONLY;
+    else
+        mode |= O_RDONLY;
+    if (flags & CFile::modeCreate)
+        mode |= O_CREAT | O_TRUNC;
     return mode;
 }
 
@@ -39,39 +43,52 @@ int OpenMode(UINT flags) {
 
 int CFileException::CauseFromErrno(int error) {
     switch (error) {
-        case ENOENT: return fileNotFound;
+        case ENOENT:
+            return fileNotFound;
         case ENOTDIR:
         case ENAMETOOLONG:
-        case ELOOP: return badPath;
+        case ELOOP:
+            return badPath;
         case EMFILE:
-        case ENFILE: return tooManyOpenFiles;
+        case ENFILE:
+            return tooManyOpenFiles;
         case EACCES:
         case EPERM:
-        case EROFS: return accessDenied;
-        case EISDIR: return invalidFile;
+        case EROFS:
+            return accessDenied;
+        case EISDIR:
+            return invalidFile;
         case EBUSY:
-        case ETXTBSY: return sharingViolation;
-        case EIO: return hardIO;
-        default: return genericException;
+        case ETXTBSY:
+            return sharingViolation;
+        case EIO:
+            return hardIO;
+        default:
+            return genericException;
     }
 }
 
 CString CFileException::GetErrorText() const {
     CString reason = "无法访问该文件";
     for (const CauseText& entry : kCauseTexts) {
-        if (entry.cause == m_cause) reason = entry.text;
+        if (entry.cause == m_cause)
+            reason = entry.text;
     }
-    if (m_strFileName.IsEmpty()) return reason + "。";
+    if (m_strFileName.IsEmpty())
+        return reason + "。";
     return CString("“") + m_strFileName + "”：" + reason + "。";
 }
 
 CFile::CFile(LPCTSTR lpszFileName, UINT nOpenFlags) {
     CFileException* error = new CFileException;
-    if (!Open(lpszFileName, nOpenFlags, error)) throw error;
+    if (!Open(lpszFileName, nOpenFlags, error))
+        throw error;
     delete error;
 }
 
-CFile::~CFile() { Close(); }
+CFile::~CFile() {
+    Close();
+}
 
 BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
     Close();
@@ -85,7 +102,8 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) 
         }
     }
     if (m_fd < 0) {
-        if (pError) *pError = CFileException(CFileException::CauseFromErrno(errno), errno, lpszFileName);
+        if (pError)
+            *pError = CFileException(CFileException::CauseFromErrno(errno), errno, lpszFileName);
         return FALSE;
     }
     m_strFileName = lpszFileName;
@@ -94,32 +112,39 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) 
 
 ULONGLONG CFile::GetLength() const {
     struct stat info;
-    if (m_fd < 0 || fstat(m_fd, &info) != 0) return 0;
+    if (m_fd < 0 || fstat(m_fd, &info) != 0)
+        return 0;
     return static_cast<ULONGLONG>(info.st_size);
 }
 
 ULONGLONG CFile::Seek(LONGLONG lOff, UINT nFrom) {
     int whence = nFrom == current ? SEEK_CUR : nFrom == end ? SEEK_END : SEEK_SET;
     off_t position = m_fd < 0 ? -1 : ::lseek(m_fd, static_cast<off_t>(lOff), whence);
-    if (position < 0) throw new CFileException(CFileException::badSeek, errno, m_strFileName);
+    if (position < 0)
+        throw new CFileException(CFileException::badSeek, errno, m_strFileName);
     return static_cast<ULONGLONG>(position);
 }
 
 UINT CFile::Read(void* lpBuf, UINT nCount) {
-    if (m_fd < 0) throw new CFileException(CFileException::invalidFile, EBADF, m_strFileName);
+    if (m_fd < 0)
+        throw new CFileException(CFileException::invalidFile, EBADF, m_strFileName);
     UINT total = 0;
     auto* out = static_cast<char*>(lpBuf);
     while (total < nCount) {
         ssize_t n = ::read(m_fd, out + total, nCount - total);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw new CFileException(CFileException::hardIO, errno, m_strFileName);
-        if (n == 0) break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw new CFileException(CFileException::hardIO, errno, m_strFileName);
+        if (n == 0)
+            break;
         total += static_cast<UINT>(n);
     }
     return total;
 }
 
 void CFile::Close() {
-    if (m_fd >= 0) ::close(m_fd);
+    if (m_fd >= 0)
+        ::close(m_fd);
     m_fd = -1;
 }

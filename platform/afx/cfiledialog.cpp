@@ -16,18 +16,22 @@ QStringList QtFilters(const QString& filter) {
     QStringList parts = filter.split('|');
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i].isEmpty()) break;
+        if (parts[i].isEmpty())
+            break;
         QString patterns = parts[i + 1];
         patterns.replace(';', ' ');
         bool named = parts[i].endsWith(QStringLiteral("(") + patterns + QStringLiteral(")"));
-        filters << (named ? parts[i] : parts[i] + QStringLiteral(" (") + patterns + QStringLiteral(")"));
+        filters << (named ? parts[i]
+                          : parts[i] + QStringLiteral(" (") + patterns + QStringLiteral(")"));
     }
     return filters;
 }
 
 QWidget* OwnerWidget(CWnd* parent) {
-    if (parent) return win32::WidgetOf(parent->m_hWnd);
-    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (parent)
+        return win32::WidgetOf(parent->m_hWnd);
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
     CWnd* main = AfxGetMainWnd();
     return main ? win32::WidgetOf(main->m_hWnd) : nullptr;
 }
@@ -50,10 +54,14 @@ INT_PTR CFileDialog::DoModal() {
     dialog.setFileMode(m_bOpenFileDialog ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setWindowModality(Qt::ApplicationModal);
     QStringList filters = QtFilters(QString::fromStdString(m_strFilter.Std()));
-    if (!filters.isEmpty()) dialog.setNameFilters(filters);
-    if (!m_strDefExt.IsEmpty()) dialog.setDefaultSuffix(QString::fromStdString(m_strDefExt.Std()));
-    if (!m_strFileName.IsEmpty()) dialog.selectFile(QString::fromStdString(m_strFileName.Std()));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
+    if (!m_strDefExt.IsEmpty())
+        dialog.setDefaultSuffix(QString::fromStdString(m_strDefExt.Std()));
+    if (!m_strFileName.IsEmpty())
+        dialog.selectFile(QString::fromStdString(m_strFileName.Std()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return IDCANCEL;
     m_strPathName = CString(dialog.selectedFiles().first().toStdString());
     return IDOK;
 }

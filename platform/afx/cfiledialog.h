@@ -13,14 +13,14 @@ class CFileDialog {
 public:
     // lpszFilter: "description|pattern|description|pattern||", as the framework writes it.
     CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt = nullptr, LPCTSTR lpszFileName = nullptr,
-                DWORD dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCTSTR lpszFilter = nullptr,
-                CWnd* pParentWnd = nullptr, DWORD dwSize = 0);
+                DWORD dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                LPCTSTR lpszFilter = nullptr, CWnd* pParentWnd = nullptr, DWORD dwSize = 0);
     virtual ~CFileDialog() = default;
 
     // IDOK when the user confirmed a choice, IDCANCEL otherwise.
     virtual INT_PTR DoModal();
     CString GetPathName() const { return m_strPathName; }  // folders, name and extension
-    CString GetFileName() const;                             // name and extension
+    CString GetFileName() const;                           // name and extension
 
 private:
     BOOL m_bOpenFileDialog;

@@ -4,7 +4,8 @@
 #include <memory>
 
 CMenu* CMenu::FromHandle(HMENU hMenu) {
-    if (!hMenu) return nullptr;
+    if (!hMenu)
+        return nullptr;
     static std::map<HMENU, std::unique_ptr<CMenu>> wrappers;
     auto& slot = wrappers[hMenu];
     if (!slot) {

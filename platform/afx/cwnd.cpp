@@ -22,8 +22,10 @@ std::map<HWND, std::unique_ptr<CWnd>>& TemporaryWindows() {
 const AFX_MSGMAP_ENTRY* FindEntry(const AFX_MSGMAP* map, UINT message, UINT code, UINT id) {
     for (; map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
         for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e && e->pfn; ++e) {
-            if (e->nMessage != message) continue;
-            if (message == WM_COMMAND && (e->nCode != code || id < e->nID || id > e->nLastID)) continue;
+            if (e->nMessage != message)
+                continue;
+            if (message == WM_COMMAND && (e->nCode != code || id < e->nID || id > e->nLastID))
+                continue;
             return e;
         }
     }
@@ -38,14 +40,18 @@ const AFX_MSGMAP* CCmdTarget::GetThisMessageMap() {
     return &map;
 }
 
-const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
+const AFX_MSGMAP* CCmdTarget::GetMessageMap() const {
+    return GetThisMessageMap();
+}
 
 BOOL CCmdTarget::DispatchFromMaps(UINT message, UINT code, UINT id, WPARAM wParam, LPARAM lParam,
                                   LRESULT* pResult) {
     const AFX_MSGMAP_ENTRY* entry = FindEntry(GetMessageMap(), message, code, id);
-    if (!entry) return FALSE;
+    if (!entry)
+        return FALSE;
     LRESULT result = entry->pfn(this, wParam, lParam);
-    if (pResult) *pResult = result;
+    if (pResult)
+        *pResult = result;
     return TRUE;
 }
 
@@ -53,11 +59,14 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode) {
     return DispatchFromMaps(WM_COMMAND, static_cast<UINT>(nCode), nID, 0, 0, nullptr);
 }
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 END_MESSAGE_MAP()
+// clang-format on
 
 CWnd::~CWnd() {
-    if (m_hWnd && win32::GetWindowUserData(m_hWnd) == this) win32::SetWindowUserData(m_hWnd, nullptr);
+    if (m_hWnd && win32::GetWindowUserData(m_hWnd) == this)
+        win32::SetWindowUserData(m_hWnd, nullptr);
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
@@ -65,8 +74,10 @@ CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
 }
 
 CWnd* CWnd::FromHandle(HWND hWnd) {
-    if (!hWnd) return nullptr;
-    if (CWnd* permanent = FromHandlePermanent(hWnd)) return permanent;
+    if (!hWnd)
+        return nullptr;
+    if (CWnd* permanent = FromHandlePermanent(hWnd))
+        return permanent;
     auto& temporaries = TemporaryWindows();
     auto& slot = temporaries[hWnd];
     if (!slot) {
@@ -77,7 +88,8 @@ CWnd* CWnd::FromHandle(HWND hWnd) {
 }
 
 BOOL CWnd::Attach(HWND hWnd) {
-    if (!hWnd || !::IsWindow(hWnd)) return FALSE;
+    if (!hWnd || !::IsWindow(hWnd))
+        return FALSE;
     m_hWnd = hWnd;
     win32::SetWindowUserData(hWnd, this);
     return TRUE;
@@ -85,7 +97,8 @@ BOOL CWnd::Attach(HWND hWnd) {
 
 HWND CWnd::Detach() {
     HWND hWnd = m_hWnd;
-    if (hWnd && win32::GetWindowUserData(hWnd) == this) win32::SetWindowUserData(hWnd, nullptr);
+    if (hWnd && win32::GetWindowUserData(hWnd) == this)
+        win32::SetWindowUserData(hWnd, nullptr);
     m_hWnd = nullptr;
     return hWnd;
 }
@@ -94,7 +107,9 @@ BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
     return pParent ? Attach(::GetDlgItem(pParent->m_hWnd, static_cast<int>(nID))) : FALSE;
 }
 
-CWnd* CWnd::GetDlgItem(int nID) const { return FromHandle(::GetDlgItem(m_hWnd, nID)); }
+CWnd* CWnd::GetDlgItem(int nID) const {
+    return FromHandle(::GetDlgItem(m_hWnd, nID));
+}
 
 void CWnd::GetWindowText(CString& text) const {
     int length = GetWindowTextLength();
@@ -112,19 +127,25 @@ HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {
         SendMessage(WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(hIcon)));
 }
 
-CMenu* CWnd::GetSystemMenu(BOOL bRevert) const { return CMenu::FromHandle(::GetSystemMenu(m_hWnd, bRevert)); }
+CMenu* CWnd::GetSystemMenu(BOOL bRevert) const {
+    return CMenu::FromHandle(::GetSystemMenu(m_hWnd, bRevert));
+}
 
-BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CWnd::PreTranslateMessage(MSG*) {
+    return FALSE;
+}
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
-    if (!OnWndMsg(message, wParam, lParam, &result)) result = DefWindowProc(message, wParam, lParam);
+    if (!OnWndMsg(message, wParam, lParam, &result))
+        result = DefWindowProc(message, wParam, lParam);
     return result;
 }
 
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     if (message == WM_COMMAND) {
-        if (!OnCommand(wParam, lParam)) return FALSE;
+        if (!OnCommand(wParam, lParam))
+            return FALSE;
         *pResult = 0;
         return TRUE;
     }
@@ -143,12 +164,14 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CWnd::Default() {
-    return DefWindowProc(t_currentMessage.message, t_currentMessage.wParam, t_currentMessage.lParam);
+    return DefWindowProc(t_currentMessage.message, t_currentMessage.wParam,
+                         t_currentMessage.lParam);
 }
 
 BOOL CWnd::DestroyWindow() {
     HWND hWnd = m_hWnd;
-    if (!hWnd) return FALSE;
+    if (!hWnd)
+        return FALSE;
     BOOL result = ::DestroyWindow(hWnd);
     m_hWnd = nullptr;
     return result;
@@ -156,7 +179,8 @@ BOOL CWnd::DestroyWindow() {
 
 LRESULT CWnd::CALLBACK_WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     CWnd* wnd = FromHandlePermanent(hWnd);
-    if (!wnd) return ::DefWindowProcA(hWnd, message, wParam, lParam);
+    if (!wnd)
+        return ::DefWindowProcA(hWnd, message, wParam, lParam);
     MSG saved = t_currentMessage;
     t_currentMessage = MSG{hWnd, message, wParam, lParam, 0, {}};
     LRESULT result = AfxCallWindowProcGuarded(wnd, message, wParam, lParam);

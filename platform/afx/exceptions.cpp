@@ -3,7 +3,9 @@
 #include "platform/afx/cwnd.h"
 #include "platform/afx/cwinapp.h"
 
-int CException::ReportError(UINT nType) const { return AfxMessageBox(GetErrorText(), nType); }
+int CException::ReportError(UINT nType) const {
+    return AfxMessageBox(GetErrorText(), nType);
+}
 
 LRESULT AfxCallWindowProcGuarded(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam) {
     try {

@@ -18,13 +18,15 @@ namespace {
 WindowKind KindOf(const DialogItemTemplate& item) {
     if (item.classAtom == ATOM_BUTTON) {
         DWORD type = item.style & BS_TYPEMASK;
-        if (type == BS_GROUPBOX) return WindowKind::GroupBox;
+        if (type == BS_GROUPBOX)
+            return WindowKind::GroupBox;
         return WindowKind::PushButton;
     }
     if (item.classAtom == ATOM_STATIC) {
         return (item.style & SS_TYPEMASK) == SS_ICON ? WindowKind::Icon : WindowKind::Static;
     }
-    if (item.classAtom == ATOM_COMBOBOX) return WindowKind::ComboBox;
+    if (item.classAtom == ATOM_COMBOBOX)
+        return WindowKind::ComboBox;
     if (QString::fromStdString(item.className).compare(PROGRESS_CLASSA, Qt::CaseInsensitive) == 0) {
         return WindowKind::Progress;
     }
@@ -33,9 +35,12 @@ WindowKind KindOf(const DialogItemTemplate& item) {
 
 Qt::Alignment StaticAlignment(DWORD style) {
     switch (style & SS_TYPEMASK) {
-        case SS_CENTER: return Qt::AlignHCenter | Qt::AlignTop;
-        case SS_RIGHT: return Qt::AlignRight | Qt::AlignTop;
-        default: return Qt::AlignLeft | Qt::AlignTop;
+        case SS_CENTER:
+            return Qt::AlignHCenter | Qt::AlignTop;
+        case SS_RIGHT:
+            return Qt::AlignRight | Qt::AlignTop;
+        default:
+            return Qt::AlignLeft | Qt::AlignTop;
     }
 }
 
@@ -58,7 +63,8 @@ QWidget* MakeWidget(WindowKind kind, const DialogItemTemplate& item, QWidget* pa
             auto* label = new QLabel(text, parent);
             label->setTextFormat(Qt::PlainText);
             label->setAlignment(StaticAlignment(item.style));
-            if (item.style & SS_SUNKEN) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            if (item.style & SS_SUNKEN)
+                label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
             return label;
         }
@@ -67,7 +73,8 @@ QWidget* MakeWidget(WindowKind kind, const DialogItemTemplate& item, QWidget* pa
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
             return label;
         }
-        case WindowKind::ComboBox: return new QComboBox(parent);
+        case WindowKind::ComboBox:
+            return new QComboBox(parent);
         case WindowKind::Progress: {
             auto* bar = new QProgressBar(parent);
             bar->setRange(0, 100);  // the control's default range
@@ -75,7 +82,8 @@ QWidget* MakeWidget(WindowKind kind, const DialogItemTemplate& item, QWidget* pa
             bar->setTextVisible(false);
             return bar;
         }
-        default: return new QWidget(parent);
+        default:
+            return new QWidget(parent);
     }
 }
 
@@ -90,12 +98,14 @@ void PlaceWidget(QWidget* widget, WindowKind kind, const DialogItemTemplate& ite
         combo->setMaxVisibleItems(qMax(1, (rect.height() - lineHeight) / itemHeight));
         rect.setHeight(lineHeight);
     }
-    if (kind == WindowKind::Icon) rect.setSize(QSize(32, 32));  // an icon control fits its icon
+    if (kind == WindowKind::Icon)
+        rect.setSize(QSize(32, 32));  // an icon control fits its icon
     widget->setGeometry(rect);
 }
 
 void ConnectNotifications(WindowRecord& record) {
-    if (record.kind != WindowKind::PushButton) return;
+    if (record.kind != WindowKind::PushButton)
+        return;
     HWND hwnd = record.hwnd;
     HWND dialog = record.parent;
     int id = record.id;
@@ -120,7 +130,8 @@ void SetFocusPolicyFromStyle(QWidget* widget, WindowKind kind, DWORD style) {
 
 HWND CreateControl(HWND dialog, const DialogItemTemplate& item, const DialogUnits& units) {
     WindowRecord* parent = FindWindowRecord(dialog);
-    if (!parent || !parent->widget) return nullptr;
+    if (!parent || !parent->widget)
+        return nullptr;
     auto record = std::make_unique<WindowRecord>();
     record->kind = KindOf(item);
     record->parent = dialog;
@@ -132,14 +143,16 @@ HWND CreateControl(HWND dialog, const DialogItemTemplate& item, const DialogUnit
     record->widget = widget;
     PlaceWidget(widget, record->kind, item, units);
     SetFocusPolicyFromStyle(widget, record->kind, item.style);
-    if (record->kind == WindowKind::GroupBox) widget->lower();
+    if (record->kind == WindowKind::GroupBox)
+        widget->lower();
     widget->setEnabled((item.style & WS_DISABLED) == 0);
     widget->setVisible((item.style & WS_VISIBLE) != 0);
     widget->setAccessibleName(QString::fromStdString(item.text));
     WindowRecord& stored = *record;
     HWND hwnd = WindowTable::Instance().Add(std::move(record));
     if (stored.kind == WindowKind::Icon && item.textOrdinal != 0) {
-        static_cast<QLabel*>(widget)->setPixmap(IconPixmap(LoadIconA(nullptr, MAKEINTRESOURCE(item.textOrdinal)), 32));
+        static_cast<QLabel*>(widget)->setPixmap(
+            IconPixmap(LoadIconA(nullptr, MAKEINTRESOURCE(item.textOrdinal)), 32));
     }
     ConnectNotifications(stored);
     parent->children.push_back(hwnd);

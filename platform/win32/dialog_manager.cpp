@@ -11,7 +11,8 @@ bool IsPushButton(HWND hwnd) {
 
 void SendCommand(HWND hDlg, int id) {
     HWND control = GetDlgItem(hDlg, id);
-    if (control && !IsWindowEnabled(control)) return;  // a disabled default button does nothing
+    if (control && !IsWindowEnabled(control))
+        return;  // a disabled default button does nothing
     SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
 }
 
@@ -24,24 +25,36 @@ void PressEnter(HWND hDlg, HWND focus) {
     SendCommand(hDlg, HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK);
 }
 
-bool IsNavigationKey(WPARAM key) { return key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE; }
+bool IsNavigationKey(WPARAM key) {
+    return key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE;
+}
 
 }  // namespace
 
 BOOL IsDialogMessageA(HWND hDlg, LPMSG msg) {
-    if (!msg || !IsWindow(hDlg) || win32::TopLevelOf(msg->hwnd) != hDlg) return FALSE;
+    if (!msg || !IsWindow(hDlg) || win32::TopLevelOf(msg->hwnd) != hDlg)
+        return FALSE;
     bool ctrl = GetKeyState(VK_CONTROL) < 0;
-    if (msg->message == WM_KEYUP) return IsNavigationKey(msg->wParam) ? TRUE : FALSE;
-    if (msg->message != WM_KEYDOWN) return FALSE;
+    if (msg->message == WM_KEYUP)
+        return IsNavigationKey(msg->wParam) ? TRUE : FALSE;
+    if (msg->message != WM_KEYDOWN)
+        return FALSE;
     switch (msg->wParam) {
         case VK_TAB: {
-            if (ctrl) return FALSE;
+            if (ctrl)
+                return FALSE;
             HWND next = GetNextDlgTabItem(hDlg, GetFocus(), GetKeyState(VK_SHIFT) < 0);
-            if (next) SetFocus(next);
+            if (next)
+                SetFocus(next);
             return TRUE;
         }
-        case VK_ESCAPE: SendCommand(hDlg, IDCANCEL); return TRUE;
-        case VK_RETURN: PressEnter(hDlg, GetFocus()); return TRUE;
-        default: return FALSE;
+        case VK_ESCAPE:
+            SendCommand(hDlg, IDCANCEL);
+            return TRUE;
+        case VK_RETURN:
+            PressEnter(hDlg, GetFocus());
+            return TRUE;
+        default:
+            return FALSE;
     }
 }

@@ -36,7 +36,8 @@ public:
     std::shared_ptr<KernelObject> Remove(HANDLE handle) {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_objects.find(reinterpret_cast<std::uintptr_t>(handle));
-        if (it == m_objects.end()) return nullptr;
+        if (it == m_objects.end())
+            return nullptr;
         auto object = std::move(it->second);
         m_objects.erase(it);
         return object;
@@ -64,13 +65,15 @@ public:
         } else if (!m_cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready)) {
             return WAIT_TIMEOUT;
         }
-        if (!m_bManual) m_bSet = false;
+        if (!m_bManual)
+            m_bSet = false;
         return WAIT_OBJECT_0;
     }
     void Set(bool on) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bSet = on;
-        if (on) m_cond.notify_all();
+        if (on)
+            m_cond.notify_all();
     }
 
 private:
@@ -84,7 +87,9 @@ thread_local DWORD t_lastError = 0;
 
 }  // namespace
 
-DWORD KernelObject::Wait(DWORD) { return WAIT_FAILED; }
+DWORD KernelObject::Wait(DWORD) {
+    return WAIT_FAILED;
+}
 
 HANDLE RegisterKernelObject(std::shared_ptr<KernelObject> object) {
     return HandleTable::Instance().Add(std::move(object));
@@ -96,8 +101,12 @@ std::shared_ptr<KernelObject> FindKernelObject(HANDLE handle) {
 
 }  // namespace win32
 
-DWORD GetLastError() { return win32::t_lastError; }
-void SetLastError(DWORD code) { win32::t_lastError = code; }
+DWORD GetLastError() {
+    return win32::t_lastError;
+}
+void SetLastError(DWORD code) {
+    win32::t_lastError = code;
+}
 
 BOOL CloseHandle(HANDLE handle) {
     auto& table = win32::HandleTable::Instance();
@@ -141,10 +150,16 @@ static BOOL SetEventState(HANDLE event, bool on) {
     return TRUE;
 }
 
-BOOL SetEvent(HANDLE event) { return SetEventState(event, true); }
-BOOL ResetEvent(HANDLE event) { return SetEventState(event, false); }
+BOOL SetEvent(HANDLE event) {
+    return SetEventState(event, true);
+}
+BOOL ResetEvent(HANDLE event) {
+    return SetEventState(event, false);
+}
 
-void Sleep(DWORD milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void Sleep(DWORD milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 DWORD GetTickCount() {
     using namespace std::chrono;
@@ -152,4 +167,6 @@ DWORD GetTickCount() {
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-DWORD GetCurrentThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+DWORD GetCurrentThreadId() {
+    return static_cast<DWORD>(syscall(SYS_gettid));
+}

@@ -10,11 +10,16 @@ namespace {
 
 QMessageBox::Icon IconFor(UINT type) {
     switch (type & MB_ICONMASK) {
-        case MB_ICONHAND: return QMessageBox::Critical;
-        case MB_ICONQUESTION: return QMessageBox::Question;
-        case MB_ICONEXCLAMATION: return QMessageBox::Warning;
-        case MB_ICONASTERISK: return QMessageBox::Information;
-        default: return QMessageBox::NoIcon;
+        case MB_ICONHAND:
+            return QMessageBox::Critical;
+        case MB_ICONQUESTION:
+            return QMessageBox::Question;
+        case MB_ICONEXCLAMATION:
+            return QMessageBox::Warning;
+        case MB_ICONASTERISK:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
     }
 }
 
@@ -30,10 +35,14 @@ std::vector<ButtonChoice> ButtonsFor(UINT type) {
     const ButtonChoice yes{QMessageBox::Yes, "是(&Y)", IDYES};
     const ButtonChoice no{QMessageBox::No, "否(&N)", IDNO};
     switch (type & MB_TYPEMASK) {
-        case MB_OKCANCEL: return {ok, cancel};
-        case MB_YESNOCANCEL: return {yes, no, cancel};
-        case MB_YESNO: return {yes, no};
-        default: return {ok};
+        case MB_OKCANCEL:
+            return {ok, cancel};
+        case MB_YESNOCANCEL:
+            return {yes, no, cancel};
+        case MB_YESNO:
+            return {yes, no};
+        default:
+            return {ok};
     }
 }
 
@@ -51,10 +60,12 @@ int MessageBoxA(HWND hWnd, LPCSTR text, LPCSTR caption, UINT uType) {
     }
     box.setDefaultButton(choices.front().button);
     // Esc answers an OK box with OK; otherwise Qt picks Cancel or No.
-    if (choices.size() == 1) box.setEscapeButton(choices.front().button);
+    if (choices.size() == 1)
+        box.setEscapeButton(choices.front().button);
     box.exec();
     for (const ButtonChoice& choice : choices) {
-        if (box.clickedButton() == box.button(choice.button)) return choice.result;
+        if (box.clickedButton() == box.button(choice.button))
+            return choice.result;
     }
     return choices.size() == 1 ? choices.front().result : IDCANCEL;
 }

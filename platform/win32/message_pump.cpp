@@ -24,32 +24,38 @@ public:
         }
         // Qt offers a key that a widget ignored to its parents, with no other event in between:
         // route it once, at the widget that got it first.
-        if (event == m_lastEvent && event->type() == m_lastType) return false;
+        if (event == m_lastEvent && event->type() == m_lastType)
+            return false;
         m_lastEvent = event;
         m_lastType = event->type();
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget) return false;
+        if (!widget)
+            return false;
         HWND target = WindowTable::Instance().FromWidget(widget);
         HWND dialog = TopLevelOf(target);
         QWidget* dialogWidget = WidgetOf(dialog);
-        if (!dialogWidget || widget->window() != dialogWidget) return false;  // not one of ours
+        if (!dialogWidget || widget->window() != dialogWidget)
+            return false;  // not one of ours
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         KeyStateScope keyState(keyEvent->modifiers());
         MSG msg = KeyMessageOf(target, *keyEvent);
-        if (msg.wParam == 0) return false;
+        if (msg.wParam == 0)
+            return false;
         return Route(dialog, msg);
     }
 
 private:
     bool Route(HWND dialog, MSG& msg) {
         BOOL consumed = m_hook ? m_hook(&msg) : IsDialogMessageA(dialog, &msg);
-        if (consumed) return true;
+        if (consumed)
+            return true;
         return DefaultKeyAction(dialog, msg);
     }
     // What the default window procedure does with the keys that reach it: Alt+F4 closes,
     // Alt+Space opens the system menu.
     static bool DefaultKeyAction(HWND dialog, const MSG& msg) {
-        if (msg.message != WM_SYSKEYDOWN) return false;
+        if (msg.message != WM_SYSKEYDOWN)
+            return false;
         if (msg.wParam == VK_F4) {
             SendMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
             return true;

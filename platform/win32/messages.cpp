@@ -25,7 +25,8 @@ public:
 class PostReceiver : public QObject {
 public:
     void customEvent(QEvent* event) override {
-        if (event->type() != PostedMessageEvent::kType) return;
+        if (event->type() != PostedMessageEvent::kType)
+            return;
         auto* posted = static_cast<PostedMessageEvent*>(event);
         SendMessageA(posted->hwnd, posted->msg, posted->wParam, posted->lParam);
     }
@@ -39,7 +40,9 @@ PostReceiver* Receiver() {
 }  // namespace
 
 namespace win32 {
-void EnsureMessageObjects() { Receiver(); }
+void EnsureMessageObjects() {
+    Receiver();
+}
 }  // namespace win32
 
 LRESULT SendMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -47,20 +50,23 @@ LRESULT SendMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return win32::SendQueue::Instance().SendFromOtherThread(hWnd, msg, wParam, lParam);
     }
     win32::WindowRecord* record = win32::FindWindowRecord(hWnd);
-    if (!record) return 0;
+    if (!record)
+        return 0;
     WNDPROC proc = record->proc ? record->proc : DefWindowProcA;
     return proc(hWnd, msg, wParam, lParam);
 }
 
 BOOL PostMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (!win32::WindowTable::Instance().IsAlive(hWnd)) return FALSE;
+    if (!win32::WindowTable::Instance().IsAlive(hWnd))
+        return FALSE;
     QCoreApplication::postEvent(Receiver(), new PostedMessageEvent(hWnd, msg, wParam, lParam));
     return TRUE;
 }
 
 LRESULT DefWindowProcA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     win32::WindowRecord* record = win32::FindWindowRecord(hWnd);
-    if (!record) return 0;
+    if (!record)
+        return 0;
     if (record->kind == win32::WindowKind::Dialog) {
         return win32::DefDialogProc(*record, msg, wParam, lParam);
     }

@@ -7,7 +7,8 @@
 
 HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT ps) {
     win32::WindowRecord* record = win32::FindWindowRecord(hWnd);
-    if (!record || !record->widget) return nullptr;
+    if (!record || !record->widget)
+        return nullptr;
     auto* dc = new HDC__;
     dc->hwnd = hWnd;
     if (record->inPaintEvent) {
@@ -29,13 +30,15 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT ps) {
 }
 
 BOOL EndPaint(HWND, const PAINTSTRUCT* ps) {
-    if (!ps || !ps->hdc) return FALSE;
+    if (!ps || !ps->hdc)
+        return FALSE;
     delete ps->hdc;
     return TRUE;
 }
 
 BOOL DrawIcon(HDC hDC, int x, int y, HICON hIcon) {
-    if (!hDC || !hIcon || !hDC->painter) return FALSE;
+    if (!hDC || !hIcon || !hDC->painter)
+        return FALSE;
     int size = GetSystemMetrics(SM_CXICON);
     hDC->painter->drawPixmap(x, y, win32::IconPixmap(hIcon, size));
     if (win32::WindowRecord* record = win32::FindWindowRecord(hDC->hwnd)) {
@@ -47,23 +50,28 @@ BOOL DrawIcon(HDC hDC, int x, int y, HICON hIcon) {
 int GetSystemMetrics(int nIndex) {
     switch (nIndex) {
         case SM_CXICON:
-        case SM_CYICON: return 32;
+        case SM_CYICON:
+            return 32;
         case SM_CXSMICON:
-        case SM_CYSMICON: return 16;
+        case SM_CYSMICON:
+            return 16;
         case SM_CXSCREEN:
         case SM_CYSCREEN: {
             QScreen* screen = QGuiApplication::primaryScreen();
-            if (!screen) return 0;
+            if (!screen)
+                return 0;
             QSize size = screen->size();
             return nIndex == SM_CXSCREEN ? size.width() : size.height();
         }
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
 BOOL InvalidateRect(HWND hWnd, const RECT*, BOOL) {
     QWidget* widget = win32::WidgetOf(hWnd);
-    if (!widget) return FALSE;
+    if (!widget)
+        return FALSE;
     widget->update();
     return TRUE;
 }

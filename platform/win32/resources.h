@@ -29,10 +29,10 @@ struct DialogItemTemplate {
     int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
     int id = 0;                        // -1 for IDC_STATIC
     WORD classAtom = ATOM_NONE;
-    std::string className;             // UTF-8, when classAtom is ATOM_NONE; compare without
-                                       // case, as Windows does (windres stores it upper-case)
-    std::string text;                  // UTF-8 title
-    WORD textOrdinal = 0;              // nonzero when the title is a resource number (icons)
+    std::string className;  // UTF-8, when classAtom is ATOM_NONE; compare without
+                            // case, as Windows does (windres stores it upper-case)
+    std::string text;       // UTF-8 title
+    WORD textOrdinal = 0;   // nonzero when the title is a resource number (icons)
 };
 
 struct DialogTemplate {
@@ -45,7 +45,7 @@ struct DialogTemplate {
     bool italic = false;
     BYTE charset = 0;
     std::string faceName;
-    WORD language = 0;                 // of the resource record
+    WORD language = 0;                      // of the resource record
     std::vector<DialogItemTemplate> items;  // in template order
 };
 
@@ -75,7 +75,8 @@ struct VersionInfo {
 class ResourceModule {
 public:
     ResourceModule() = default;
-    ResourceModule(const void* data, std::size_t size) : m_pData(static_cast<const BYTE*>(data)), m_nSize(size) {}
+    ResourceModule(const void* data, std::size_t size)
+        : m_pData(static_cast<const BYTE*>(data)), m_nSize(size) {}
 
     bool IsEmpty() const { return m_nSize == 0; }
     const BYTE* Data() const { return m_pData; }  // the .res bytes, for tools and tests

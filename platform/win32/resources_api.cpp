@@ -39,30 +39,40 @@ QIcon DecodeIconFile(const std::vector<BYTE>& bytes) {
     QImageReader reader(&buffer, "ico");
     std::map<int, std::pair<int, QImage>> bestBySize;  // width -> (rank, image)
     for (int i = 0; i < reader.imageCount(); ++i) {
-        if (!reader.jumpToImage(i)) break;
+        if (!reader.jumpToImage(i))
+            break;
         QImage image = reader.read();
-        if (image.isNull()) continue;
+        if (image.isNull())
+            continue;
         int depth = image.text(QStringLiteral("_q_icoOrigDepth")).toInt();
         int rank = depth == 8 ? 3 : depth == 32 ? 4 : depth == 4 ? 2 : 1;
         auto& best = bestBySize[image.width()];
-        if (rank > best.first) best = {rank, image};
+        if (rank > best.first)
+            best = {rank, image};
     }
     QIcon icon;
-    for (const auto& entry : bestBySize) icon.addPixmap(QPixmap::fromImage(entry.second.second));
+    for (const auto& entry : bestBySize)
+        icon.addPixmap(QPixmap::fromImage(entry.second.second));
     return icon;
 }
 
 }  // namespace
 
-void SetResourceModule(const ResourceModule& module) { State().module = module; }
-const ResourceModule& CurrentResourceModule() { return State().module; }
+void SetResourceModule(const ResourceModule& module) {
+    State().module = module;
+}
+const ResourceModule& CurrentResourceModule() {
+    return State().module;
+}
 
 HINSTANCE ModuleInstance() {
     static int anchor;
     return reinterpret_cast<HINSTANCE>(&anchor);
 }
 
-QIcon IconOf(HICON icon) { return icon ? icon->icon : QIcon(); }
+QIcon IconOf(HICON icon) {
+    return icon ? icon->icon : QIcon();
+}
 
 QPixmap IconPixmap(HICON icon, int size) {
     return icon ? icon->icon.pixmap(QSize(size, size)) : QPixmap();
@@ -74,9 +84,11 @@ HICON LoadIconA(HINSTANCE, LPCSTR name) {
     int id = win32::ResourceNumber(name);
     auto& icons = win32::State().icons;
     auto it = icons.find(id);
-    if (it != icons.end()) return it->second.get();
+    if (it != icons.end())
+        return it->second.get();
     std::vector<BYTE> file;
-    if (id < 0 || !win32::CurrentResourceModule().LoadIconFile(id, file)) return nullptr;
+    if (id < 0 || !win32::CurrentResourceModule().LoadIconFile(id, file))
+        return nullptr;
     auto icon = std::make_unique<HICON__>();
     icon->icon = win32::DecodeIconFile(file);
     icon->resourceId = id;
@@ -89,11 +101,14 @@ HACCEL LoadAcceleratorsA(HINSTANCE, LPCSTR name) {
     int id = win32::ResourceNumber(name);
     auto& tables = win32::State().accelerators;
     auto it = tables.find(id);
-    if (it != tables.end()) return it->second.get();
+    if (it != tables.end())
+        return it->second.get();
     std::vector<win32::AcceleratorEntry> entries;
-    if (id < 0 || !win32::CurrentResourceModule().LoadAccelerators(id, entries)) return nullptr;
+    if (id < 0 || !win32::CurrentResourceModule().LoadAccelerators(id, entries))
+        return nullptr;
     auto table = std::make_unique<HACCEL__>();
-    for (const auto& e : entries) table->entries.push_back(ACCEL{e.fVirt, e.key, e.cmd});
+    for (const auto& e : entries)
+        table->entries.push_back(ACCEL{e.fVirt, e.key, e.cmd});
     HACCEL handle = table.get();
     tables.emplace(id, std::move(table));
     return handle;
@@ -102,22 +117,30 @@ HACCEL LoadAcceleratorsA(HINSTANCE, LPCSTR name) {
 int LoadStringA(HINSTANCE, UINT uID, LPSTR buffer, int cchBufferMax) {
     std::string text;
     if (!win32::CurrentResourceModule().LoadString(uID, text)) {
-        if (buffer && cchBufferMax > 0) buffer[0] = '\0';
+        if (buffer && cchBufferMax > 0)
+            buffer[0] = '\0';
         return 0;
     }
     return win32::CopyToApi(QString::fromStdString(text), buffer, cchBufferMax);
 }
 
 int TranslateAcceleratorA(HWND hWnd, HACCEL hAccTable, LPMSG msg) {
-    if (!hAccTable || !msg) return 0;
-    if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return 0;
+    if (!hAccTable || !msg)
+        return 0;
+    if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)
+        return 0;
     BYTE held = 0;
-    if (GetKeyState(VK_SHIFT) < 0) held |= FSHIFT;
-    if (GetKeyState(VK_CONTROL) < 0) held |= FCONTROL;
-    if (GetKeyState(VK_MENU) < 0) held |= FALT;
+    if (GetKeyState(VK_SHIFT) < 0)
+        held |= FSHIFT;
+    if (GetKeyState(VK_CONTROL) < 0)
+        held |= FCONTROL;
+    if (GetKeyState(VK_MENU) < 0)
+        held |= FALT;
     for (const ACCEL& a : hAccTable->entries) {
-        if (!(a.fVirt & FVIRTKEY) || a.key != msg->wParam) continue;
-        if ((a.fVirt & (FSHIFT | FCONTROL | FALT)) != held) continue;
+        if (!(a.fVirt & FVIRTKEY) || a.key != msg->wParam)
+            continue;
+        if ((a.fVirt & (FSHIFT | FCONTROL | FALT)) != held)
+            continue;
         SendMessageA(hWnd, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);  // 1: from an accelerator
         return 1;
     }

@@ -22,7 +22,8 @@ class SendPump : public QObject {
 public:
     static constexpr QEvent::Type kServiceEvent = static_cast<QEvent::Type>(QEvent::User + 0x501);
     void customEvent(QEvent* event) override {
-        if (event->type() == kServiceEvent) SendQueue::Instance().ServicePending();
+        if (event->type() == kServiceEvent)
+            SendQueue::Instance().ServicePending();
     }
 };
 
@@ -38,7 +39,9 @@ SendQueue& SendQueue::Instance() {
     return queue;
 }
 
-bool SendQueue::OnUiThread() { return std::this_thread::get_id() == UiThreadId(); }
+bool SendQueue::OnUiThread() {
+    return std::this_thread::get_id() == UiThreadId();
+}
 
 void SendQueue::SetUiThread() {
     UiThreadId() = std::this_thread::get_id();
@@ -48,7 +51,8 @@ void SendQueue::SetUiThread() {
 LRESULT SendQueue::SendFromOtherThread(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto send = std::make_shared<PendingSend>(PendingSend{hwnd, msg, wParam, lParam});
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (!WindowTable::Instance().IsAlive(hwnd)) return 0;
+    if (!WindowTable::Instance().IsAlive(hwnd))
+        return 0;
     m_queue.push_back(send);
     m_queueCond.notify_all();
     lock.unlock();
@@ -64,7 +68,8 @@ void SendQueue::WakeUiThread() {
 
 std::shared_ptr<SendQueue::PendingSend> SendQueue::TakeNext() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_queue.empty()) return nullptr;
+    if (m_queue.empty())
+        return nullptr;
     auto send = m_queue.front();
     m_queue.pop_front();
     return send;

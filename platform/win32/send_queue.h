@@ -54,7 +54,8 @@ void SendQueue::WaitServicing(Pred done) {
     while (!done()) {
         ServicePending();
         std::unique_lock<std::mutex> lock(m_mutex);
-        if (m_queue.empty()) m_queueCond.wait_for(lock, std::chrono::milliseconds(2));
+        if (m_queue.empty())
+            m_queueCond.wait_for(lock, std::chrono::milliseconds(2));
     }
 }
 

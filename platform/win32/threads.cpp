@@ -12,20 +12,24 @@ namespace {
 
 class ThreadObject : public KernelObject {
 public:
-    ThreadObject(LPTHREAD_START_ROUTINE start, LPVOID parameter) : m_start(start), m_parameter(parameter) {}
+    ThreadObject(LPTHREAD_START_ROUTINE start, LPVOID parameter)
+        : m_start(start), m_parameter(parameter) {}
     ~ThreadObject() override {
-        if (m_thread.joinable()) m_thread.detach();  // an ended thread's last instructions
+        if (m_thread.joinable())
+            m_thread.detach();  // an ended thread's last instructions
     }
 
     void Start(std::shared_ptr<ThreadObject> self) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_bStarted) return;
+        if (m_bStarted)
+            return;
         m_bStarted = true;
         m_thread = std::thread([self] { self->Body(); });
     }
     DWORD Wait(DWORD timeoutMs) override {
         auto ended = [this] { return m_bEnded; };
-        if (SendQueue::OnUiThread()) return WaitServicingSends(timeoutMs);
+        if (SendQueue::OnUiThread())
+            return WaitServicingSends(timeoutMs);
         std::unique_lock<std::mutex> lock(m_mutex);
         if (timeoutMs == INFINITE) {
             m_cond.wait(lock, ended);
@@ -39,7 +43,8 @@ public:
         bool timedOut = false;
         SendQueue::Instance().WaitServicing([&] {
             std::lock_guard<std::mutex> lock(m_mutex);
-            timedOut = !m_bEnded && timeoutMs != INFINITE && std::chrono::steady_clock::now() >= deadline;
+            timedOut =
+                !m_bEnded && timeoutMs != INFINITE && std::chrono::steady_clock::now() >= deadline;
             return m_bEnded || timedOut;
         });
         return timedOut ? WAIT_TIMEOUT : WAIT_OBJECT_0;
@@ -83,8 +88,10 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, std::size_t, LPTHREAD_START_ROUTINE s
     }
     auto thread = std::make_shared<win32::ThreadObject>(start, parameter);
     HANDLE handle = win32::RegisterKernelObject(thread);
-    if (!(flags & CREATE_SUSPENDED)) thread->Start(thread);
-    if (threadId) *threadId = 0;
+    if (!(flags & CREATE_SUSPENDED))
+        thread->Start(thread);
+    if (threadId)
+        *threadId = 0;
     return handle;
 }
 

@@ -7,7 +7,8 @@
 
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc) {
     win32::WindowRecord* record = win32::FindWindowRecord(hWnd);
-    if (!record || !record->widget) return 0;
+    if (!record || !record->widget)
+        return 0;
     UINT period = uElapse < USER_TIMER_MINIMUM ? USER_TIMER_MINIMUM : uElapse;
     QTimer*& timer = record->timers[nIDEvent];
     if (!timer) {
@@ -28,9 +29,11 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerF
 
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
     win32::WindowRecord* record = win32::FindWindowRecord(hWnd);
-    if (!record) return FALSE;
+    if (!record)
+        return FALSE;
     auto it = record->timers.find(uIDEvent);
-    if (it == record->timers.end()) return FALSE;
+    if (it == record->timers.end())
+        return FALSE;
     it->second->stop();
     it->second->deleteLater();  // we may be inside this timer's own tick
     record->timers.erase(it);

@@ -69,8 +69,9 @@ using HRSRC = HRSRC__*;
 
 #define LOWORD(l) (static_cast<WORD>(static_cast<DWORD_PTR>(l) & 0xFFFF))
 #define HIWORD(l) (static_cast<WORD>((static_cast<DWORD_PTR>(l) >> 16) & 0xFFFF))
-#define MAKEWPARAM(lo, hi) \
-    (static_cast<WPARAM>(static_cast<DWORD>((static_cast<WORD>(lo)) | (static_cast<DWORD>(static_cast<WORD>(hi)) << 16))))
+#define MAKEWPARAM(lo, hi)                                            \
+    (static_cast<WPARAM>(static_cast<DWORD>((static_cast<WORD>(lo)) | \
+                                            (static_cast<DWORD>(static_cast<WORD>(hi)) << 16))))
 #define MAKELPARAM(lo, hi) (static_cast<LPARAM>(static_cast<DWORD>(MAKEWPARAM(lo, hi))))
 // A resource named by number is passed where a name is expected, as Windows does.
 #define MAKEINTRESOURCE(i) (reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))

@@ -22,14 +22,17 @@ WindowRecord* WindowTable::Find(HWND hwnd) {
     return it == m_records.end() ? nullptr : it->second.get();
 }
 
-bool WindowTable::IsAlive(HWND hwnd) { return Find(hwnd) != nullptr; }
+bool WindowTable::IsAlive(HWND hwnd) {
+    return Find(hwnd) != nullptr;
+}
 
 void WindowTable::Remove(HWND hwnd) {
     std::unique_ptr<WindowRecord> doomed;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_records.find(reinterpret_cast<std::uintptr_t>(hwnd));
-        if (it == m_records.end()) return;
+        if (it == m_records.end())
+            return;
         doomed = std::move(it->second);
         m_records.erase(it);
     }
@@ -39,9 +42,11 @@ HWND WindowTable::FromWidget(const QWidget* widget) {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
         for (auto& entry : m_records) {
-            if (entry.second->widget == w) return entry.second->hwnd;
+            if (entry.second->widget == w)
+                return entry.second->hwnd;
         }
-        if (w->isWindow()) break;
+        if (w->isWindow())
+            break;
     }
     return nullptr;
 }
@@ -50,14 +55,16 @@ QWidget* WindowTable::LastVisibleDialog() {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto it = m_records.rbegin(); it != m_records.rend(); ++it) {
         const WindowRecord& r = *it->second;
-        if (r.kind == WindowKind::Dialog && r.widget && r.widget->isVisible()) return r.widget;
+        if (r.kind == WindowKind::Dialog && r.widget && r.widget->isVisible())
+            return r.widget;
     }
     return nullptr;
 }
 
 HWND TopLevelOf(HWND hwnd) {
     WindowRecord* r = FindWindowRecord(hwnd);
-    if (!r) return nullptr;
+    if (!r)
+        return nullptr;
     return r->kind == WindowKind::Dialog ? hwnd : r->parent;
 }
 
@@ -71,7 +78,8 @@ void* GetWindowUserData(HWND hwnd) {
 }
 
 void SetWindowUserData(HWND hwnd, void* data) {
-    if (WindowRecord* r = FindWindowRecord(hwnd)) r->userData = data;
+    if (WindowRecord* r = FindWindowRecord(hwnd))
+        r->userData = data;
 }
 
 }  // namespace win32

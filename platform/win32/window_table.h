@@ -36,7 +36,7 @@ struct WindowRecord {
     std::map<UINT_PTR, QTimer*> timers;
     HMENU systemMenu = nullptr;
     HICON icons[2] = {nullptr, nullptr};
-    bool inPaintEvent = false;  // Qt is painting the window: BeginPaint may draw on it
+    bool inPaintEvent = false;            // Qt is painting the window: BeginPaint may draw on it
     QPoint lastIconDraw{-32768, -32768};  // where DrawIcon last put an icon (for tests)
     bool comboSorted = false;
 };
@@ -61,7 +61,9 @@ private:
     std::map<std::uintptr_t, std::unique_ptr<WindowRecord>> m_records;
 };
 
-inline WindowRecord* FindWindowRecord(HWND hwnd) { return WindowTable::Instance().Find(hwnd); }
+inline WindowRecord* FindWindowRecord(HWND hwnd) {
+    return WindowTable::Instance().Find(hwnd);
+}
 inline QWidget* WidgetOf(HWND hwnd) {
     WindowRecord* r = FindWindowRecord(hwnd);
     return r ? r->widget.data() : nullptr;

@@ -5,11 +5,14 @@
 #include "platform/win32/send_queue.h"
 #include "platform/win32/text_util.h"
 
-BOOL IsWindow(HWND hWnd) { return win32::WindowTable::Instance().IsAlive(hWnd) ? TRUE : FALSE; }
+BOOL IsWindow(HWND hWnd) {
+    return win32::WindowTable::Instance().IsAlive(hWnd) ? TRUE : FALSE;
+}
 
 static void ForgetWindow(HWND hWnd) {
     win32::WindowRecord* record = win32::FindWindowRecord(hWnd);
-    if (!record) return;
+    if (!record)
+        return;
     for (auto& timer : record->timers) {
         timer.second->stop();
         timer.second->deleteLater();
@@ -21,10 +24,12 @@ static void ForgetWindow(HWND hWnd) {
 
 BOOL DestroyWindow(HWND hWnd) {
     win32::WindowRecord* record = win32::FindWindowRecord(hWnd);
-    if (!record) return FALSE;
+    if (!record)
+        return FALSE;
     SendMessageA(hWnd, WM_DESTROY, 0, 0);
     std::vector<HWND> children = record->children;
-    for (HWND child : children) ForgetWindow(child);
+    for (HWND child : children)
+        ForgetWindow(child);
     SendMessageA(hWnd, WM_NCDESTROY, 0, 0);
     record = win32::FindWindowRecord(hWnd);
     QPointer<QWidget> widget = record ? record->widget : nullptr;
@@ -38,14 +43,23 @@ BOOL DestroyWindow(HWND hWnd) {
 
 BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     QWidget* widget = win32::WidgetOf(hWnd);
-    if (!widget) return FALSE;
+    if (!widget)
+        return FALSE;
     BOOL wasVisible = widget->isVisible();
     switch (nCmdShow) {
-        case SW_HIDE: widget->hide(); break;
+        case SW_HIDE:
+            widget->hide();
+            break;
         case SW_MINIMIZE:
-        case SW_SHOWMINIMIZED: widget->showMinimized(); break;
-        case SW_RESTORE: widget->showNormal(); break;
-        default: widget->show(); break;
+        case SW_SHOWMINIMIZED:
+            widget->showMinimized();
+            break;
+        case SW_RESTORE:
+            widget->showNormal();
+            break;
+        default:
+            widget->show();
+            break;
     }
     return wasVisible;
 }
@@ -57,7 +71,8 @@ BOOL IsWindowVisible(HWND hWnd) {
 
 BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
     QWidget* widget = win32::WidgetOf(hWnd);
-    if (!widget) return FALSE;
+    if (!widget)
+        return FALSE;
     BOOL wasDisabled = widget->isEnabled() ? FALSE : TRUE;
     widget->setEnabled(bEnable != FALSE);
     return wasDisabled;
@@ -75,16 +90,19 @@ BOOL IsIconic(HWND hWnd) {
 
 HWND GetParent(HWND hWnd) {
     win32::WindowRecord* record = win32::FindWindowRecord(hWnd);
-    if (!record) return nullptr;
+    if (!record)
+        return nullptr;
     return record->kind == win32::WindowKind::Dialog ? record->owner : record->parent;
 }
 
 HWND GetDlgItem(HWND hDlg, int nIDDlgItem) {
     win32::WindowRecord* dialog = win32::FindWindowRecord(hDlg);
-    if (!dialog) return nullptr;
+    if (!dialog)
+        return nullptr;
     for (HWND child : dialog->children) {
         win32::WindowRecord* r = win32::FindWindowRecord(child);
-        if (r && r->id == nIDDlgItem) return child;
+        if (r && r->id == nIDDlgItem)
+            return child;
     }
     return nullptr;
 }
@@ -95,12 +113,14 @@ int GetDlgCtrlID(HWND hWnd) {
 }
 
 BOOL SetWindowTextA(HWND hWnd, LPCSTR text) {
-    return IsWindow(hWnd) ? static_cast<BOOL>(SendMessageA(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)))
+    return IsWindow(hWnd) ? static_cast<BOOL>(
+                                SendMessageA(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)))
                           : FALSE;
 }
 
 int GetWindowTextA(HWND hWnd, LPSTR buffer, int nMaxCount) {
-    if (buffer && nMaxCount > 0) buffer[0] = '\0';
+    if (buffer && nMaxCount > 0)
+        buffer[0] = '\0';
     return static_cast<int>(SendMessageA(hWnd, WM_GETTEXT, static_cast<WPARAM>(nMaxCount),
                                          reinterpret_cast<LPARAM>(buffer)));
 }
@@ -111,7 +131,8 @@ int GetWindowTextLengthA(HWND hWnd) {
 
 BOOL GetClientRect(HWND hWnd, LPRECT rect) {
     QWidget* widget = win32::WidgetOf(hWnd);
-    if (!widget || !rect) return FALSE;
+    if (!widget || !rect)
+        return FALSE;
     *rect = RECT{};
     if (!widget->isMinimized()) {  // a minimized window has no client area, as on Windows
         rect->right = widget->width();

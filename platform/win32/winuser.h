@@ -203,18 +203,44 @@ BOOL IsMenu(HMENU hMenu);
 int MessageBoxA(HWND hWnd, LPCSTR text, LPCSTR caption, UINT uType);
 
 // The names without A: texts are UTF-8 here, so there is one form of each call.
-inline LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) { return SendMessageA(hWnd, msg, wParam, lParam); }
-inline BOOL PostMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) { return PostMessageA(hWnd, msg, wParam, lParam); }
-inline LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) { return DefWindowProcA(hWnd, msg, wParam, lParam); }
-inline BOOL SetWindowText(HWND hWnd, LPCSTR text) { return SetWindowTextA(hWnd, text); }
-inline int GetWindowText(HWND hWnd, LPSTR buffer, int nMaxCount) { return GetWindowTextA(hWnd, buffer, nMaxCount); }
-inline BOOL IsDialogMessage(HWND hDlg, LPMSG msg) { return IsDialogMessageA(hDlg, msg); }
-inline HICON LoadIcon(HINSTANCE hInstance, LPCSTR name) { return LoadIconA(hInstance, name); }
-inline HACCEL LoadAccelerators(HINSTANCE hInstance, LPCSTR name) { return LoadAcceleratorsA(hInstance, name); }
-inline int LoadString(HINSTANCE hInstance, UINT uID, LPSTR buffer, int cchBufferMax) { return LoadStringA(hInstance, uID, buffer, cchBufferMax); }
-inline int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, LPMSG msg) { return TranslateAcceleratorA(hWnd, hAccTable, msg); }
-inline BOOL AppendMenu(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, LPCSTR lpNewItem) { return AppendMenuA(hMenu, uFlags, uIDNewItem, lpNewItem); }
-inline int GetMenuString(HMENU hMenu, UINT uIDItem, LPSTR buffer, int cchMax, UINT flags) { return GetMenuStringA(hMenu, uIDItem, buffer, cchMax, flags); }
-inline int MessageBox(HWND hWnd, LPCSTR text, LPCSTR caption, UINT uType) { return MessageBoxA(hWnd, text, caption, uType); }
+inline LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return SendMessageA(hWnd, msg, wParam, lParam);
+}
+inline BOOL PostMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return PostMessageA(hWnd, msg, wParam, lParam);
+}
+inline LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(hWnd, msg, wParam, lParam);
+}
+inline BOOL SetWindowText(HWND hWnd, LPCSTR text) {
+    return SetWindowTextA(hWnd, text);
+}
+inline int GetWindowText(HWND hWnd, LPSTR buffer, int nMaxCount) {
+    return GetWindowTextA(hWnd, buffer, nMaxCount);
+}
+inline BOOL IsDialogMessage(HWND hDlg, LPMSG msg) {
+    return IsDialogMessageA(hDlg, msg);
+}
+inline HICON LoadIcon(HINSTANCE hInstance, LPCSTR name) {
+    return LoadIconA(hInstance, name);
+}
+inline HACCEL LoadAccelerators(HINSTANCE hInstance, LPCSTR name) {
+    return LoadAcceleratorsA(hInstance, name);
+}
+inline int LoadString(HINSTANCE hInstance, UINT uID, LPSTR buffer, int cchBufferMax) {
+    return LoadStringA(hInstance, uID, buffer, cchBufferMax);
+}
+inline int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, LPMSG msg) {
+    return TranslateAcceleratorA(hWnd, hAccTable, msg);
+}
+inline BOOL AppendMenu(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, LPCSTR lpNewItem) {
+    return AppendMenuA(hMenu, uFlags, uIDNewItem, lpNewItem);
+}
+inline int GetMenuString(HMENU hMenu, UINT uIDItem, LPSTR buffer, int cchMax, UINT flags) {
+    return GetMenuStringA(hMenu, uIDItem, buffer, cchMax, flags);
+}
+inline int MessageBox(HWND hWnd, LPCSTR text, LPCSTR caption, UINT uType) {
+    return MessageBoxA(hWnd, text, caption, uType);
+}
 
 #endif

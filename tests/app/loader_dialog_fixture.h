@@ -39,10 +39,13 @@ inline std::string WindowText(HWND hwnd) {
 inline std::vector<std::string> ComboItems(HWND combo) {
     std::vector<std::string> items;
     auto* widget = qobject_cast<QComboBox*>(testsupport::Widget(combo));
-    for (int i = 0; widget && i < widget->count(); ++i) items.push_back(widget->itemText(i).toStdString());
+    for (int i = 0; widget && i < widget->count(); ++i)
+        items.push_back(widget->itemText(i).toStdString());
     return items;
 }
 
-inline int FocusId() { return ::GetDlgCtrlID(::GetFocus()); }
+inline int FocusId() {
+    return ::GetDlgCtrlID(::GetFocus());
+}
 
 #endif

@@ -15,11 +15,12 @@ TEST(MainWindow, StartsInItsInitialState) {
         HWND h = dlg.m_hWnd;
         EXPECT_EQ(WindowText(h), "Korvane-V1.0  korvane@example.com");
         EXPECT_EQ(ComboItems(dlg.m_comboBaud.m_hWnd),
-                  (std::vector<std::string>{"  1200", "  2400", "  4800", "  9600", " 19200", " 38400",
-                                            " 57600", "115200"}));
+                  (std::vector<std::string>{"  1200", "  2400", "  4800", "  9600", " 19200",
+                                            " 38400", " 57600", "115200"}));
         EXPECT_EQ(dlg.m_comboBaud.GetCurSel(), 4);
         EXPECT_FALSE(dlg.m_comboBaud.IsWindowEnabled());
-        EXPECT_EQ(ComboItems(dlg.m_comboPort.m_hWnd), (std::vector<std::string>{"COM 1", "COM 2", "COM 3", "COM 4"}));
+        EXPECT_EQ(ComboItems(dlg.m_comboPort.m_hWnd),
+                  (std::vector<std::string>{"COM 1", "COM 2", "COM 3", "COM 4"}));
         EXPECT_EQ(dlg.m_comboPort.GetCurSel(), 0);
         EXPECT_TRUE(dlg.m_comboPort.IsWindowEnabled());
         EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(h, IDC_BTN_ADDFILE)));
@@ -65,7 +66,8 @@ TEST_P(Navigation, MovesFocusAlongTheTabStops) {
     INT_PTR result = RunModal(dlg, [&] {
         HWND h = dlg.m_hWnd;
         if (c.allEnabled) {
-            for (int id : {IDC_COMBO_BAUD, IDC_BTN_START, IDC_BTN_STOP}) ::EnableWindow(::GetDlgItem(h, id), TRUE);
+            for (int id : {IDC_COMBO_BAUD, IDC_BTN_START, IDC_BTN_STOP})
+                ::EnableWindow(::GetDlgItem(h, id), TRUE);
         }
         int clicks = 0;
         for (int id : {IDC_BTN_ADDFILE, IDC_BTN_START, IDC_BTN_STOP}) {
@@ -86,17 +88,21 @@ TEST_P(Navigation, MovesFocusAlongTheTabStops) {
     EXPECT_EQ(result, -2) << "the dialog ended on a navigation key";
 }
 
-const int A = IDC_BTN_ADDFILE, B = IDC_COMBO_BAUD, P = IDC_COMBO_PORT, S = IDC_BTN_START, T = IDC_BTN_STOP;
+const int A = IDC_BTN_ADDFILE, B = IDC_COMBO_BAUD, P = IDC_COMBO_PORT, S = IDC_BTN_START,
+          T = IDC_BTN_STOP;
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, Navigation,
-    testing::Values(NavigationCase{"TabInitial", Qt::Key_Tab, Qt::NoModifier, false, {P, A, P}},
-                    NavigationCase{"TabAll", Qt::Key_Tab, Qt::NoModifier, true, {B, P, S, T, A}},
-                    NavigationCase{"BacktabAll", Qt::Key_Backtab, Qt::ShiftModifier, true, {T, S, P, B, A}},
-                    NavigationCase{"EnterInitial", Qt::Key_Return, Qt::NoModifier, false, {P, A, P, A}},
-                    NavigationCase{"EnterAll", Qt::Key_Return, Qt::NoModifier, true, {B, P, S, T, A}},
-                    NavigationCase{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier, false, {P, A}}),
-    [](const testing::TestParamInfo<NavigationCase>& info) { return std::string(info.param.name); });
+    testing::Values(
+        NavigationCase{"TabInitial", Qt::Key_Tab, Qt::NoModifier, false, {P, A, P}},
+        NavigationCase{"TabAll", Qt::Key_Tab, Qt::NoModifier, true, {B, P, S, T, A}},
+        NavigationCase{"BacktabAll", Qt::Key_Backtab, Qt::ShiftModifier, true, {T, S, P, B, A}},
+        NavigationCase{"EnterInitial", Qt::Key_Return, Qt::NoModifier, false, {P, A, P, A}},
+        NavigationCase{"EnterAll", Qt::Key_Return, Qt::NoModifier, true, {B, P, S, T, A}},
+        NavigationCase{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier, false, {P, A}}),
+    [](const testing::TestParamInfo<NavigationCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // Enter with a modifier is no accelerator: it reaches the dialog manager, which presses the
 // focused push button, or elsewhere the default command IDOK, as Windows does.
@@ -172,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         CloseCase{"AltF4", [](HWND h) { testsupport::PressKey(h, Qt::Key_F4, Qt::AltModifier); }},
         CloseCase{"CloseBox", [](HWND h) { testsupport::Widget(h)->close(); }},
-        CloseCase{"SystemMenuClose", [](HWND h) { ::SendMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0); }}),
+        CloseCase{"SystemMenuClose",
+                  [](HWND h) { ::SendMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0); }}),
     [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 TEST(MainWindow, UnknownMessagesAndCommandsAreHarmless) {
@@ -181,7 +188,8 @@ TEST(MainWindow, UnknownMessagesAndCommandsAreHarmless) {
         HWND h = dlg.m_hWnd;
         ::SendMessageA(h, WM_USER + 77, 1, 2);
         ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(4242, BN_CLICKED), 0);
-        ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_BTN_START, 7), reinterpret_cast<LPARAM>(::GetDlgItem(h, IDC_BTN_START)));
+        ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_BTN_START, 7),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(h, IDC_BTN_START)));
         ::SendMessageA(h, WM_SYSCOMMAND, 0x0020, 0);
         ::SendMessageA(h, WM_TIMER, 99, 0);
         ::SendMessageA(reinterpret_cast<HWND>(0x1234), WM_CLOSE, 0, 0);

@@ -25,17 +25,21 @@ void CloseAboutWhenItOpens(AboutSeen& seen, HWND mainWindow, int qtKey) {
         QWidget* main = testsupport::Widget(mainWindow);
         testsupport::PumpUntil([main] { return win32::TopVisibleDialog() != main; }, 2000);
         QWidget* about = win32::TopVisibleDialog();
-        if (!about || about == main) return;
+        if (!about || about == main)
+            return;
         seen.opened = true;
         seen.title = about->windowTitle().toStdString();
-        for (QLabel* label : about->findChildren<QLabel*>()) seen.texts.push_back(label->text().toStdString());
+        for (QLabel* label : about->findChildren<QLabel*>())
+            seen.texts.push_back(label->text().toStdString());
         seen.modal = about->isModal();
         if (qtKey) {
-            QTest::keyClick(about->focusWidget() ? about->focusWidget() : about, static_cast<Qt::Key>(qtKey));
+            QTest::keyClick(about->focusWidget() ? about->focusWidget() : about,
+                            static_cast<Qt::Key>(qtKey));
         } else {
             HWND h = win32::WindowTable::Instance().FromWidget(about);
             auto* ok = qobject_cast<QAbstractButton*>(testsupport::DialogItemWidget(h, IDOK));
-            if (ok) ok->click();
+            if (ok)
+                ok->click();
         }
     });
 }
@@ -49,7 +53,8 @@ TEST(SystemMenu, EndsWithSeparatorAndAboutItem) {
         ASSERT_NE(menu, nullptr);
         UINT n = menu->GetMenuItemCount();
         ASSERT_GE(n, 2u);
-        EXPECT_EQ(menu->GetMenuState(n - 2, MF_BYPOSITION) & MF_SEPARATOR, static_cast<UINT>(MF_SEPARATOR));
+        EXPECT_EQ(menu->GetMenuState(n - 2, MF_BYPOSITION) & MF_SEPARATOR,
+                  static_cast<UINT>(MF_SEPARATOR));
         EXPECT_EQ(menu->GetMenuItemID(static_cast<int>(n - 1)), static_cast<UINT>(IDM_ABOUT));
         CString text;
         menu->GetMenuString(n - 1, text, MF_BYPOSITION);
@@ -69,11 +74,13 @@ TEST(SystemMenu, OpensOnRightClickAndItsCloseEndsTheDialog) {
         auto* menu = window->findChild<QMenu*>("systemMenu");
         ASSERT_NE(menu, nullptr);
         QStringList texts;
-        for (QAction* a : menu->actions()) texts << (a->isSeparator() ? QString("-") : a->text());
+        for (QAction* a : menu->actions())
+            texts << (a->isSeparator() ? QString("-") : a->text());
         EXPECT_EQ(texts.last(), QString("关于 Korvane(&A)..."));
         EXPECT_EQ(texts.at(texts.size() - 2), QString("-"));
         for (QAction* a : menu->actions()) {
-            if (a->text().startsWith(QString("关闭"))) a->trigger();
+            if (a->text().startsWith(QString("关闭")))
+                a->trigger();
         }
         testsupport::PumpUntil([&] { return !::IsWindowVisible(dlg.m_hWnd); }, 2000);
     });
@@ -103,7 +110,8 @@ TEST(AboutBox, OpensForEveryCommandOfItsRangeAndCloses) {
             EXPECT_TRUE(seen.opened) << "command " << command;
             EXPECT_TRUE(seen.modal);
             EXPECT_EQ(seen.title, "关于 Korvane");
-            EXPECT_NE(std::find(seen.texts.begin(), seen.texts.end(), "Korvane Version 1.0"), seen.texts.end());
+            EXPECT_NE(std::find(seen.texts.begin(), seen.texts.end(), "Korvane Version 1.0"),
+                      seen.texts.end());
         }
         EXPECT_TRUE(::IsWindowVisible(dlg.m_hWnd));
         EXPECT_EQ(WindowText(dlg.m_staticPort.m_hWnd), "尚未打开串口!");
@@ -134,7 +142,8 @@ TEST(MinimizedIcon, IsDrawnByTheTruncatingFormula) {
         win32::WindowRecord* record = win32::FindWindowRecord(dlg.m_hWnd);
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->lastIconDraw, QPoint(-15, -15));
-        EXPECT_EQ(::SendMessageA(dlg.m_hWnd, WM_QUERYDRAGICON, 0, 0), reinterpret_cast<LRESULT>(dlg.m_hIcon));
+        EXPECT_EQ(::SendMessageA(dlg.m_hWnd, WM_QUERYDRAGICON, 0, 0),
+                  reinterpret_cast<LRESULT>(dlg.m_hIcon));
     });
 }
 

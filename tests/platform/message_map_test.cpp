@@ -41,11 +41,13 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+// clang-format off
 BEGIN_MESSAGE_MAP(BaseMapDialog, CDialog)
 ON_MESSAGE(WM_SHARED, &BaseMapDialog::OnSharedInBase)
 ON_MESSAGE(WM_BASE_ONLY, &BaseMapDialog::OnBaseOnly)
 ON_COMMAND(ID_BASE_COMMAND, &BaseMapDialog::OnBaseCommand)
 END_MESSAGE_MAP()
+// clang-format on
 
 class DerivedMapDialog : public BaseMapDialog {
 protected:
@@ -65,6 +67,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+// clang-format off
 BEGIN_MESSAGE_MAP(DerivedMapDialog, BaseMapDialog)
 ON_MESSAGE(WM_SHARED, &DerivedMapDialog::OnSharedInDerived)
 ON_BN_CLICKED(IDOK, &DerivedMapDialog::OnOkClicked)
@@ -72,6 +75,7 @@ ON_COMMAND(ID_NEXT_FIELD, &DerivedMapDialog::OnNextField)
 ON_MESSAGE(WM_SETTEXT, &DerivedMapDialog::OnSetText)
 ON_MESSAGE(WM_THROWS, &DerivedMapDialog::OnThrows)
 END_MESSAGE_MAP()
+// clang-format on
 
 class MessageMap : public testing::Test {
 protected:

@@ -17,26 +17,33 @@ namespace testsupport {
 
 INT_PTR RunModal(CDialog& dlg, const std::function<void()>& script) {
     QTimer::singleShot(0, [&dlg, &script] {
-        PumpUntil([&] { return dlg.m_hWnd && Widget(dlg.m_hWnd) && Widget(dlg.m_hWnd)->isVisible(); });
+        PumpUntil(
+            [&] { return dlg.m_hWnd && Widget(dlg.m_hWnd) && Widget(dlg.m_hWnd)->isVisible(); });
         script();
-        if (dlg.m_hWnd && ::IsWindowVisible(dlg.m_hWnd)) dlg.EndDialog(-2);
+        if (dlg.m_hWnd && ::IsWindowVisible(dlg.m_hWnd))
+            dlg.EndDialog(-2);
     });
     // As at start-up, the first dialog is the application's main window.
     CWinApp* app = AfxGetApp();
     bool isMain = app && !app->m_pMainWnd;
-    if (isMain) app->m_pMainWnd = &dlg;
+    if (isMain)
+        app->m_pMainWnd = &dlg;
     INT_PTR result = dlg.DoModal();
-    if (isMain) app->m_pMainWnd = nullptr;
+    if (isMain)
+        app->m_pMainWnd = nullptr;
     return result;
 }
 
-void Pump(int ms) { QTest::qWait(ms); }
+void Pump(int ms) {
+    QTest::qWait(ms);
+}
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        if (clock.elapsed() > timeoutMs) return false;
+        if (clock.elapsed() > timeoutMs)
+            return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QTest::qWait(1);
     }
@@ -50,31 +57,39 @@ BoxWatcher::BoxWatcher(std::string answer) : m_answer(std::move(answer)) {
     m_timer = timer;
 }
 
-BoxWatcher::~BoxWatcher() { delete m_timer; }
+BoxWatcher::~BoxWatcher() {
+    delete m_timer;
+}
 
 static QMessageBox* OpenBox() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* box = qobject_cast<QMessageBox*>(w);
-        if (box && box->isVisible()) return box;
+        if (box && box->isVisible())
+            return box;
     }
     return nullptr;
 }
 
-bool BoxWatcher::AnyBoxOpen() const { return OpenBox() != nullptr; }
+bool BoxWatcher::AnyBoxOpen() const {
+    return OpenBox() != nullptr;
+}
 
 void BoxWatcher::Poll() {
     QMessageBox* box = OpenBox();
-    if (!box || m_hold || box->property("korvaneSeen").toBool()) return;
+    if (!box || m_hold || box->property("korvaneSeen").toBool())
+        return;
     box->setProperty("korvaneSeen", true);
     BoxRecord record{box->windowTitle().toStdString(), box->text().toStdString(), {}};
     QAbstractButton* press = nullptr;
     for (QAbstractButton* b : box->buttons()) {
         std::string text = b->text().toStdString();
         record.buttons.push_back(text);
-        if (!press && text.rfind(m_answer, 0) == 0) press = b;
+        if (!press && text.rfind(m_answer, 0) == 0)
+            press = b;
     }
     m_boxes.push_back(record);
-    if (press) QTimer::singleShot(0, press, [press] { press->click(); });
+    if (press)
+        QTimer::singleShot(0, press, [press] { press->click(); });
 }
 
 FileDialogAnswerer::FileDialogAnswerer(std::string path) : m_path(std::move(path)) {
@@ -84,12 +99,15 @@ FileDialogAnswerer::FileDialogAnswerer(std::string path) : m_path(std::move(path
     m_timer = timer;
 }
 
-FileDialogAnswerer::~FileDialogAnswerer() { delete m_timer; }
+FileDialogAnswerer::~FileDialogAnswerer() {
+    delete m_timer;
+}
 
 void FileDialogAnswerer::Poll() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
-        if (!dialog || !dialog->isVisible() || dialog->property("korvaneSeen").toBool()) continue;
+        if (!dialog || !dialog->isVisible() || dialog->property("korvaneSeen").toBool())
+            continue;
         dialog->setProperty("korvaneSeen", true);
         m_filters = dialog->nameFilters();
         m_title = dialog->windowTitle();
@@ -101,21 +119,28 @@ void FileDialogAnswerer::Poll() {
                 return;
             }
             // As a user would: type the full path into the name field and confirm.
-            if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(path);
-            else dialog->selectFile(path);
+            if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                edit->setText(path);
+            else
+                dialog->selectFile(path);
             QMetaObject::invokeMethod(dialog, "accept");
         });
     }
 }
 
-QWidget* Widget(HWND hwnd) { return win32::WidgetOf(hwnd); }
+QWidget* Widget(HWND hwnd) {
+    return win32::WidgetOf(hwnd);
+}
 
-QWidget* DialogItemWidget(HWND dialog, int id) { return Widget(::GetDlgItem(dialog, id)); }
+QWidget* DialogItemWidget(HWND dialog, int id) {
+    return Widget(::GetDlgItem(dialog, id));
+}
 
 void PressKey(HWND dialog, int qtKey, Qt::KeyboardModifiers modifiers) {
     QWidget* window = Widget(dialog);
     QWidget* target = window ? window->focusWidget() : nullptr;
-    if (!target) target = window;
+    if (!target)
+        target = window;
     QTest::keyClick(target, static_cast<Qt::Key>(qtKey), modifiers);
 }
 
