@@ -5,7 +5,7 @@
 
 #include "platform/afx/cwinapp.h"
 #include "platform/win32/controls.h"
-#include "platform/win32/icons.h"
+#include "platform/win32/resources.h"
 
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
     if (!rControl.m_hWnd && pDX && pDX->m_pDlgWnd)

@@ -17,8 +17,8 @@ CMenu* CMenu::FromHandle(HMENU hMenu) {
 
 int CMenu::GetMenuString(UINT nIDItem, CString& text, UINT nFlags) const {
     int length = ::GetMenuStringA(m_hMenu, nIDItem, nullptr, 0, nFlags);
-    std::string buffer(static_cast<size_t>(length) + 1, '\0');
-    int n = ::GetMenuStringA(m_hMenu, nIDItem, buffer.data(), length + 1, nFlags);
-    text = CString(buffer.data(), n);
-    return n;
+    text = CString::FromApiBuffer(length, [&](LPSTR buffer, int size) {
+        return ::GetMenuStringA(m_hMenu, nIDItem, buffer, size, nFlags);
+    });
+    return text.GetLength();
 }

@@ -47,6 +47,17 @@ public:
     friend bool operator!=(const CString& a, const CString& b) { return !(a == b); }
     friend bool operator!=(const CString& a, LPCTSTR b) { return !(a == b); }
 
+    // A text the API copies into a buffer of the size it is given: `copy(buffer, size)` returns
+    // the bytes it wrote; `length` is the text's length without the zero (negative: no text).
+    template <class Copy>
+    static CString FromApiBuffer(int length, Copy copy) {
+        if (length < 0)
+            return CString();
+        std::string buffer(static_cast<size_t>(length) + 1, '\0');
+        int n = static_cast<int>(copy(buffer.data(), length + 1));
+        return CString(buffer.data(), n < 0 ? 0 : n);
+    }
+
 private:
     std::string m_str;
 };

@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "platform/afx/cdialog.h"
-#include "platform/win32/icons.h"
+#include "platform/win32/resources.h"
 #include "platform/win32/message_pump.h"
 #include "platform/win32/window_table.h"
 

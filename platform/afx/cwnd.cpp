@@ -112,10 +112,9 @@ CWnd* CWnd::GetDlgItem(int nID) const {
 }
 
 void CWnd::GetWindowText(CString& text) const {
-    int length = GetWindowTextLength();
-    std::string buffer(static_cast<size_t>(length) + 1, '\0');
-    int n = ::GetWindowTextA(m_hWnd, buffer.data(), length + 1);
-    text = CString(buffer.data(), n);
+    text = CString::FromApiBuffer(GetWindowTextLength(), [&](LPSTR buffer, int size) {
+        return ::GetWindowTextA(m_hWnd, buffer, size);
+    });
 }
 
 CWnd* CWnd::GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious) const {

@@ -24,11 +24,6 @@ struct HDC__ {
 
 namespace win32 {
 
-// The program's module: its resources. Set once at start-up.
-void SetResourceModule(const ResourceModule& module);
-const ResourceModule& CurrentResourceModule();
-HINSTANCE ModuleInstance();
-
 QPixmap IconPixmap(HICON icon, int size);
 QIcon IconOf(HICON icon);
 

@@ -6,7 +6,6 @@
 #include <QTranslator>
 
 #include "platform/win32/controls.h"
-#include "platform/win32/icons.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/send_queue.h"
 

@@ -94,6 +94,11 @@ private:
     std::size_t m_nSize = 0;
 };
 
+// The program's module: its resources. Set once at start-up.
+void SetResourceModule(const ResourceModule& module);
+const ResourceModule& CurrentResourceModule();
+HINSTANCE ModuleInstance();
+
 }  // namespace win32
 
 #endif

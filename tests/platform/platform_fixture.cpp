@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "platform/win32/controls.h"
-#include "platform/win32/icons.h"
+#include "platform/win32/resources.h"
 #include "tests/support/modal_driver.h"
 
 namespace ptest {
