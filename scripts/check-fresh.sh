@@ -119,7 +119,7 @@ trap 'exit 130' INT TERM
 mount_inside() {
   local target=$root$1
   shift
-  mkdir -p "$target"
+  [ -e "$target" ] || mkdir -p "$target"
   mount "$@" "$target"
   mounted+=("$target")
 }
