@@ -62,9 +62,10 @@ EOF
 }
 
 # Package names only: "libqt6core6 (>= 6.4.0), qt6-qpa-plugins" gives one name a line.
+# Debian 13 renamed libraries for its 64-bit time_t (libqt6core6t64): the library is the same.
 depended_packages() {
     dpkg-deb -f "$deb" Depends | tr ',|' '\n' | sed -e 's/(.*)//' -e 's/[[:space:]]//g' |
-        sed '/^$/d'
+        sed -e '/^$/d' -e 's/t64$//'
 }
 
 check_depends() {
