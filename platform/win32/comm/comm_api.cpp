@@ -1,7 +1,7 @@
 // The queue, mask, timeout, status and transfer calls on an open COM port.
 #include "platform/win32/comm/comm_errors.h"
 #include "platform/win32/comm/comm_port.h"
-#include "platform/win32/commapi.h"
+#include "platform/win32/api/commapi.h"
 
 namespace win32 {
 namespace {

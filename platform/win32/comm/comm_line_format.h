@@ -3,7 +3,7 @@
 #ifndef KORVANE_PLATFORM_WIN32_COMM_LINE_FORMAT_H
 #define KORVANE_PLATFORM_WIN32_COMM_LINE_FORMAT_H
 
-#include "platform/win32/commapi.h"
+#include "platform/win32/api/commapi.h"
 #include "serial_line/line_format.h"
 
 namespace win32 {

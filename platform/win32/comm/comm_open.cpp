@@ -11,7 +11,7 @@
 #include "platform/win32/comm/comm_errors.h"
 #include "platform/win32/comm/comm_names.h"
 #include "platform/win32/comm/comm_port.h"
-#include "platform/win32/commapi.h"
+#include "platform/win32/api/commapi.h"
 
 namespace win32 {
 namespace {

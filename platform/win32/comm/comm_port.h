@@ -6,8 +6,8 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/win32/commapi.h"
-#include "platform/win32/kernel_objects.h"
+#include "platform/win32/api/commapi.h"
+#include "platform/win32/kernel/kernel_objects.h"
 #include "serial_line/line.h"
 
 namespace win32 {

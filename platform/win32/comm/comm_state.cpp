@@ -2,7 +2,7 @@
 #include "platform/win32/comm/comm_errors.h"
 #include "platform/win32/comm/comm_line_format.h"
 #include "platform/win32/comm/comm_port.h"
-#include "platform/win32/commapi.h"
+#include "platform/win32/api/commapi.h"
 
 BOOL GetCommState(HANDLE handle, LPDCB dcb) {
     auto port = win32::FindTerminalPort(handle);
