@@ -1,4 +1,6 @@
 // Messages understood by the built-in controls.
+#include "platform/win32/user/control_procs.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
@@ -7,7 +9,6 @@
 #include <QPushButton>
 
 #include "platform/win32/api/commctrl.h"
-#include "platform/win32/user/controls.h"
 #include "platform/win32/user/text_util.h"
 
 namespace win32 {

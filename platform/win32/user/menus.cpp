@@ -4,7 +4,7 @@
 
 #include <QMenu>
 
-#include "platform/win32/user/controls.h"
+#include "platform/win32/user/window_table.h"
 #include "platform/win32/user/text_util.h"
 
 namespace win32 {
