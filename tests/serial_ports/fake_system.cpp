@@ -93,11 +93,23 @@ void FakeSystem::Unplug(const std::string& name) {
 }
 
 void FakeSystem::AddUart(const std::string& name, const std::string& uartType,
-                         const std::string& driver) {
+                         const std::string& driver, UartLayout layout) {
     const fs::path sys = root_.sysfs;
-    const fs::path device = sys / "devices/platform" / driver;
-    if (!fs::is_symlink(device / "driver"))
-        Link(sys / "bus/platform/drivers" / driver, device / "driver");
+    const fs::path uart = sys / "devices/platform" / driver;
+    if (!fs::is_symlink(uart / "driver"))
+        Link(sys / "bus/platform/drivers" / driver, uart / "driver");
+    fs::path device = uart;
+    if (layout == UartLayout::kSerialBase) {
+        const fs::path ctrl = uart / (driver + ":0");
+        device = ctrl / (driver + ":0." + name.substr(name.find_first_of("0123456789")));
+        for (const auto& [dir, role] : {std::pair{ctrl, "ctrl"}, std::pair{device, "port"}}) {
+            fs::create_directories(dir);
+            if (!fs::is_symlink(dir / "driver")) {
+                Link(sys / "bus/serial-base/drivers" / role, dir / "driver");
+                Link(sys / "bus/serial-base", dir / "subsystem");
+            }
+        }
+    }
     const fs::path tty = device / "tty" / name;
     WriteAttribute(tty, "type", uartType);
     Link(device, tty / "device");

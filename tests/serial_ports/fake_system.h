@@ -42,9 +42,12 @@ public:
     void PlugUsb(const UsbAdapter& adapter);
     // Takes the adapter away again: its sysfs entries, its node and its by-id link.
     void Unplug(const std::string& name);
-    // An on-board port; uartType "0" is a legacy entry without a UART behind it.
+    // An on-board port; uartType "0" is a legacy entry without a UART behind it. Linux 6.5 and
+    // later put serial-base "ctrl" and "port" devices between the UART's device and its tty.
+    enum class UartLayout { kSerialBase, kDirect };
     void AddUart(const std::string& name, const std::string& uartType = "4",
-                 const std::string& driver = "serial8250");
+                 const std::string& driver = "serial8250",
+                 UartLayout layout = UartLayout::kSerialBase);
     // A virtual console or the like: a tty without a device.
     void AddVirtualTty(const std::string& name);
 

@@ -32,9 +32,11 @@ TEST(PortListingTest, EachKindOfPortWithWhatIsKnownOfIt) {
     system.PlugUsb({"ttyACM0", "cdc_acm", "2341", "0043", "Arduino (www.arduino.cc)", "Uno", "8503",
                     "usb-Arduino__www.arduino.cc__0043_8503-if00", "3-1.4"});
     system.AddUart("ttyS0");
+    system.AddUart("ttyAMA0", "91", "uart-pl011", FakeSystem::UartLayout::kDirect);
 
     const std::vector<PortInfo> ports = system.List();
-    ASSERT_EQ(Names(ports), (std::vector<std::string>{"ttyUSB1", "ttyACM0", "ttyUSB0", "ttyS0"}));
+    ASSERT_EQ(Names(ports),
+              (std::vector<std::string>{"ttyUSB1", "ttyACM0", "ttyUSB0", "ttyAMA0", "ttyS0"}));
     const struct {
         std::string device, byId, driver;
         bool usb;
@@ -46,6 +48,7 @@ TEST(PortListingTest, EachKindOfPortWithWhatIsKnownOfIt) {
          "cdc_acm", true, "2341", "0043", "Arduino (www.arduino.cc)", "Uno", "8503"},
         {system.Device("ttyUSB0"), system.ById("usb-FTDI_FT232R_USB_UART_A12345-if00-port0"),
          "ftdi_sio", true, "0403", "6001", "FTDI", "FT232R USB UART", "A12345"},
+        {system.Device("ttyAMA0"), "", "uart-pl011", false, "", "", "", "", ""},
         {system.Device("ttyS0"), "", "serial8250", false, "", "", "", "", ""},
     };
     for (size_t i = 0; i < ports.size(); ++i) {

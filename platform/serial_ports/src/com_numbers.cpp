@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "serial_ports/com_numbers.h"
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace serial_ports {
@@ -13,70 +15,90 @@ std::string VariableFor(int number) {
     return "KORVANE_COM" + std::to_string(number);
 }
 
-// The device KORVANE_COMn names, or empty when it is unset or empty.
-std::string Override(int number) {
-    const char* value = std::getenv(VariableFor(number).c_str());
-    return value != nullptr ? value : "";
-}
-
 // Matches by name first, so a variable naming a device that has gone still claims its port.
 bool Names(const std::string& path, const PortInfo& port) {
     return path == port.device || path == port.byId || SameDevice(path, port.device);
 }
 
-std::vector<const PortInfo*> PortsLeftByOverrides(const std::vector<PortInfo>& ports) {
-    std::vector<std::string> overrides;
-    for (int number = 1; number <= kMaxComNumber; ++number) {
-        const std::string device = Override(number);
-        if (!device.empty())
-            overrides.push_back(device);
+// The environment's variables and the ports they leave, read once for a round of lookups.
+class Numbering {
+public:
+    explicit Numbering(const std::vector<PortInfo>& ports) : ports_(ports) {
+        for (int number = 1; number <= kMaxComNumber; ++number) {
+            const char* value = std::getenv(VariableFor(number).c_str());
+            overrides_[number] = value != nullptr ? value : "";
+        }
+        for (const PortInfo& port : ports) {
+            if (std::none_of(overrides_.begin(), overrides_.end(), [&](const std::string& path) {
+                    return !path.empty() && Names(path, port);
+                }))
+                left_.push_back(&port);
+        }
     }
-    std::vector<const PortInfo*> left;
-    for (const PortInfo& port : ports) {
-        const bool claimed =
-            std::any_of(overrides.begin(), overrides.end(),
-                        [&](const std::string& path) { return Names(path, port); });
-        if (!claimed)
-            left.push_back(&port);
-    }
-    return left;
-}
 
-// How many numbers below `number` no variable sets: COMn's place among the free numbers.
-size_t FreeNumbersBelow(int number) {
-    size_t free = 0;
-    for (int below = 1; below < number; ++below) {
-        if (Override(below).empty())
-            ++free;
-    }
-    return free;
-}
-
-}  // namespace
-
-ComPortChoice ChooseComPort(int number, const std::vector<PortInfo>& ports) {
-    ComPortChoice choice;
-    choice.number = number;
-    if (number < 1 || number > kMaxComNumber)
+    ComPortChoice Choose(int number) const {
+        ComPortChoice choice;
+        choice.number = number;
+        if (number < 1 || number > kMaxComNumber)
+            return choice;
+        if (!overrides_[number].empty())
+            return Configured(choice);
+        const size_t place = std::count(overrides_.begin() + 1, overrides_.begin() + number, "");
+        if (place < left_.size()) {
+            choice.port = *left_[place];
+            choice.device = choice.port->device;
+        }
         return choice;
-    const std::string configured = Override(number);
-    if (!configured.empty()) {
-        choice.device = configured;
-        choice.variable = VariableFor(number);
-        const auto listed = std::find_if(ports.begin(), ports.end(), [&](const PortInfo& port) {
-            return Names(configured, port);
+    }
+
+private:
+    ComPortChoice Configured(ComPortChoice choice) const {
+        choice.device = overrides_[choice.number];
+        choice.variable = VariableFor(choice.number);
+        const auto listed = std::find_if(ports_.begin(), ports_.end(), [&](const PortInfo& port) {
+            return Names(choice.device, port);
         });
-        if (listed != ports.end())
+        if (listed != ports_.end())
             choice.port = *listed;
         return choice;
     }
-    const std::vector<const PortInfo*> left = PortsLeftByOverrides(ports);
-    const size_t place = FreeNumbersBelow(number);
-    if (place < left.size()) {
-        choice.port = *left[place];
-        choice.device = choice.port->device;
+
+    const std::vector<PortInfo>& ports_;
+    std::array<std::string, kMaxComNumber + 1> overrides_;  // by number; "" where unset
+    std::vector<const PortInfo*> left_;                     // in order, for the free numbers
+};
+
+}  // namespace
+
+int ParseComName(const char* name) {
+    if (name == nullptr || strncasecmp(name, "COM", 3) != 0)
+        return 0;
+    const char* digits = name + 3;
+    if (*digits < '1' || *digits > '9')
+        return 0;
+    int number = 0;
+    for (const char* p = digits; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9')
+            return 0;
+        number = number * 10 + (*p - '0');
+        if (number > kMaxComNumber)
+            return 0;
     }
-    return choice;
+    return number;
+}
+
+ComPortChoice ChooseComPort(int number, const std::vector<PortInfo>& ports) {
+    return Numbering(ports).Choose(number);
+}
+
+int ComNumberOf(const PortInfo& port, const std::vector<PortInfo>& ports) {
+    const Numbering numbering(ports);
+    for (int number = 1; number <= kMaxComNumber; ++number) {
+        const ComPortChoice choice = numbering.Choose(number);
+        if (choice.port && choice.port->device == port.device)
+            return number;
+    }
+    return 0;
 }
 
 std::string ComPortDevice(int number) {
@@ -89,7 +111,7 @@ std::string DescribeComPort(const ComPortChoice& choice) {
         return "no serial port behind " + name;
     std::string text = choice.device;
     if (choice.port)
-        text += " — " + PortLabel(*choice.port);
+        text += " — " + PortSummary(*choice.port);
     if (!choice.variable.empty())
         text += " (set by " + choice.variable + ")";
     if (!choice.port && access(choice.device.c_str(), F_OK) != 0)

@@ -23,10 +23,11 @@ std::string UsbLabel(const PortInfo& port) {
 std::string PortLabel(const PortInfo& port) {
     if (!port.usb)
         return port.driver.empty() ? "serial port" : "serial port (" + port.driver + ")";
-    std::string label = UsbLabel(port);
-    if (!port.serial.empty())
-        label += ", serial " + port.serial;
-    return label;
+    return UsbLabel(port);
+}
+
+std::string PortSummary(const PortInfo& port) {
+    return PortLabel(port) + (port.serial.empty() ? "" : ", serial " + port.serial);
 }
 
 namespace {
@@ -50,7 +51,7 @@ std::string DescribeHolders(const std::vector<PortHolder>& holders) {
 }
 
 std::string DescribePort(const PortInfo& port) {
-    std::string text = port.device + " — " + PortLabel(port);
+    std::string text = port.device + " — " + PortSummary(port);
     if (!port.holders.empty())
         text += "; in use: " + DescribeHolders(port.holders);
     return text;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <filesystem>
 #include <fstream>
 
 #include "device_identity.h"
@@ -40,8 +41,16 @@ PortHolder& HolderFor(const SystemRoot& root, pid_t pid, PortInfo* port) {
     return port->holders.back();
 }
 
+// Lock files name a device by its name in /dev: ttyUSB0 for /dev/ttyUSB0.
+bool LockedByName(const SystemRoot& root, const PortInfo& port) {
+    return std::filesystem::path(port.device).parent_path().lexically_normal() ==
+           std::filesystem::path(root.dev).lexically_normal();
+}
+
 void FindLockOwners(const SystemRoot& root, pid_t self, std::vector<PortInfo>* ports) {
     for (PortInfo& port : *ports) {
+        if (!LockedByName(root, port))
+            continue;
         const pid_t owner = LockOwner(root.lock + "/LCK.." + port.name);
         if (owner != 0 && owner != self && IsDirectory(root.proc + "/" + std::to_string(owner)))
             HolderFor(root, owner, &port).holdsLock = true;
@@ -78,6 +87,14 @@ void FindHolders(const SystemRoot& root, std::vector<PortInfo>* ports) {
         std::sort(port.holders.begin(), port.holders.end(),
                   [](const PortHolder& a, const PortHolder& b) { return a.pid < b.pid; });
     }
+}
+
+std::vector<PortHolder> HoldersOf(const std::string& path, const SystemRoot& root) {
+    std::vector<PortInfo> ports(1);
+    ports[0].device = path;
+    ports[0].name = std::filesystem::path(path).filename().string();
+    FindHolders(root, &ports);
+    return ports[0].holders;
 }
 
 }  // namespace serial_ports

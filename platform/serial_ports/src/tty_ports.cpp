@@ -50,6 +50,15 @@ void FillUsbIdentity(const fs::path& deviceDir, const fs::path& sysfs, PortInfo*
     }
 }
 
+// Since Linux 6.5 a UART's tty hangs off "port" and "ctrl" devices of the serial-base bus;
+// the driver worth naming (serial8250, pl011, ...) is on the device above them.
+std::string DriverName(const fs::path& deviceDir, const fs::path& sysfs) {
+    fs::path dir = deviceDir;
+    while (LinkTargetName((dir / "subsystem").string()) == "serial-base" && dir != sysfs)
+        dir = dir.parent_path();
+    return LinkTargetName((dir / "driver").string());
+}
+
 bool ReadPort(const fs::path& classDir, const SystemRoot& root, const fs::path& sysfs,
               PortInfo* port) {
     std::error_code error;
@@ -60,7 +69,7 @@ bool ReadPort(const fs::path& classDir, const SystemRoot& root, const fs::path& 
         return false;
     port->name = classDir.filename().string();
     port->device = root.dev + "/" + port->name;
-    port->driver = LinkTargetName((deviceDir / "driver").string());
+    port->driver = DriverName(deviceDir, sysfs);
     FillUsbIdentity(deviceDir, sysfs, port);
     return true;
 }

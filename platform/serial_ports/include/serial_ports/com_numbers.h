@@ -30,9 +30,16 @@ struct ComPortChoice {
     std::optional<PortInfo> port;  // the listed port behind the number, when there is one
 };
 
+// The number of "COMn" (any letter case), n from 1 to kMaxComNumber without leading zeros; 0
+// for any other name.
+int ParseComName(const char* name);
+
 // COMn, 1 to kMaxComNumber, among `ports` as ListSerialPorts ordered them, under the
 // environment's KORVANE_COMk variables. Read again at every call: nothing is remembered.
 ComPortChoice ChooseComPort(int number, const std::vector<PortInfo>& ports);
+
+// The COM number a listed port has among `ports`, 0 when it has none.
+int ComNumberOf(const PortInfo& port, const std::vector<PortInfo>& ports);
 
 // The device COMn opens now ("" for none), from this machine's ports.
 std::string ComPortDevice(int number);

@@ -65,9 +65,16 @@ enum class Holders { kFind, kSkip };
 std::vector<PortInfo> ListSerialPorts(const SystemRoot& root = SystemRoot{},
                                       Holders holders = Holders::kFind);
 
-// What is behind a port, for a person: "FTDI FT232R USB UART, serial A12345", or
-// "serial port (serial8250)" for one that is not on USB.
+// Who else has the device at `path` (listed or not: a pseudo-terminal, a link), as the
+// listing finds holders. Lock files are looked at only for devices directly in the dev root.
+std::vector<PortHolder> HoldersOf(const std::string& path, const SystemRoot& root = SystemRoot{});
+
+// What kind of port it is, for a person: "FTDI FT232R USB UART", "USB 1a86:7523" for an
+// adapter without strings, "serial port (serial8250)" for one that is not on USB.
 std::string PortLabel(const PortInfo& port);
+
+// The label and the serial number: "FTDI FT232R USB UART, serial A12345".
+std::string PortSummary(const PortInfo& port);
 
 // One line for a person: "/dev/ttyUSB0 — FTDI FT232R USB UART, serial A12345", with the
 // holders after it when there are any.
