@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "cli/ports/UsbMatch.h"
-#include "serial_ports/com_numbers.h"
+#include "platform/serial_ports/com_numbers.h"
 
 namespace cli {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <ostream>
 
-#include "serial_ports/serial_ports.h"
+#include "platform/serial_ports/serial_ports.h"
 
 namespace cli {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "serial_ports/com_numbers.h"
+#include "platform/serial_ports/com_numbers.h"
 
 namespace cli {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "serial_ports/serial_ports.h"
+#include "platform/serial_ports/serial_ports.h"
 
 namespace cli {
 

@@ -4,8 +4,8 @@
 #include <QWidget>
 
 #include "platform/afx/cwinapp.h"
-#include "platform/win32/controls.h"
-#include "platform/win32/resources.h"
+#include "platform/win32/user/controls.h"
+#include "platform/win32/resources/resources.h"
 
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
     if (!rControl.m_hWnd && pDX && pDX->m_pDlgWnd)

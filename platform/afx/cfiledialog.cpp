@@ -6,7 +6,7 @@
 #include <QStringList>
 
 #include "platform/afx/cwinapp.h"
-#include "platform/win32/window_table.h"
+#include "platform/win32/user/window_table.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "platform/afx/cstring.h"
 
-#include "platform/win32/resources.h"
+#include "platform/win32/resources/resources.h"
 
 BOOL CString::LoadString(UINT id) {
     std::string text;

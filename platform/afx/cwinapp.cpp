@@ -4,9 +4,9 @@
 #include <QWidget>
 
 #include "platform/afx/cdialog.h"
-#include "platform/win32/resources.h"
-#include "platform/win32/message_pump.h"
-#include "platform/win32/window_table.h"
+#include "platform/win32/resources/resources.h"
+#include "platform/win32/user/message_pump.h"
+#include "platform/win32/user/window_table.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #define KORVANE_PLATFORM_AFX_CWINAPP_H
 
 #include "platform/afx/cwnd.h"
-#include "platform/win32/resources.h"
+#include "platform/win32/resources/resources.h"
 
 #define ID_HELP 0xE146
 #define THREAD_PRIORITY_NORMAL 0

@@ -5,7 +5,7 @@
 
 #include "platform/afx/cmenu.h"
 #include "platform/afx/exceptions.h"
-#include "platform/win32/window_table.h"
+#include "platform/win32/user/window_table.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #ifndef KORVANE_PLATFORM_WIN32_COMM_DRIVER_H
 #define KORVANE_PLATFORM_WIN32_COMM_DRIVER_H
 
-#include "platform/win32/windef.h"
+#include "platform/win32/api/windef.h"
 
 namespace win32 {
 

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "platform/win32/winbase.h"
+#include "platform/win32/api/winbase.h"
 
 namespace win32 {
 namespace {

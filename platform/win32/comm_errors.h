@@ -2,7 +2,7 @@
 #ifndef KORVANE_PLATFORM_WIN32_COMM_ERRORS_H
 #define KORVANE_PLATFORM_WIN32_COMM_ERRORS_H
 
-#include "platform/win32/windef.h"
+#include "platform/win32/api/windef.h"
 
 namespace win32 {
 

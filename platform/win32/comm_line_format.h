@@ -4,7 +4,7 @@
 
 #include <termios.h>
 
-#include "platform/win32/commapi.h"
+#include "platform/win32/api/commapi.h"
 
 namespace win32 {
 

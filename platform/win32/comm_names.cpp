@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "serial_ports/com_numbers.h"
+#include "platform/serial_ports/com_numbers.h"
 
 namespace win32 {
 namespace {

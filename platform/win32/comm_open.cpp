@@ -15,7 +15,7 @@
 #include "platform/win32/comm_lockfile.h"
 #include "platform/win32/comm_names.h"
 #include "platform/win32/comm_port.h"
-#include "platform/win32/commapi.h"
+#include "platform/win32/api/commapi.h"
 
 namespace win32 {
 namespace {

@@ -9,8 +9,8 @@
 #include <shared_mutex>
 
 #include "platform/win32/comm_lockfile.h"
-#include "platform/win32/commapi.h"
-#include "platform/win32/kernel_objects.h"
+#include "platform/win32/api/commapi.h"
+#include "platform/win32/kernel/kernel_objects.h"
 
 namespace win32 {
 

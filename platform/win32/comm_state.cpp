@@ -9,7 +9,7 @@
 #include "platform/win32/comm_errors.h"
 #include "platform/win32/comm_line_format.h"
 #include "platform/win32/comm_port.h"
-#include "platform/win32/commapi.h"
+#include "platform/win32/api/commapi.h"
 
 namespace win32 {
 namespace {

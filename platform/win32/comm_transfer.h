@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "platform/win32/windef.h"
+#include "platform/win32/api/windef.h"
 
 namespace win32 {
 

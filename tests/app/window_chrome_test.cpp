@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "platform/win32/window_table.h"
+#include "platform/win32/user/window_table.h"
 #include "tests/app/loader_dialog_fixture.h"
 
 using testsupport::RunModal;

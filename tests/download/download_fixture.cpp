@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/win32/window_table.h"
+#include "platform/win32/user/window_table.h"
 
 using testsupport::PumpUntil;
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win32/commapi.h"
+#include "platform/win32/api/commapi.h"
 #include "platform/win32/comm_driver.h"
 #include "tests/serial/pty_pair.h"
 

@@ -3,7 +3,7 @@
 #include <stdlib.h>
 
 #include "platform/win32/comm_names.h"
-#include "serial_ports/com_numbers.h"
+#include "platform/serial_ports/com_numbers.h"
 #include "tests/serial/pty_pair.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "serial_ports/com_numbers.h"
+#include "platform/serial_ports/com_numbers.h"
 #include "tests/serial_ports/fake_system.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "serial_ports/com_numbers.h"
+#include "platform/serial_ports/com_numbers.h"
 
 namespace ports_test {
 namespace {

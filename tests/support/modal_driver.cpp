@@ -11,7 +11,7 @@
 
 #include "platform/afx/cdialog.h"
 #include "platform/afx/cwinapp.h"
-#include "platform/win32/window_table.h"
+#include "platform/win32/user/window_table.h"
 
 namespace testsupport {
 

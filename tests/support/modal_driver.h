@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/windef.h"
+#include "platform/win32/api/windef.h"
 
 class CDialog;
 

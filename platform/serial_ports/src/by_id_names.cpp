@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "by_id_names.h"
+#include "platform/serial_ports/src/by_id_names.h"
 
 #include <algorithm>
 #include <filesystem>
 
-#include "sysfs_files.h"
+#include "platform/serial_ports/src/sysfs_files.h"
 
 namespace serial_ports {
 

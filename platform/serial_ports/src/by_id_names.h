@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The stable names udev gives serial devices under /dev/serial/by-id.
-#ifndef KORVANE_SERIAL_PORTS_BY_ID_NAMES_H
-#define KORVANE_SERIAL_PORTS_BY_ID_NAMES_H
+#ifndef KORVANE_PLATFORM_SERIAL_PORTS_SRC_BY_ID_NAMES_H
+#define KORVANE_PLATFORM_SERIAL_PORTS_SRC_BY_ID_NAMES_H
 
 #include <string>
 #include <vector>
 
-#include "serial_ports/serial_ports.h"
+#include "platform/serial_ports/serial_ports.h"
 
 namespace serial_ports {
 

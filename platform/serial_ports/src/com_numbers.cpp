@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "serial_ports/com_numbers.h"
+#include "platform/serial_ports/com_numbers.h"
 
 #include <strings.h>
 #include <unistd.h>

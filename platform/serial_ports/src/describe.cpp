@@ -2,7 +2,7 @@
 // The texts that tell a person which port is which and who else has it.
 #include <string>
 
-#include "serial_ports/serial_ports.h"
+#include "platform/serial_ports/serial_ports.h"
 
 namespace serial_ports {
 namespace {

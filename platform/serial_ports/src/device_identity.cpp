@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "device_identity.h"
+#include "platform/serial_ports/src/device_identity.h"
 
 #include <sys/stat.h>
 
-#include "serial_ports/serial_ports.h"
+#include "platform/serial_ports/serial_ports.h"
 
 namespace serial_ports {
 

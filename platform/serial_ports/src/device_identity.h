@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Telling whether two names lead to the same device, the way fuser does: a device node by its
 // device number (a node in another /dev is the same port), any other file by its inode.
-#ifndef KORVANE_SERIAL_PORTS_DEVICE_IDENTITY_H
-#define KORVANE_SERIAL_PORTS_DEVICE_IDENTITY_H
+#ifndef KORVANE_PLATFORM_SERIAL_PORTS_SRC_DEVICE_IDENTITY_H
+#define KORVANE_PLATFORM_SERIAL_PORTS_SRC_DEVICE_IDENTITY_H
 
 #include <sys/types.h>
 

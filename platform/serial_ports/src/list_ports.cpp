@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "serial_ports/serial_ports.h"
+#include "platform/serial_ports/serial_ports.h"
 
-#include "by_id_names.h"
-#include "port_holders.h"
-#include "port_order.h"
-#include "tty_ports.h"
+#include "platform/serial_ports/src/by_id_names.h"
+#include "platform/serial_ports/src/port_holders.h"
+#include "platform/serial_ports/src/port_order.h"
+#include "platform/serial_ports/src/tty_ports.h"
 
 namespace serial_ports {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "port_holders.h"
+#include "platform/serial_ports/src/port_holders.h"
 
 #include <unistd.h>
 
@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "device_identity.h"
-#include "sysfs_files.h"
+#include "platform/serial_ports/src/device_identity.h"
+#include "platform/serial_ports/src/sysfs_files.h"
 
 namespace serial_ports {
 namespace {

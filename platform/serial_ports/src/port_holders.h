@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Who else has a port: the owner of its LCK..<name> lock file and every process with the device
 // open, found as fuser finds them, by the open files each process lists under /proc.
-#ifndef KORVANE_SERIAL_PORTS_PORT_HOLDERS_H
-#define KORVANE_SERIAL_PORTS_PORT_HOLDERS_H
+#ifndef KORVANE_PLATFORM_SERIAL_PORTS_SRC_PORT_HOLDERS_H
+#define KORVANE_PLATFORM_SERIAL_PORTS_SRC_PORT_HOLDERS_H
 
 #include <vector>
 
-#include "serial_ports/serial_ports.h"
+#include "platform/serial_ports/serial_ports.h"
 
 namespace serial_ports {
 

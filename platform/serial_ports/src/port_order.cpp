@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "port_order.h"
+#include "platform/serial_ports/src/port_order.h"
 
 #include <algorithm>
 #include <tuple>

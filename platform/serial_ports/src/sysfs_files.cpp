@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sysfs_files.h"
+#include "platform/serial_ports/src/sysfs_files.h"
 
 #include <filesystem>
 #include <fstream>

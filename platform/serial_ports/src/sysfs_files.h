@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Small readers for the files the kernel publishes: one-line attributes and symbolic links.
 // None of them throws; a file that cannot be read reads as empty.
-#ifndef KORVANE_SERIAL_PORTS_SYSFS_FILES_H
-#define KORVANE_SERIAL_PORTS_SYSFS_FILES_H
+#ifndef KORVANE_PLATFORM_SERIAL_PORTS_SRC_SYSFS_FILES_H
+#define KORVANE_PLATFORM_SERIAL_PORTS_SRC_SYSFS_FILES_H
 
 #include <string>
 #include <vector>

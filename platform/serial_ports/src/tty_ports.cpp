@@ -3,13 +3,13 @@
 // is a sysfs file, the by-id names are plain links in /dev, and reading sysfs directly lets the
 // very code that runs on a user's machine run on a tree a test builds. libudev reads a fixed
 // /sys and its database needs a running udev, which containers and chroots often lack.
-#include "tty_ports.h"
+#include "platform/serial_ports/src/tty_ports.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 
-#include "sysfs_files.h"
+#include "platform/serial_ports/src/sysfs_files.h"
 
 namespace serial_ports {
 namespace {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The ttys that sysfs shows with a device behind them, with their driver and USB identity.
-#ifndef KORVANE_SERIAL_PORTS_TTY_PORTS_H
-#define KORVANE_SERIAL_PORTS_TTY_PORTS_H
+#ifndef KORVANE_PLATFORM_SERIAL_PORTS_SRC_TTY_PORTS_H
+#define KORVANE_PLATFORM_SERIAL_PORTS_SRC_TTY_PORTS_H
 
 #include <vector>
 
-#include "serial_ports/serial_ports.h"
+#include "platform/serial_ports/serial_ports.h"
 
 namespace serial_ports {
 
