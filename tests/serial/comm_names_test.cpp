@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "platform/win32/comm_names.h"
 #include "platform/serial_ports/com_numbers.h"
+#include "platform/win32/comm/comm_names.h"
 #include "tests/serial/pty_pair.h"
 
 namespace {
