@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "platform/win32/api/commctrl.h"
+#include "platform/win32/user/com_port_items.h"
 #include "platform/win32/user/text_util.h"
 
 namespace win32 {
@@ -38,6 +39,7 @@ LRESULT ComboProc(WindowRecord& record, QComboBox* combo, UINT msg, WPARAM wPara
             // until told to, so CB_GETCURSEL stays CB_ERR.
             if (!hadSelection)
                 combo->setCurrentIndex(-1);
+            WatchComPortItem(combo, index);
             return index;
         }
         case CB_SETCURSEL: {
@@ -64,6 +66,12 @@ LRESULT ComboProc(WindowRecord& record, QComboBox* combo, UINT msg, WPARAM wPara
             return CopyToApi(combo->itemText(index), reinterpret_cast<LPSTR>(lParam),
                              text.size() + 1);
         }
+        case CB_SHOWDROPDOWN:
+            if (wParam)
+                combo->showPopup();
+            else
+                combo->hidePopup();
+            return TRUE;
         case CB_GETDROPPEDSTATE:
             return combo->view() && combo->view()->isVisible();
         default:
