@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+// korvane-cli: flash from a terminal, a script or a production line; see --help.
+#include "cli/CommandLine.h"
+#include "cli/FlashCommand.h"
+
+int main(int argc, char** argv) {
+    cli::Command command;
+    const int status = cli::ParseCommandLine(argc, argv, &command);
+    if (status >= 0)
+        return status;
+    if (command.kind == cli::CommandKind::kFlash)
+        return cli::RunFlashCommand(command.flash);
+    return 2;
+}
