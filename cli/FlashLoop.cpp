@@ -30,14 +30,22 @@ int PollTimeout(const std::vector<PortSession>& sessions, TimePoint now) {
     return static_cast<int>(std::min<long long>(wait.count(), 60000));
 }
 
+// A reads budget for a line that hung up: what it still holds is taken before the hang-up
+// ends the run, within bounds, since some drivers keep reporting input on a dead line.
+constexpr int kReadsAfterHangUp = 16;
+
 void Serve(PortSession& session, short events, TimePoint now) {
     FlashRun& run = *session.run;
-    if (events & (POLLIN | POLLHUP | POLLERR))
+    if (events & (POLLHUP | POLLERR)) {
+        for (int i = 0; i < kReadsAfterHangUp && run.OnReadable(now); ++i) {
+        }
+        run.OnHangUp(now);
+        return;
+    }
+    if (events & POLLIN)
         run.OnReadable(now);
     if ((events & POLLOUT) && !run.Finished())
         run.OnWritable(now);
-    if ((events & (POLLHUP | POLLERR)) && !(events & POLLIN))
-        run.OnHangUp(now);
 }
 
 void InterruptAll(std::vector<PortSession>& sessions, TimePoint now) {
@@ -102,6 +110,8 @@ int RunAll(std::vector<PortSession>& sessions, SignalWatch* signals, Display& di
                 Serve(*polled[i], fds[i].revents, now);
             if (Running(*polled[i]))
                 polled[i]->run->OnTime(now);
+            if (!Running(*polled[i]))
+                polled[i]->link.reset();  // a board that is done gives its port back at once
         }
     }
 }

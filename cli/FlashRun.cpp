@@ -90,22 +90,28 @@ TimePoint FlashRun::NextDeadline() const {
 }
 
 // One read per call: a port that keeps sending must not keep the others waiting.
-void FlashRun::OnReadable(TimePoint now) {
+bool FlashRun::OnReadable(TimePoint now) {
     if (Finished())
-        return;
+        return false;
     uint8_t chunk[kReadChunk];
     const IoResult result = link_.Read(chunk, sizeof chunk);
-    if (result.status == IoStatus::kHungUp)
-        return OnHangUp(now);
-    if (result.status == IoStatus::kFailed)
-        return Fail(RunFailure::kReadFailed, result.error, now);
+    if (result.status == IoStatus::kHungUp) {
+        OnHangUp(now);
+        return false;
+    }
+    if (result.status == IoStatus::kFailed) {
+        Fail(RunFailure::kReadFailed, result.error, now);
+        return false;
+    }
     if (result.status != IoStatus::kDone || result.count == 0)
-        return;
-    if (status_.phase == Phase::kResetting || status_.phase == Phase::kClosing)
-        return;  // the chip's noise while it is held in reset; anything after the last echo
-    gatherer_.Append(chunk, result.count);
-    const int stateBefore = engine_.GetState();
-    HandleReply(gatherer_.Offer(engine_), stateBefore, now);
+        return false;
+    // Bytes while the chip is held in reset are its noise; after the last echo, nobody's.
+    if (status_.phase != Phase::kResetting && status_.phase != Phase::kClosing) {
+        gatherer_.Append(chunk, result.count);
+        const int stateBefore = engine_.GetState();
+        HandleReply(gatherer_.Offer(engine_), stateBefore, now);
+    }
+    return true;
 }
 
 void FlashRun::HandleReply(const GatheredReply& reply, int stateBefore, TimePoint now) {

@@ -72,7 +72,8 @@ public:
     FlashRun(const FirmwareImage& image, const RunTiming& timing, PortLink& link);
 
     void Start(TimePoint now);
-    void OnReadable(TimePoint now);
+    // Takes one read's worth of bytes; false when the port had none.
+    bool OnReadable(TimePoint now);
     void OnWritable(TimePoint now);
     void OnHangUp(TimePoint now);
     // Handles whatever deadline has come.
