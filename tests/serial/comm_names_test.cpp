@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "platform/win32/comm_names.h"
+#include "platform/win32/comm/comm_names.h"
 #include "tests/serial/pty_pair.h"
 
 namespace {

@@ -21,15 +21,19 @@ public:
             m_lastEvent = nullptr;
             return false;
         }
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget) {
+            // A key from the display server reaches the top-level QWindow first, then the same
+            // event object goes on to the focus widget: that widget is where it is routed.
+            m_lastEvent = nullptr;
+            return false;
+        }
         // Qt offers a key that a widget ignored to its parents, with no other event in between:
         // route it once, at the widget that got it first.
         if (event == m_lastEvent && event->type() == m_lastType)
             return false;
         m_lastEvent = event;
         m_lastType = event->type();
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget)
-            return false;
         HWND target = WindowTable::Instance().FromWidget(widget);
         HWND dialog = TopLevelOf(target);
         QWidget* dialogWidget = WidgetOf(dialog);

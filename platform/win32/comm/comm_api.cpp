@@ -1,11 +1,6 @@
 // The queue, mask, timeout, status and transfer calls on an open COM port.
-#include <sys/ioctl.h>
-
-#include <algorithm>
-#include <cerrno>
-
-#include "platform/win32/comm_errors.h"
-#include "platform/win32/comm_port.h"
+#include "platform/win32/comm/comm_errors.h"
+#include "platform/win32/comm/comm_port.h"
 #include "platform/win32/api/commapi.h"
 
 namespace win32 {
@@ -42,10 +37,6 @@ bool ReadsReturnAtOnce(const COMMTIMEOUTS& timeouts) {
            timeouts.ReadTotalTimeoutConstant == 0;
 }
 
-DWORD QueueCount(int bytes) {
-    return static_cast<DWORD>(std::max(bytes, 0));
-}
-
 }  // namespace
 }  // namespace win32
 
@@ -78,18 +69,18 @@ BOOL ClearCommError(HANDLE handle, LPDWORD errors, LPCOMSTAT status) {
     auto port = win32::FindTerminalPort(handle);
     if (!port)
         return FALSE;
-    return port->WithDescriptor([&](int fd) {
-        int received = 0;
-        int unsent = 0;
-        if (ioctl(fd, FIONREAD, &received) != 0 || ioctl(fd, TIOCOUTQ, &unsent) != 0) {
-            return win32::FailWithErrno(errno);
-        }
-        if (status != nullptr) {
-            status->cbInQue = win32::QueueCount(received);
-            status->cbOutQue = win32::QueueCount(unsent);
-        }
-        return TRUE;
-    });
+    std::size_t received = 0;
+    std::size_t unsent = 0;
+    serial_line::Line& line = port->Line();
+    if (!win32::Succeeded(line.QueuedInput(&received)) ||
+        !win32::Succeeded(line.QueuedOutput(&unsent))) {
+        return FALSE;
+    }
+    if (status != nullptr) {
+        status->cbInQue = static_cast<DWORD>(received);
+        status->cbOutQue = static_cast<DWORD>(unsent);
+    }
+    return TRUE;
 }
 
 BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD done, LPOVERLAPPED overlapped) {
@@ -97,7 +88,7 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD done, LPOVERLAP
     if (!port)
         return FALSE;
     DWORD got = 0;
-    const BOOL ok = port->ReadQueued(static_cast<BYTE*>(buffer), count, &got);
+    const BOOL ok = port->Read(static_cast<BYTE*>(buffer), count, &got);
     return win32::Finish(ok, got, done, overlapped);
 }
 

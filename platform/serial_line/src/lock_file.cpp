@@ -1,4 +1,5 @@
-#include "platform/win32/comm_lockfile.h"
+// SPDX-License-Identifier: MIT
+#include "serial_line/lock_file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace win32 {
+namespace serial_line {
 namespace {
 
 // The conventional content: the owner's process id in ten columns and a newline.
@@ -102,4 +103,4 @@ std::string LockNameForDevice(const std::string& devicePath) {
     return path.substr(slash + 1);
 }
 
-}  // namespace win32
+}  // namespace serial_line

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/win32/comm_lockfile.h"
+#include "serial_line/lock_file.h"
 #include "tests/serial/pty_pair.h"
 
 namespace {
@@ -45,7 +45,7 @@ TEST(DeviceLockFileTest, TakesAndReleasesItsOwnLock) {
     TempDir dir;
     const std::string path = dir.File("LCK..ttyUSB0");
     {
-        win32::DeviceLockFile lock;
+        serial_line::DeviceLockFile lock;
         ASSERT_TRUE(lock.Acquire(dir.Path(), "ttyUSB0"));
         EXPECT_TRUE(lock.IsHeld());
         EXPECT_EQ(Content(path), PidLine(getpid()));
@@ -69,7 +69,7 @@ TEST(DeviceLockFileTest, ExistingLocks) {
         TempDir dir;
         const std::string path = dir.File("LCK..ttyS0");
         std::ofstream(path) << c.content;
-        win32::DeviceLockFile lock;
+        serial_line::DeviceLockFile lock;
         EXPECT_EQ(lock.Acquire(dir.Path(), "ttyS0"), c.acquired) << c.what;
         EXPECT_EQ(Content(path), c.acquired ? PidLine(getpid()) : c.content) << c.what;
         lock.Release();
@@ -79,7 +79,7 @@ TEST(DeviceLockFileTest, ExistingLocks) {
 
 TEST(DeviceLockFileTest, DirectoryWeCannotUseLeavesUsWithoutALock) {
     TempDir dir;
-    win32::DeviceLockFile lock;
+    serial_line::DeviceLockFile lock;
     EXPECT_TRUE(lock.Acquire(dir.File("missing"), "ttyS0"));
     EXPECT_FALSE(lock.IsHeld());
 }
@@ -89,11 +89,11 @@ TEST(DeviceLockFileTest, LockNamesOfDevices) {
     std::ofstream(dir.File("plain")) << "x";
     ASSERT_EQ(symlink("/dev/null", dir.File("link").c_str()), 0);
     serial_test::PtyPair pty(1);
-    EXPECT_EQ(win32::LockNameForDevice("/dev/null"), "null");
-    EXPECT_EQ(win32::LockNameForDevice(dir.File("link")), "null") << "links are followed";
-    EXPECT_EQ(win32::LockNameForDevice(dir.File("plain")), "") << "not a device";
-    EXPECT_EQ(win32::LockNameForDevice(pty.SlavePath()), "") << "ptys take no lock files";
-    EXPECT_EQ(win32::LockNameForDevice(dir.File("absent")), "");
+    EXPECT_EQ(serial_line::LockNameForDevice("/dev/null"), "null");
+    EXPECT_EQ(serial_line::LockNameForDevice(dir.File("link")), "null") << "links are followed";
+    EXPECT_EQ(serial_line::LockNameForDevice(dir.File("plain")), "") << "not a device";
+    EXPECT_EQ(serial_line::LockNameForDevice(pty.SlavePath()), "") << "ptys take no lock files";
+    EXPECT_EQ(serial_line::LockNameForDevice(dir.File("absent")), "");
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: MIT
 // The LCK..<device> files that terminal programs (minicom and others) leave in /run/lock while
 // they use a serial device. We honour theirs and leave our own, so neither side steals a port
 // from the other.
-#ifndef KORVANE_PLATFORM_WIN32_COMM_LOCKFILE_H
-#define KORVANE_PLATFORM_WIN32_COMM_LOCKFILE_H
+#ifndef KORVANE_SERIAL_LINE_LOCK_FILE_H
+#define KORVANE_SERIAL_LINE_LOCK_FILE_H
 
 #include <string>
 
-namespace win32 {
+namespace serial_line {
 
 constexpr char kLockDirectory[] = "/run/lock";
 
@@ -37,6 +38,6 @@ private:
 // /dev.
 std::string LockNameForDevice(const std::string& devicePath);
 
-}  // namespace win32
+}  // namespace serial_line
 
 #endif

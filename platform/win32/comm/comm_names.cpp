@@ -1,4 +1,4 @@
-#include "platform/win32/comm_names.h"
+#include "platform/win32/comm/comm_names.h"
 
 #include <strings.h>
 

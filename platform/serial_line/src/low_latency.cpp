@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: MIT
 // Low latency for USB serial adapters. FTDI-style chips hold received bytes in the adapter until
 // their latency timer (16 ms by default) runs out; the low-latency flag shortens it to 1 ms.
 #include <linux/serial.h>
 #include <sys/ioctl.h>
 
-#include "platform/win32/comm_driver.h"
+#include "driver.h"
 
-namespace win32 {
+namespace serial_line {
 namespace {
 
 bool SetLowLatencyFlag(int fd, bool on, bool* changed) {
@@ -35,4 +36,4 @@ void DisableLowLatency(int fd) {
     SetLowLatencyFlag(fd, false, &changed);
 }
 
-}  // namespace win32
+}  // namespace serial_line

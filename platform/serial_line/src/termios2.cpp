@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary rates through termios2. <asm/termbits.h> defines its own struct termios, so this file
 // must not see <termios.h>; ioctl is declared by hand because <sys/ioctl.h> brings in the other.
 #include <asm/ioctls.h>
@@ -5,11 +6,11 @@
 
 #include <cerrno>
 
-#include "platform/win32/comm_driver.h"
+#include "driver.h"
 
 extern "C" int ioctl(int fd, unsigned long request, ...);
 
-namespace win32 {
+namespace serial_line {
 namespace {
 
 bool GetTermios2(int fd, termios2* settings) {
@@ -22,7 +23,7 @@ bool GetTermios2(int fd, termios2* settings) {
 
 }  // namespace
 
-bool SetArbitraryBaudRate(int fd, DWORD rate) {
+bool SetArbitraryBaudRate(int fd, std::uint32_t rate) {
     termios2 settings{};
     if (!GetTermios2(fd, &settings))
         return false;
@@ -37,7 +38,7 @@ bool SetArbitraryBaudRate(int fd, DWORD rate) {
     return result == 0;
 }
 
-bool ReadBaudRate(int fd, DWORD* rate) {
+bool ReadBaudRate(int fd, std::uint32_t* rate) {
     termios2 settings{};
     if (!GetTermios2(fd, &settings))
         return false;
@@ -45,4 +46,4 @@ bool ReadBaudRate(int fd, DWORD* rate) {
     return true;
 }
 
-}  // namespace win32
+}  // namespace serial_line
