@@ -107,7 +107,7 @@ std::string DescribeState(const PortReport& report) {
             return "handshake";
         case Phase::kTransfer:
         case Phase::kClosing:
-            return "block " + Blocks(status.blocksSent);
+            return "block " + Blocks(status.blocksConfirmed);
         default:
             return "opening";
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // korvane-cli: flash from a terminal, a script or a production line; see --help.
 #include "cli/CommandLine.h"
+#include "cli/Display.h"
+#include "cli/ExitCodes.h"
 #include "cli/FlashCommand.h"
 
 int main(int argc, char** argv) {
@@ -10,5 +12,6 @@ int main(int argc, char** argv) {
         return status;
     if (command.kind == cli::CommandKind::kFlash)
         return cli::RunFlashCommand(command.flash);
-    return 2;
+    cli::PrintMessage(stderr, "ports: the port listing is not part of this build yet");
+    return cli::kExitInternal;
 }
