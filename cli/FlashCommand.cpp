@@ -14,32 +14,32 @@
 #include "cli/JsonReport.h"
 #include "cli/PortOpener.h"
 #include "cli/SignalWatch.h"
+#include "cli/ports/PortSpec.h"
 
 namespace cli {
 namespace {
 
-// The device a PORT argument names.
-bool ResolvePort(const std::string& spec, std::string* device, std::string* error) {
-    *device = spec;
-    (void)error;
-    return true;
-}
-
-// The same board twice would be two runs fighting over one line.
+// Every PORT argument to its device. A spec that cannot mean any port is bad usage; one that
+// names no adapter, or several, only keeps its own board from being flashed.
 bool ResolveAll(const FlashOptions& options, std::vector<PortSession>* sessions) {
     std::set<std::string> seen;
     for (const std::string& spec : options.ports) {
         PortSession session;
         session.report.port = spec;
-        std::string error;
-        if (!ResolvePort(spec, &session.report.device, &error)) {
-            PrintMessage(stderr, spec + ": " + error);
+        const ResolvedPort resolved = ResolvePortSpec(spec);
+        if (resolved.error == PortSpecError::kMalformed) {
+            PrintMessage(stderr, spec + ": " + resolved.message);
             return false;
         }
-        char* real = realpath(session.report.device.c_str(), nullptr);
-        const std::string key = real ? real : session.report.device;
+        session.report.device = resolved.ok() ? resolved.device : "";
+        session.report.cannotOpen = !resolved.ok();
+        session.report.status.reason = resolved.message;
+        session.holderWarning = HolderWarning(resolved);
+        // The same board twice would be two runs fighting over one line.
+        char* real = realpath(resolved.device.c_str(), nullptr);
+        const std::string key = real ? real : resolved.device;
         std::free(real);
-        if (!seen.insert(key).second) {
+        if (resolved.ok() && !seen.insert(key).second) {
             PrintMessage(stderr, spec + ": the same port is given twice");
             return false;
         }
@@ -51,6 +51,8 @@ bool ResolveAll(const FlashOptions& options, std::vector<PortSession>* sessions)
 void OpenAll(const FirmwareImage& image, const FlashOptions& options,
              std::vector<PortSession>* sessions) {
     for (PortSession& session : *sessions) {
+        if (session.report.cannotOpen)
+            continue;
         std::string error;
         session.link = OpenFlashPort(session.report.device, &error);
         if (!session.link) {
@@ -74,6 +76,14 @@ DisplayKind ChooseDisplay(const FlashOptions& options) {
     if (options.quiet)
         return DisplayKind::kQuiet;
     return isatty(STDERR_FILENO) ? DisplayKind::kTerminal : DisplayKind::kPlain;
+}
+
+// A program that reads the port without a lock steals the chip's greeting: say so first.
+void WarnAboutHolders(const std::vector<PortSession>& sessions, Display& display) {
+    for (const PortSession& session : sessions) {
+        if (!session.holderWarning.empty())
+            display.Message(session.report.port + ": " + session.holderWarning, true);
+    }
 }
 
 void AskForPowerOn(const FlashOptions& options, const std::vector<PortSession>& sessions,
@@ -111,6 +121,7 @@ int RunFlashCommand(const FlashOptions& options) {
     SignalWatch signals;
     OpenAll(image, options, &sessions);
     std::unique_ptr<Display> display = MakeDisplay(ChooseDisplay(options), stderr);
+    WarnAboutHolders(sessions, *display);
     AskForPowerOn(options, sessions, *display);
     std::string error;
     const int signal = RunAll(sessions, &signals, *display, &error);

@@ -21,6 +21,7 @@ struct PortSession {
     PortReport report;               // port and device names; the open failure, if any
     std::unique_ptr<PortLink> link;  // null when the port could not be opened
     std::unique_ptr<FlashRun> run;
+    std::string holderWarning;  // another program has the port, as the flash starts
 };
 
 // Starts every run that has a port and serves them all until each has ended, or until a

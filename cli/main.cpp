@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // korvane-cli: flash from a terminal, a script or a production line; see --help.
+#include <iostream>
+
 #include "cli/CommandLine.h"
-#include "cli/Display.h"
-#include "cli/ExitCodes.h"
 #include "cli/FlashCommand.h"
+#include "cli/ports/PortsCommand.h"
 
 int main(int argc, char** argv) {
     cli::Command command;
@@ -12,6 +13,5 @@ int main(int argc, char** argv) {
         return status;
     if (command.kind == cli::CommandKind::kFlash)
         return cli::RunFlashCommand(command.flash);
-    cli::PrintMessage(stderr, "ports: the port listing is not part of this build yet");
-    return cli::kExitInternal;
+    return cli::RunPortsCommand(cli::PortsOptions{command.portsJson}, std::cout);
 }
