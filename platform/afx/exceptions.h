@@ -4,18 +4,15 @@
 #define KORVANE_PLATFORM_AFX_EXCEPTIONS_H
 
 #include "platform/afx/cstring.h"
-
-class CWnd;
+#include "platform/win32/api/winuser.h"
 
 class CException {
 public:
     virtual ~CException() = default;
     // The reason in the UI's language.
     virtual CString GetErrorText() const = 0;
-    int ReportError(UINT nType = 0x30 /* MB_OK | MB_ICONEXCLAMATION */) const;
+    int ReportError(UINT nType = MB_OK | MB_ICONEXCLAMATION) const;
     void Delete() { delete this; }
 };
-
-LRESULT AfxCallWindowProcGuarded(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 #endif
