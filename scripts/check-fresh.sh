@@ -6,6 +6,7 @@
 # made, mounts included, whether the run passed, failed or was interrupted.
 # Usage: sudo scripts/check-fresh.sh RELEASE     (12, 13, or a codename such as bookworm)
 # The packages come from the mirror this machine's apt uses; KORVANE_FRESH_MIRROR overrides it.
+# shellcheck disable=SC2317  # the clean-up runs from a trap
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -172,6 +173,9 @@ clone_project() {
   chroot "$root" git clone -q /root/korvane.bundle /root/korvane
   rm "$root/root/korvane.bundle"
   echo "check-fresh: cloned $(git -C "$here" rev-parse --short HEAD) into the new system"
+  if [ -n "$(git -C "$here" status --porcelain --untracked-files=no)" ]; then
+    echo "check-fresh: the checkout has uncommitted changes; they are not part of this check"
+  fi
 }
 
 run_test_command() {
@@ -192,7 +196,7 @@ finished=$SECONDS
 result=passed
 [ "$status" -eq 0 ] || result="FAILED (exit $status)"
 echo
-echo "check-fresh: Debian $codename ($(. "$root/etc/os-release" && echo "$PRETTY_NAME")): $result"
+echo "check-fresh: Debian $codename ($(sed -n 's/^PRETTY_NAME=//p' "$root/etc/os-release" | tr -d '"')): $result"
 grep -E 'tests passed|tests failed|Total Test time' "$work/test.log" | sed 's/^/check-fresh:   /' || true
 echo "check-fresh: $(minutes $((finished - started))) in all:" \
   "minimal system $(minutes $((made - started))), bash scripts/test.sh $(minutes $((finished - made)))"
