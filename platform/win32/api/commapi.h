@@ -2,7 +2,8 @@
 // timeouts, line format, status, reads and writes with OVERLAPPED records.
 //
 // COMn is the device named by the environment variable KORVANE_COMn when it is set (for example
-// KORVANE_COM1=/dev/ttyUSB0), else /dev/ttyS<n-1>. Every call sets GetLastError on failure.
+// KORVANE_COM1=/dev/ttyUSB0), else the machine's n-th serial port, USB adapters first, looked up
+// at every open. Every call sets GetLastError on failure.
 #ifndef KORVANE_PLATFORM_WIN32_COMMAPI_H
 #define KORVANE_PLATFORM_WIN32_COMMAPI_H
 

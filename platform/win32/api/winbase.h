@@ -50,6 +50,9 @@ DWORD ResumeThread(HANDLE thread);
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 #define STILL_ACTIVE 259
 
+// The program's module: its resources, which the program names at start-up.
+HMODULE GetModuleHandleA(LPCSTR moduleName);  // only the program's own (null) is known
+
 void Sleep(DWORD milliseconds);
 DWORD GetTickCount();
 DWORD GetCurrentThreadId();

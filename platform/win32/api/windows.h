@@ -7,5 +7,7 @@
 #include "platform/win32/api/winuser.h"
 #include "platform/win32/api/commctrl.h"
 #include "platform/win32/api/commapi.h"
+#include "platform/win32/api/commdlg.h"
+#include "platform/win32/api/winmain.h"
 
 #endif

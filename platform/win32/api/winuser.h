@@ -127,6 +127,12 @@
 #define RT_GROUP_ICON MAKEINTRESOURCE(14)
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+// A dialog's procedure is a window procedure on this platform: what it leaves to
+// DefWindowProc, the dialog manager does (Esc, Tab, the close box, the default button).
+using DLGPROC = WNDPROC;
+using HOOKPROC = LRESULT (*)(int code, WPARAM wParam, LPARAM lParam);
+struct HHOOK__;
+using HHOOK = HHOOK__*;
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 
 struct PAINTSTRUCT {
@@ -163,7 +169,35 @@ BOOL SetWindowTextA(HWND hWnd, LPCSTR text);
 int GetWindowTextA(HWND hWnd, LPSTR buffer, int nMaxCount);
 int GetWindowTextLengthA(HWND hWnd);
 BOOL GetClientRect(HWND hWnd, LPRECT rect);
-LONG GetWindowLongStyle(HWND hWnd);
+// The ancestor GA_ROOT: the dialog a control sits in, the window itself for a dialog.
+HWND GetAncestor(HWND hWnd, UINT gaFlags);
+#define GA_ROOT 2
+// GWLP_USERDATA, the one value kept: the caller's own pointer for the window (the framework's
+// object). 0 for a window that is gone.
+LONG_PTR GetWindowLongPtrA(HWND hWnd, int nIndex);
+LONG_PTR SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
+#define GWLP_USERDATA (-21)
+
+// Modal dialog boxes from the module's templates. DialogBoxParam creates the dialog hidden,
+// sends WM_INITDIALOG with initParam (focus goes to the first tab stop when that returns TRUE),
+// shows it and runs a modal loop until EndDialog, then destroys the window and returns the
+// result given to EndDialog; -1 when the template is missing. The loop keeps dispatching:
+// timers, posts and sends from other threads are handled while the box is open.
+INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
+                        DLGPROC lpDialogFunc, LPARAM dwInitParam);
+// Hides the dialog and ends its modal loop (at once, or before it starts when called during
+// WM_INITDIALOG).
+BOOL EndDialog(HWND hDlg, INT_PTR nResult);
+// The modal window the user works in (the topmost modal dialog or box), or null.
+HWND GetActiveWindow();
+
+// Message filters: every key message for a dialog is offered to the WH_MSGFILTER hooks of the
+// user-interface thread (code MSGF_DIALOGBOX, lParam the MSG*) before the dialog manager sees
+// it; a hook that returns nonzero has consumed it. The newest hook is asked first. Without a
+// hook, the dialog manager has the message (IsDialogMessage).
+#define WH_MSGFILTER (-1)
+#define MSGF_DIALOGBOX 0
+HHOOK SetWindowsHookExA(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId);
 
 // Focus and dialog navigation
 HWND GetFocus();
@@ -197,7 +231,6 @@ int GetMenuItemCount(HMENU hMenu);
 UINT GetMenuItemID(HMENU hMenu, int nPos);
 UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags);
 int GetMenuStringA(HMENU hMenu, UINT uIDItem, LPSTR buffer, int cchMax, UINT flags);
-BOOL IsMenu(HMENU hMenu);
 
 // Message boxes: caption, then the buttons of the type, in the UI's language.
 int MessageBoxA(HWND hWnd, LPCSTR text, LPCSTR caption, UINT uType);
@@ -238,6 +271,10 @@ inline BOOL AppendMenu(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, LPCSTR lpN
 }
 inline int GetMenuString(HMENU hMenu, UINT uIDItem, LPSTR buffer, int cchMax, UINT flags) {
     return GetMenuStringA(hMenu, uIDItem, buffer, cchMax, flags);
+}
+inline INT_PTR DialogBoxParam(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
+                              DLGPROC lpDialogFunc, LPARAM dwInitParam) {
+    return DialogBoxParamA(hInstance, lpTemplateName, hWndParent, lpDialogFunc, dwInitParam);
 }
 inline int MessageBox(HWND hWnd, LPCSTR text, LPCSTR caption, UINT uType) {
     return MessageBoxA(hWnd, text, caption, uType);

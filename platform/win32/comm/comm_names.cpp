@@ -1,9 +1,8 @@
 #include "platform/win32/comm/comm_names.h"
 
-#include <strings.h>
-
-#include <cstdlib>
 #include <cstring>
+
+#include "platform/serial_ports/com_numbers.h"
 
 namespace win32 {
 namespace {
@@ -19,31 +18,13 @@ const char* SkipDevicePrefix(const char* name) {
 }  // namespace
 
 int ParseComPortName(const char* name) {
-    if (name == nullptr)
-        return 0;
-    const char* rest = SkipDevicePrefix(name);
-    if (strncasecmp(rest, "COM", 3) != 0)
-        return 0;
-    const char* digits = rest + 3;
-    if (*digits < '1' || *digits > '9')
-        return 0;
-    int number = 0;
-    for (const char* p = digits; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9')
-            return 0;
-        number = number * 10 + (*p - '0');
-        if (number > kMaxComPort)
-            return 0;
-    }
-    return number;
+    return name == nullptr ? 0 : serial_ports::ParseComName(SkipDevicePrefix(name));
 }
 
+static_assert(kMaxComPort == serial_ports::kMaxComNumber, "one range of COM numbers");
+
 std::string ComPortDevicePath(int portNumber) {
-    const std::string variable = "KORVANE_COM" + std::to_string(portNumber);
-    const char* configured = std::getenv(variable.c_str());
-    if (configured != nullptr && *configured != '\0')
-        return configured;
-    return "/dev/ttyS" + std::to_string(portNumber - 1);
+    return serial_ports::ComPortDevice(portNumber);
 }
 
 }  // namespace win32

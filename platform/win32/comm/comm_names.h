@@ -12,7 +12,9 @@ constexpr int kMaxComPort = 255;
 // zeros; 0 for any other name.
 int ParseComPortName(const char* name);
 
-// The device of port n: $KORVANE_COMn when set and not empty, else /dev/ttyS<n-1>.
+// The device of port n, looked up afresh at every call: $KORVANE_COMn when set and not empty,
+// else the machine's n-th serial port, USB adapters first (serial_ports/com_numbers.h has the
+// rule). Empty when nothing is behind the number.
 std::string ComPortDevicePath(int portNumber);
 
 }  // namespace win32

@@ -3,9 +3,9 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/win32/kernel/kernel_objects.h"
-#include "platform/win32/user/send_queue.h"
 #include "platform/win32/api/winbase.h"
+#include "platform/win32/kernel/kernel_objects.h"
+#include "platform/win32/kernel/ui_thread_wait.h"
 
 namespace win32 {
 namespace {
@@ -27,9 +27,10 @@ public:
         m_thread = std::thread([self] { self->Body(); });
     }
     DWORD Wait(DWORD timeoutMs) override {
+        DWORD result = WAIT_OBJECT_0;
+        if (WaitServicingSends(timeoutMs, result))
+            return result;
         auto ended = [this] { return m_bEnded; };
-        if (SendQueue::OnUiThread())
-            return WaitServicingSends(timeoutMs);
         std::unique_lock<std::mutex> lock(m_mutex);
         if (timeoutMs == INFINITE) {
             m_cond.wait(lock, ended);
@@ -38,16 +39,21 @@ public:
         }
         return WAIT_OBJECT_0;
     }
-    DWORD WaitServicingSends(DWORD timeoutMs) {
+    // On the user-interface thread only; false elsewhere, having waited for nothing.
+    bool WaitServicingSends(DWORD timeoutMs, DWORD& result) {
+        UiThreadWait uiWait = InstalledUiThreadWait();
+        if (!uiWait)
+            return false;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         bool timedOut = false;
-        SendQueue::Instance().WaitServicing([&] {
+        bool waited = uiWait([&] {
             std::lock_guard<std::mutex> lock(m_mutex);
             timedOut =
                 !m_bEnded && timeoutMs != INFINITE && std::chrono::steady_clock::now() >= deadline;
             return m_bEnded || timedOut;
         });
-        return timedOut ? WAIT_TIMEOUT : WAIT_OBJECT_0;
+        result = timedOut ? WAIT_TIMEOUT : WAIT_OBJECT_0;
+        return waited;
     }
     bool ExitCode(DWORD& code) {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -94,7 +94,8 @@ private:
     std::size_t m_nSize = 0;
 };
 
-// The program's module: its resources. Set once at start-up.
+// The program's module: its resources. The program names them once at start-up, before its
+// first window.
 void SetResourceModule(const ResourceModule& module);
 const ResourceModule& CurrentResourceModule();
 HINSTANCE ModuleInstance();

@@ -31,6 +31,11 @@ HWND GetFocus() {
     return widget ? win32::WindowTable::Instance().FromWidget(widget) : nullptr;
 }
 
+HWND GetActiveWindow() {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal ? win32::WindowTable::Instance().FromWidget(modal) : nullptr;
+}
+
 HWND SetFocus(HWND hWnd) {
     HWND previous = GetFocus();
     QWidget* widget = win32::WidgetOf(hWnd);

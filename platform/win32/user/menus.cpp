@@ -105,7 +105,3 @@ int GetMenuStringA(HMENU hMenu, UINT uIDItem, LPSTR buffer, int cchMax, UINT fla
         return static_cast<int>(item->text.size());
     return win32::CopyToApi(QString::fromStdString(item->text), buffer, cchMax);
 }
-
-BOOL IsMenu(HMENU hMenu) {
-    return hMenu ? TRUE : FALSE;
-}

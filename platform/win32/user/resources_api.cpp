@@ -14,9 +14,8 @@ struct HACCEL__ {
 namespace win32 {
 namespace {
 
-// The loaded module: like the executable image of a Windows program, one per process.
+// What is loaded from the module once and handed out as handles for the program's life.
 struct ModuleState {
-    ResourceModule module;
     std::map<int, std::unique_ptr<HICON__>> icons;
     std::map<int, std::unique_ptr<HACCEL__>> accelerators;
 };
@@ -57,18 +56,6 @@ QIcon DecodeIconFile(const std::vector<BYTE>& bytes) {
 }
 
 }  // namespace
-
-void SetResourceModule(const ResourceModule& module) {
-    State().module = module;
-}
-const ResourceModule& CurrentResourceModule() {
-    return State().module;
-}
-
-HINSTANCE ModuleInstance() {
-    static int anchor;
-    return reinterpret_cast<HINSTANCE>(&anchor);
-}
 
 QIcon IconOf(HICON icon) {
     return icon ? icon->icon : QIcon();

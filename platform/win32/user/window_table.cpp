@@ -72,14 +72,4 @@ QWidget* TopVisibleDialog() {
     return WindowTable::Instance().LastVisibleDialog();
 }
 
-void* GetWindowUserData(HWND hwnd) {
-    WindowRecord* r = FindWindowRecord(hwnd);
-    return r ? r->userData : nullptr;
-}
-
-void SetWindowUserData(HWND hwnd, void* data) {
-    if (WindowRecord* r = FindWindowRecord(hwnd))
-        r->userData = data;
-}
-
 }  // namespace win32

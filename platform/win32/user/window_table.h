@@ -14,12 +14,15 @@
 
 #include "platform/win32/api/winuser.h"
 
+class QEventLoop;
 class QTimer;
 class QPainter;
 
 namespace win32 {
 
 enum class WindowKind { Dialog, PushButton, GroupBox, Static, Icon, ComboBox, Progress, Other };
+
+struct ModalState;
 
 struct WindowRecord {
     HWND hwnd = nullptr;
@@ -31,7 +34,7 @@ struct WindowRecord {
     DWORD exStyle = 0;
     int id = 0;
     WNDPROC proc = nullptr;
-    void* userData = nullptr;    // the framework's object attached to the window
+    void* userData = nullptr;    // GWLP_USERDATA: the framework's object for the window
     std::vector<HWND> children;  // controls of a dialog, in template order
     std::map<UINT_PTR, QTimer*> timers;
     HMENU systemMenu = nullptr;
@@ -39,6 +42,14 @@ struct WindowRecord {
     bool inPaintEvent = false;            // Qt is painting the window: BeginPaint may draw on it
     QPoint lastIconDraw{-32768, -32768};  // where DrawIcon last put an icon (for tests)
     bool comboSorted = false;
+    struct ModalState* modal = nullptr;  // a dialog that DialogBoxParam runs
+};
+
+// What DialogBoxParam keeps of a modal dialog, on its own stack: EndDialog fills it.
+struct ModalState {
+    QEventLoop* loop = nullptr;  // while the loop runs
+    bool ended = false;
+    INT_PTR result = -1;
 };
 
 class WindowTable {
@@ -74,10 +85,6 @@ HWND TopLevelOf(HWND hwnd);
 
 // The visible dialog that came last (a modal one opens after its owner), or null.
 QWidget* TopVisibleDialog();
-
-// The framework's object attached to a window (null when none or the window is gone).
-void* GetWindowUserData(HWND hwnd);
-void SetWindowUserData(HWND hwnd, void* data);
 
 }  // namespace win32
 

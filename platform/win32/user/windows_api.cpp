@@ -141,7 +141,22 @@ BOOL GetClientRect(HWND hWnd, LPRECT rect) {
     return TRUE;
 }
 
-LONG GetWindowLongStyle(HWND hWnd) {
+HWND GetAncestor(HWND hWnd, UINT gaFlags) {
+    return gaFlags == GA_ROOT ? win32::TopLevelOf(hWnd) : nullptr;
+}
+
+LONG_PTR GetWindowLongPtrA(HWND hWnd, int nIndex) {
     win32::WindowRecord* record = win32::FindWindowRecord(hWnd);
-    return record ? static_cast<LONG>(record->style) : 0;
+    if (!record || nIndex != GWLP_USERDATA)
+        return 0;
+    return reinterpret_cast<LONG_PTR>(record->userData);
+}
+
+LONG_PTR SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
+    win32::WindowRecord* record = win32::FindWindowRecord(hWnd);
+    if (!record || nIndex != GWLP_USERDATA)
+        return 0;
+    LONG_PTR previous = reinterpret_cast<LONG_PTR>(record->userData);
+    record->userData = reinterpret_cast<void*>(dwNewLong);
+    return previous;
 }

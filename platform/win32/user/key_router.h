@@ -1,10 +1,9 @@
 // Keyboard input of the program's dialogs, routed as Windows routes it: every key event is
 // first offered as a MSG to the pre-translation hook (the framework's PreTranslateMessage, where
 // accelerators apply), then to the dialog manager, and only then to the control. Internal.
-#ifndef KORVANE_PLATFORM_WIN32_MESSAGE_PUMP_H
-#define KORVANE_PLATFORM_WIN32_MESSAGE_PUMP_H
+#ifndef KORVANE_PLATFORM_WIN32_USER_KEY_ROUTER_H
+#define KORVANE_PLATFORM_WIN32_USER_KEY_ROUTER_H
 
-#include "platform/win32/resources/resources.h"
 #include "platform/win32/api/winuser.h"
 
 namespace win32 {
@@ -12,9 +11,9 @@ namespace win32 {
 // Returns TRUE when the message has been consumed.
 using PreTranslateHook = BOOL (*)(MSG* msg);
 
-// Attaches the window layer to the running QApplication on this (the UI) thread: keyboard
-// routing, the send queue, the module's resources, the Chinese framework texts.
-void AttachUserInterface(const ResourceModule& module, PreTranslateHook hook);
+// Routes the key events of the running QApplication: the hook first, and the dialog manager
+// when there is no hook.
+void InstallKeyRouter(PreTranslateHook hook);
 
 }  // namespace win32
 

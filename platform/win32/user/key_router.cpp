@@ -1,13 +1,9 @@
-#include "platform/win32/user/message_pump.h"
+#include "platform/win32/user/key_router.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
-#include "platform/win32/user/controls.h"
 #include "platform/win32/user/keyboard.h"
-#include "platform/win32/user/send_queue.h"
+#include "platform/win32/user/window_table.h"
 
 namespace win32 {
 namespace {
@@ -75,26 +71,10 @@ private:
     QEvent::Type m_lastType = QEvent::None;
 };
 
-void LoadFrameworkTranslations() {
-    auto* translator = new QTranslator(qApp);
-    QLocale chinese(QLocale::Chinese, QLocale::China);
-    if (translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(translator);
-    }
-    QLocale::setDefault(chinese);
-}
-
 }  // namespace
 
-void AttachUserInterface(const ResourceModule& module, PreTranslateHook hook) {
-    SendQueue::SetUiThread();
-    EnsureMessageObjects();
-    SetResourceModule(module);
-    LoadFrameworkTranslations();
+void InstallKeyRouter(PreTranslateHook hook) {
     qApp->installEventFilter(new KeyRouter(hook));
-    // The program's life is its dialogs', not Qt's idea of the last window.
-    qApp->setQuitOnLastWindowClosed(false);
 }
 
 }  // namespace win32
