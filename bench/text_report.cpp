@@ -48,6 +48,15 @@ double PercentOf(double part, double whole) {
     return whole > 0 ? part * 100 / whole : 0;
 }
 
+// The simulated device shares the process, but a real one is a chip of its own: the program's
+// CPU time is the process's without the device's thread.
+double ProgramMs(const CpuShares& cpu) {
+    return cpu.processMs - cpu.simulatorMs;
+}
+
+// The most of a run's wall time the program may keep a processor busy, syncing or downloading.
+constexpr double kProgramCpuPercent = 5;
+
 bool WithinBareHost(double value, double bare) {
     return value <= bare + kTurnaroundAllowanceMs;
 }
@@ -88,8 +97,12 @@ const std::vector<Figure>& AllFigures() {
         {"CPU time, whole process", "ms", 0, Scope::kProgram,
          [](auto&, auto& r) { return r.cpu.processMs; }},
         {"  share of the wall time", "%", 2, Scope::kProgram,
-         [](auto&, auto& r) { return PercentOf(r.cpu.processMs, r.cpu.wallMs); }, "<= 5 %",
-         [](double v, double) { return v <= 5; }},
+         [](auto&, auto& r) { return PercentOf(r.cpu.processMs, r.cpu.wallMs); }},
+        {"  the program's: all but the simulated device", "ms", 0, Scope::kProgram,
+         [](auto&, auto& r) { return ProgramMs(r.cpu); }},
+        {"    its share of the wall time", "%", 2, Scope::kProgram,
+         [](auto&, auto& r) { return PercentOf(ProgramMs(r.cpu), r.cpu.wallMs); }, "<= 5 %",
+         [](double v, double) { return v <= kProgramCpuPercent; }},
         {"  of which the UI thread", "ms", 0, Scope::kProgram,
          [](auto&, auto& r) { return r.cpu.uiMs; }},
         {"  of which the receive worker", "ms", 0, Scope::kProgram,
@@ -158,11 +171,12 @@ bool PrintFigure(std::ostream& out, const Figure& figure, const ModeResult& mode
 }
 
 // CPU time per second of the window, in milliseconds.
-std::vector<double> PerSecond(const std::vector<SyncRecord>& records, double CpuShares::*part) {
+std::vector<double> PerSecond(const std::vector<SyncRecord>& records,
+                              const std::function<double(const CpuShares&)>& part) {
     std::vector<double> values;
     for (const SyncRecord& r : records) {
         if (r.failure.empty())
-            values.push_back(PercentOf(r.cpu.*part, r.cpu.wallMs) * 10);
+            values.push_back(PercentOf(part(r.cpu), r.cpu.wallMs) * 10);
     }
     return values;
 }
@@ -231,28 +245,25 @@ bool PrintSyncing(std::ostream& out, const std::vector<SyncRecord>& records, int
     const std::vector<double> process = PerSecond(records, &CpuShares::processMs);
     out << "\nthe program while it syncs: start pressed, a device that never greets ("
         << process.size() << " of " << runs << " runs counted)\n";
-    std::vector<double> wall;
-    std::vector<double> share;
-    for (const SyncRecord& r : records) {
-        if (!r.failure.empty())
-            continue;
-        wall.push_back(r.cpu.wallMs);
-        share.push_back(PercentOf(r.cpu.processMs, r.cpu.wallMs));
-    }
-    out << Trimmed(FigureLine("wall time measured", "ms", 0, wall)) << "\n";
-    out << Trimmed(FigureLine("CPU per second of syncing, whole process", "ms", 1, process))
-        << "\n";
-    out << Trimmed(FigureLine("  of which the UI thread", "ms", 1,
-                              PerSecond(records, &CpuShares::uiMs)))
-        << "\n";
-    out << Trimmed(FigureLine("  of which the receive worker", "ms", 1,
-                              PerSecond(records, &CpuShares::workerMs)))
-        << "\n";
-    out << Trimmed(FigureLine("  of which the simulated device", "ms", 1,
-                              PerSecond(records, &CpuShares::simulatorMs)))
-        << "\n";
-    const bool met = !share.empty() && share.size() == records.size() && Median(share) <= 5;
-    out << FigureLine("share of the wall time", "%", 2, share) << "  target <= 5 %"
+    const struct {
+        const char* label;
+        std::function<double(const CpuShares&)> part;
+    } lines[] = {
+        {"CPU per second of syncing, whole process", &CpuShares::processMs},
+        {"  of which the UI thread", &CpuShares::uiMs},
+        {"  of which the receive worker", &CpuShares::workerMs},
+        {"  of which the simulated device", &CpuShares::simulatorMs},
+        {"  the program's: all but the simulated device", ProgramMs},
+    };
+    for (const auto& line : lines)
+        out << Trimmed(FigureLine(line.label, "ms", 1, PerSecond(records, line.part))) << "\n";
+    // Milliseconds per second, a tenth of which is a per cent.
+    std::vector<double> share = PerSecond(records, ProgramMs);
+    for (double& value : share)
+        value /= 10;
+    const bool met =
+        !share.empty() && share.size() == records.size() && Median(share) <= kProgramCpuPercent;
+    out << FigureLine("    its share of the wall time", "%", 2, share) << "  target <= 5 %"
         << (met ? "  met" : "  MISSED") << "\n";
     for (const SyncRecord& r : records) {
         if (!r.failure.empty())
