@@ -26,8 +26,10 @@ const CauseText kCauseTexts[] = {
     {CFileException::endOfFile, "已到达文件末尾"},
 };
 
+// O_NONBLOCK: the open itself never waits, as it would on a FIFO without a writer. Reads of
+// a regular file, the only kind kept open, do not heed it.
 int OpenMode(UINT flags) {
-    int mode = O_CLOEXEC;
+    int mode = O_CLOEXEC | O_NONBLOCK;
     if (flags & CFile::modeReadWrite)
         mode |= O_RDWR;
     else if (flags & CFile::modeWrite)
@@ -37,6 +39,16 @@ int OpenMode(UINT flags) {
     if (flags & CFile::modeCreate)
         mode |= O_CREAT | O_TRUNC;
     return mode;
+}
+
+// 0 for a regular file; EISDIR for a directory, EINVAL for anything else that is no file.
+int NotRegularError(int fd) {
+    struct stat info;
+    if (fstat(fd, &info) != 0)
+        return errno;
+    if (S_ISREG(info.st_mode))
+        return 0;
+    return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
 }
 
 }  // namespace
@@ -90,20 +102,23 @@ CFile::~CFile() {
     Close();
 }
 
+// Only a regular file is a file here: a directory, FIFO, socket or device is refused as an
+// invalid file, since reading one could block for good or never end.
 BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
     Close();
     m_fd = ::open(lpszFileName ? lpszFileName : "", OpenMode(nOpenFlags), 0644);
-    if (m_fd >= 0) {
-        struct stat info;
-        if (fstat(m_fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-            ::close(m_fd);
-            m_fd = -1;
-            errno = EISDIR;
-        }
+    int nError = m_fd < 0 ? errno : NotRegularError(m_fd);
+    int nCause = CFileException::CauseFromErrno(nError);
+    if (nError == EINVAL)
+        nCause = CFileException::invalidFile;
+    if (m_fd >= 0 && nError != 0) {
+        ::close(m_fd);
+        m_fd = -1;
     }
     if (m_fd < 0) {
         if (pError)
-            *pError = CFileException(CFileException::CauseFromErrno(errno), errno, lpszFileName);
+            *pError = CFileException(nCause, nError, lpszFileName);
+        errno = nError;
         return FALSE;
     }
     m_strFileName = lpszFileName;
