@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "platform/win32/api/commctrl.h"
+#include "platform/win32/user/com_port_items.h"
 #include "platform/win32/user/controls.h"
 #include "platform/win32/user/text_util.h"
 
@@ -33,6 +34,7 @@ LRESULT ComboProc(WindowRecord& record, QComboBox* combo, UINT msg, WPARAM wPara
             // until told to, so CB_GETCURSEL stays CB_ERR.
             if (!hadSelection)
                 combo->setCurrentIndex(-1);
+            WatchComPortItem(combo, index);
             return index;
         }
         case CB_SETCURSEL: {

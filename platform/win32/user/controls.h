@@ -3,6 +3,7 @@
 #define KORVANE_PLATFORM_WIN32_CONTROLS_H
 
 #include <QFont>
+#include <QRect>
 #include <QSize>
 
 #include "platform/win32/resources/resources.h"
@@ -16,6 +17,11 @@ struct DialogUnits {
     int baseY = 13;
     int X(int dlu) const { return (dlu * baseX + 2) / 4; }
     int Y(int dlu) const { return (dlu * baseY + 4) / 8; }
+    // Both corners converted, so controls that meet in dialog units meet in pixels, never
+    // overlapping by a pixel of rounding (which would hide a frame line under the neighbour).
+    QRect Rect(int x, int y, int cx, int cy) const {
+        return QRect(QPoint(X(x), Y(y)), QPoint(X(x + cx) - 1, Y(y + cy) - 1));
+    }
 };
 
 QFont DialogFont(const DialogTemplate& tpl);
