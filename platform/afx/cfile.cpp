@@ -26,21 +26,6 @@ const CauseText kCauseTexts[] = {
     {CFileException::endOfFile, "已到达文件末尾"},
 };
 
-// O_NONBLOCK: the open itself never waits, as it would on a FIFO without a writer. Reads of
-// a regular file, the only kind kept open, do not heed it.
-int OpenMode(UINT flags) {
-    int mode = O_CLOEXEC | O_NONBLOCK;
-    if (flags & CFile::modeReadWrite)
-        mode |= O_RDWR;
-    else if (flags & CFile::modeWrite)
-        mode |= O_WRONLY;
-    else
-        mode |= O_RDONLY;
-    if (flags & CFile::modeCreate)
-        mode |= O_CREAT | O_TRUNC;
-    return mode;
-}
-
 // 0 for a regular file; EISDIR for a directory, EINVAL for anything else that is no file.
 int NotRegularError(int fd) {
     struct stat info;
@@ -103,10 +88,12 @@ CFile::~CFile() {
 }
 
 // Only a regular file is a file here: a directory, FIFO, socket or device is refused as an
-// invalid file, since reading one could block for good or never end.
-BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
+// invalid file, since reading one could block for good or never end. O_NONBLOCK keeps the open
+// itself from waiting, as it would on a FIFO without a writer; reads of a regular file do not
+// heed it.
+BOOL CFile::Open(LPCTSTR lpszFileName, UINT, CFileException* pError) {
     Close();
-    m_fd = ::open(lpszFileName ? lpszFileName : "", OpenMode(nOpenFlags), 0644);
+    m_fd = ::open(lpszFileName ? lpszFileName : "", O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     int nError = m_fd < 0 ? errno : NotRegularError(m_fd);
     int nCause = CFileException::CauseFromErrno(nError);
     if (nError == EINVAL)
