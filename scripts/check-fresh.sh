@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Tries the README's test command as a newcomer would: makes a minimal Debian of one release
 # (debootstrap --variant=minbase) in a temporary folder, clones this checkout's committed HEAD
-# into it and runs `bash scripts/test.sh` there as root. Afterwards it removes everything it
-# made, mounts included, whether the run passed, failed or was interrupted.
+# into it and runs `bash scripts/test.sh` there as root, then, when the tests pass, the demo
+# command under Xvfb (scripts/check-demo.sh). Afterwards it removes everything it made, mounts
+# included, whether the run passed, failed or was interrupted.
 # Usage: sudo scripts/check-fresh.sh RELEASE     (12, 13, or a codename such as bookworm)
 # The packages come from the mirror this machine's apt uses; KORVANE_FRESH_MIRROR overrides it.
 # shellcheck disable=SC2317  # the clean-up runs from a trap
@@ -184,6 +185,13 @@ run_test_command() {
     bash -c 'cd /root/korvane && bash scripts/test.sh' 2>&1 | tee "$work/test.log"
 }
 
+# The demo command under a virtual display, until Korvane's window shows and closes again.
+run_demo_command() {
+  chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    xvfb-run -a -s '-screen 0 1024x768x24' bash /root/korvane/scripts/check-demo.sh
+}
+
 started=$SECONDS
 make_system
 mount_file_systems
@@ -191,13 +199,23 @@ clone_project
 made=$SECONDS
 status=0
 run_test_command || status=$?
+tested=$SECONDS
+demo_status=0
+[ "$status" -ne 0 ] || run_demo_command || demo_status=$?
 finished=$SECONDS
 
-result=passed
-[ "$status" -eq 0 ] || result="FAILED (exit $status)"
+outcome() {
+  if [ "$1" -eq 0 ]; then echo passed; else echo "FAILED (exit $1)"; fi
+}
 echo
-echo "check-fresh: Debian $codename ($(sed -n 's/^PRETTY_NAME=//p' "$root/etc/os-release" | tr -d '"')): $result"
-grep -E 'tests passed|tests failed|Total Test time' "$work/test.log" | sed 's/^/check-fresh:   /' || true
+echo "check-fresh: Debian $codename ($(sed -n 's/^PRETTY_NAME=//p' "$root/etc/os-release" | tr -d '"'))"
+echo "check-fresh:   bash scripts/test.sh: $(outcome "$status")"
+grep -E 'tests passed|tests failed|Total Test time' "$work/test.log" | sed 's/^/check-fresh:     /' || true
+if [ "$status" -eq 0 ]; then
+  echo "check-fresh:   bash scripts/demo.sh under Xvfb: $(outcome "$demo_status")"
+fi
 echo "check-fresh: $(minutes $((finished - started))) in all:" \
-  "minimal system $(minutes $((made - started))), bash scripts/test.sh $(minutes $((finished - made)))"
+  "minimal system $(minutes $((made - started))), bash scripts/test.sh $(minutes $((tested - made)))," \
+  "demo $(minutes $((finished - tested)))"
+[ "$status" -ne 0 ] || status=$demo_status
 exit "$status"
