@@ -8,6 +8,9 @@
 # Usage: sudo scripts/check-fresh.sh RELEASE     (12, 13, or a codename such as bookworm)
 # The packages come from the mirror this machine's apt uses; KORVANE_FRESH_MIRROR overrides it.
 # shellcheck disable=SC2317  # the clean-up runs from a trap
+# The braces make bash read the whole file before it runs any of it: a run takes minutes, and
+# the checkout may change meanwhile.
+{
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -219,3 +222,4 @@ echo "check-fresh: $(minutes $((finished - started))) in all:" \
   "demo $(minutes $((finished - tested)))"
 [ "$status" -ne 0 ] || status=$demo_status
 exit "$status"
+}
