@@ -60,8 +60,8 @@ private:
     void WaitForReceiveWorker();
     void EndReceiveWorker();
     // m_bRunning is read by the worker while the UI thread writes it.
-    BOOL IsRunning() const { return __atomic_load_n(&m_bRunning, __ATOMIC_ACQUIRE); }
-    void SetRunning(BOOL bRunning) { __atomic_store_n(&m_bRunning, bRunning, __ATOMIC_RELEASE); }
+    BOOL IsRunning() { return InterlockedCompareExchange(&m_bRunning, FALSE, FALSE); }
+    void SetRunning(BOOL bRunning) { InterlockedExchange(&m_bRunning, bRunning); }
 
 protected:
     DECLARE_MESSAGE_MAP()

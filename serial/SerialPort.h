@@ -46,8 +46,10 @@ private:
     BOOL SetPortTimeouts();
     void SetPortName(int nPort);
     // The handle is read by the receive thread while the user-interface thread closes the port.
-    HANDLE LoadPortHandle() const { return __atomic_load_n(&m_hPort, __ATOMIC_ACQUIRE); }
-    void StorePortHandle(HANDLE port) { __atomic_store_n(&m_hPort, port, __ATOMIC_RELEASE); }
+    HANDLE LoadPortHandle() {
+        return InterlockedCompareExchangePointer(&m_hPort, nullptr, nullptr);
+    }
+    void StorePortHandle(HANDLE port) { InterlockedExchangePointer(&m_hPort, port); }
 
     HANDLE m_hPort = nullptr;
     int m_nLastError = SERIAL_OK;

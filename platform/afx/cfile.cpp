@@ -26,19 +26,6 @@ const CauseText kCauseTexts[] = {
     {CFileException::endOfFile, "已到达文件末尾"},
 };
 
-int OpenMode(UINT flags) {
-    int mode = O_CLOEXEC;
-    if (flags & CFile::modeReadWrite)
-        mode |= O_RDWR;
-    else if (flags & CFile::modeWrite)
-        mode |= O_WRONLY;
-    else
-        mode |= O_RDONLY;
-    if (flags & CFile::modeCreate)
-        mode |= O_CREAT | O_TRUNC;
-    return mode;
-}
-
 }  // namespace
 
 int CFileException::CauseFromErrno(int error) {
@@ -90,9 +77,9 @@ CFile::~CFile() {
     Close();
 }
 
-BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
+BOOL CFile::Open(LPCTSTR lpszFileName, UINT, CFileException* pError) {
     Close();
-    m_fd = ::open(lpszFileName ? lpszFileName : "", OpenMode(nOpenFlags), 0644);
+    m_fd = ::open(lpszFileName ? lpszFileName : "", O_RDONLY | O_CLOEXEC);
     if (m_fd >= 0) {
         struct stat info;
         if (fstat(m_fd, &info) == 0 && S_ISDIR(info.st_mode)) {

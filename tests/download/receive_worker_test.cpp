@@ -55,9 +55,7 @@ public:
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
 
-    void SetRunning(BOOL running) {
-        __atomic_store_n(&m_dlg.m_bRunning, running, __ATOMIC_RELEASE);
-    }
+    void SetRunning(BOOL running) { InterlockedExchange(&m_dlg.m_bRunning, running); }
     // On the UI thread this wait goes on handling the worker's sends.
     bool Ended(DWORD timeoutMs) {
         return m_thread && ::WaitForSingleObject(m_thread->m_hThread, timeoutMs) == WAIT_OBJECT_0;

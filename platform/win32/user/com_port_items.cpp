@@ -4,7 +4,6 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
-#include <QPointer>
 
 #include "platform/serial_ports/com_numbers.h"
 
@@ -76,7 +75,7 @@ private:
         combo_->setAccessibleDescription(text);
     }
 
-    QPointer<QComboBox> combo_;
+    QComboBox* combo_;
     bool refreshPending_ = false;
 };
 

@@ -2,6 +2,7 @@
 #ifndef KORVANE_PLATFORM_WIN32_MENUS_H
 #define KORVANE_PLATFORM_WIN32_MENUS_H
 
+#include <QPoint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ namespace win32 {
 // The system menu a dialog starts with: the commands the window supports.
 HMENU CreateSystemMenu(DWORD style);
 void DestroyMenuObject(HMENU menu);
+// The system menu of a window, shown as a popup at a global position.
+void ShowSystemMenu(HWND hwnd, const QPoint& globalPos);
 
 }  // namespace win32
 
