@@ -17,6 +17,9 @@ namespace bench {
 namespace {
 
 constexpr int kDialogTimeoutMs = 10000;
+// The syncing window: after the worker has come up, two seconds of a wait for the chip.
+constexpr int kSyncSettleMs = 300;
+constexpr int kSyncWindowMs = 2000;
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer clock;
@@ -73,6 +76,7 @@ void BenchSession::Run() {
                                "paced: the floor that pty and device set",
                                "bare", true, false)));
         m_modes.push_back(RunMode(hwnd, Mode("a bare host, unpaced", "bare-u", false, false)));
+        MeasureSyncing(hwnd);
     }
     dialog->EndDialog(IDCANCEL);
 }
@@ -88,6 +92,16 @@ bool BenchSession::ChooseImage(HWND dialog) {
         return false;
     }
     return true;
+}
+
+void BenchSession::MeasureSyncing(HWND dialog) {
+    DownloadRun runner(dialog, m_watcher);
+    for (int i = 0; i < m_runs; ++i) {
+        m_syncing.push_back(runner.Syncing(m_image, kSyncSettleMs, kSyncWindowMs));
+        const std::string& failure = m_syncing.back().failure;
+        std::cerr << "sync run " << i + 1 << " of " << m_runs << ": "
+                  << (failure.empty() ? "done" : failure) << std::endl;
+    }
 }
 
 ModeResult BenchSession::RunMode(HWND dialog, ModeResult mode) {
