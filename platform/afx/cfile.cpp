@@ -26,6 +26,16 @@ const CauseText kCauseTexts[] = {
     {CFileException::endOfFile, "已到达文件末尾"},
 };
 
+// 0 for a regular file; EISDIR for a directory, EINVAL for anything else that is no file.
+int NotRegularError(int fd) {
+    struct stat info;
+    if (fstat(fd, &info) != 0)
+        return errno;
+    if (S_ISREG(info.st_mode))
+        return 0;
+    return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+}
+
 }  // namespace
 
 int CFileException::CauseFromErrno(int error) {
@@ -77,20 +87,25 @@ CFile::~CFile() {
     Close();
 }
 
+// Only a regular file is a file here: a directory, FIFO, socket or device is refused as an
+// invalid file, since reading one could block for good or never end. O_NONBLOCK keeps the open
+// itself from waiting, as it would on a FIFO without a writer; reads of a regular file do not
+// heed it.
 BOOL CFile::Open(LPCTSTR lpszFileName, UINT, CFileException* pError) {
     Close();
-    m_fd = ::open(lpszFileName ? lpszFileName : "", O_RDONLY | O_CLOEXEC);
-    if (m_fd >= 0) {
-        struct stat info;
-        if (fstat(m_fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-            ::close(m_fd);
-            m_fd = -1;
-            errno = EISDIR;
-        }
+    m_fd = ::open(lpszFileName ? lpszFileName : "", O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int nError = m_fd < 0 ? errno : NotRegularError(m_fd);
+    int nCause = CFileException::CauseFromErrno(nError);
+    if (nError == EINVAL)
+        nCause = CFileException::invalidFile;
+    if (m_fd >= 0 && nError != 0) {
+        ::close(m_fd);
+        m_fd = -1;
     }
     if (m_fd < 0) {
         if (pError)
-            *pError = CFileException(CFileException::CauseFromErrno(errno), errno, lpszFileName);
+            *pError = CFileException(nCause, nError, lpszFileName);
+        errno = nError;
         return FALSE;
     }
     m_strFileName = lpszFileName;
