@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <iostream>
 
 #include "bench/bare_host.h"
@@ -12,6 +11,7 @@
 #include "platform/win32/user/window_table.h"
 #include "platform/win32/api/winuser.h"
 #include "res/resource.h"
+#include "tools/pump/pump_until.h"
 
 namespace bench {
 namespace {
@@ -20,17 +20,6 @@ constexpr int kDialogTimeoutMs = 10000;
 // The syncing window: after the worker has come up, two seconds of a wait for the chip.
 constexpr int kSyncSettleMs = 300;
 constexpr int kSyncWindowMs = 2000;
-
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 ModeResult Mode(const char* title, const char* tag, bool paced, bool program) {
     ModeResult mode;
@@ -60,7 +49,7 @@ RunSetup BenchSession::Setup(bool paced) {
 }
 
 void BenchSession::Run() {
-    if (!PumpUntil(DialogIsUp, kDialogTimeoutMs)) {
+    if (!pump::PumpUntil(DialogIsUp, kDialogTimeoutMs)) {
         m_setupError = "the main dialog did not come up";
         return;
     }
