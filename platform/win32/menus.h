@@ -2,6 +2,7 @@
 #ifndef KORVANE_PLATFORM_WIN32_MENUS_H
 #define KORVANE_PLATFORM_WIN32_MENUS_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,9 @@ struct HMENU__ {
 
 namespace win32 {
 
-// The system menu a dialog starts with: the commands the window supports.
-HMENU CreateSystemMenu(DWORD style);
-void DestroyMenuObject(HMENU menu);
+// The system menu a dialog starts with: the commands the window supports. The window record
+// holds it and frees it with the window.
+std::unique_ptr<HMENU__> CreateSystemMenu(DWORD style);
 
 }  // namespace win32
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/menus.h"
 #include "platform/win32/winuser.h"
 
 class QTimer;
@@ -34,7 +35,7 @@ struct WindowRecord {
     void* userData = nullptr;    // the framework's object attached to the window
     std::vector<HWND> children;  // controls of a dialog, in template order
     std::map<UINT_PTR, QTimer*> timers;
-    HMENU systemMenu = nullptr;
+    std::unique_ptr<HMENU__> systemMenu;  // made on first use, gone with the window
     HICON icons[2] = {nullptr, nullptr};
     bool inPaintEvent = false;            // Qt is painting the window: BeginPaint may draw on it
     QPoint lastIconDraw{-32768, -32768};  // where DrawIcon last put an icon (for tests)
