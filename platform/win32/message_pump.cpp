@@ -8,13 +8,14 @@
 #include "platform/win32/controls.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/send_queue.h"
+#include "platform/win32/session_end.h"
 
 namespace win32 {
 namespace {
 
 class KeyRouter : public QObject {
 public:
-    explicit KeyRouter(PreTranslateHook hook) : m_hook(hook) {}
+    KeyRouter(PreTranslateHook hook, QObject* parent) : QObject(parent), m_hook(hook) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) {
@@ -88,9 +89,10 @@ void AttachUserInterface(const ResourceModule& module, PreTranslateHook hook) {
     EnsureMessageObjects();
     SetResourceModule(module);
     LoadFrameworkTranslations();
-    qApp->installEventFilter(new KeyRouter(hook));
+    qApp->installEventFilter(new KeyRouter(hook, qApp));
     // The program's life is its dialogs', not Qt's idea of the last window.
     qApp->setQuitOnLastWindowClosed(false);
+    WatchSessionEndSignals();
 }
 
 }  // namespace win32
