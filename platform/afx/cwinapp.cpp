@@ -6,6 +6,7 @@
 #include "platform/afx/cdialog.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/message_pump.h"
+#include "platform/win32/session_end.h"
 #include "platform/win32/window_table.h"
 
 namespace {
@@ -118,6 +119,8 @@ int AfxWinMain(int argc, char** argv, const win32::ResourceModule& module) {
         return -1;
     int code = app->InitInstance() ? app->Run() : app->ExitInstance();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Everything the program held is released by now: a signal that ended it may end it.
+    win32::EndProcessIfSignalled();
     return code;
 }
 

@@ -13,7 +13,8 @@ namespace win32 {
 using PreTranslateHook = BOOL (*)(MSG* msg);
 
 // Attaches the window layer to the running QApplication on this (the UI) thread: keyboard
-// routing, the send queue, the module's resources, the Chinese framework texts.
+// routing, the send queue, the module's resources, the Chinese framework texts, and the signals
+// that end a session (session_end.h).
 void AttachUserInterface(const ResourceModule& module, PreTranslateHook hook);
 
 }  // namespace win32
