@@ -2,5 +2,6 @@
 #include "res/module.h"
 
 int main(int argc, char** argv) {
-    return AfxWinMain(argc, argv, KorvaneResources());
+    win32::SetResourceModule(KorvaneResources());
+    return AfxWinMain(argc, argv);
 }

@@ -9,8 +9,8 @@
 #include "bench/download_run.h"
 #include "platform/afx/cdialog.h"
 #include "platform/afx/cwinapp.h"
-#include "platform/win32/window_table.h"
-#include "platform/win32/winuser.h"
+#include "platform/win32/user/window_table.h"
+#include "platform/win32/api/winuser.h"
 #include "res/resource.h"
 
 namespace bench {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "bench/process_usage.h"
-#include "platform/win32/window_table.h"
-#include "platform/win32/winuser.h"
+#include "platform/win32/user/window_table.h"
+#include "platform/win32/api/winuser.h"
 #include "res/resource.h"
 
 namespace bench {

@@ -12,7 +12,7 @@
 
 #include "bench/simulated_line.h"
 #include "bench/ui_watcher.h"
-#include "platform/win32/windef.h"
+#include "platform/win32/api/windef.h"
 
 namespace bench {
 

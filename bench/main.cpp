@@ -12,6 +12,7 @@
 #include "bench/bench_options.h"
 #include "bench/bench_session.h"
 #include "bench/machine_info.h"
+#include "platform/win32/user/user_interface.h"
 #include "res/module.h"
 
 namespace {
@@ -103,7 +104,9 @@ int main(int argc, char** argv) {
                                 bench::LoadAverage()};
     qInstallMessageHandler(QuietOffscreenWarnings);
     QApplication app(argc, argv);
-    AfxInitApplication("korvane", KorvaneResources());  // the boxes carry the program's name
+    win32::SetResourceModule(KorvaneResources());
+    win32::AttachUserInterface();
+    AfxInitApplication("korvane");  // the boxes carry the program's name
     bench::UiWatcher watcher(folder.Path());
     bench::BenchSession session(options.runs, image, &watcher);
     QTimer::singleShot(0, [&session] { session.Run(); });

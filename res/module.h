@@ -2,7 +2,7 @@
 #ifndef KORVANE_RES_MODULE_H
 #define KORVANE_RES_MODULE_H
 
-#include "platform/win32/resources.h"
+#include "platform/win32/resources/resources.h"
 
 // The embedded .res, read in place; it lives as long as the program.
 win32::ResourceModule KorvaneResources();

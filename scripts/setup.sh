@@ -5,16 +5,23 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 
+# Every name exists on Debian 12 and 13 alike; a minimal system (debootstrap minbase) has
+# none of them, so nothing the build, the tests or the demo use is left to chance.
 packages=(
-  cmake g++ make pkg-config
+  # the build
+  cmake g++ make pkg-config git ca-certificates
   qt6-base-dev qt6-translations-l10n libgl-dev
   fonts-wqy-microhei
   binutils-mingw-w64-x86-64
+  libcli11-dev libudev-dev
+  # the tests; the fuzzer and the sanitizers take the runtime of the release's default clang
   libgtest-dev libgmock-dev nlohmann-json3-dev
-  clang libclang-rt-14-dev
-  xvfb xauth
+  clang libclang-rt-dev
   python3
-  desktop-file-utils dpkg-dev groff-base man-db
+  # offscreen and a real display: Xvfb, a window manager, keys and clicks, accessibility, pictures
+  xvfb xauth openbox xdotool dbus at-spi2-core python3-gi gir1.2-atspi-2.0 imagemagick
+  # the Debian package (CPack needs file) and its checks
+  file desktop-file-utils dpkg-dev groff-base man-db lintian
 )
 
 missing=()

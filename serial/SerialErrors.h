@@ -2,7 +2,7 @@
 #ifndef KORVANE_SERIAL_SERIALERRORS_H
 #define KORVANE_SERIAL_SERIALERRORS_H
 
-#include "platform/win32/windef.h"
+#include "platform/win32/api/windef.h"
 
 enum SerialErrorCode : int {
     SERIAL_OK = 0,

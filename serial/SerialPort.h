@@ -4,8 +4,8 @@
 #define KORVANE_SERIAL_SERIALPORT_H
 
 #include "platform/afx/cstring.h"
-#include "platform/win32/commapi.h"
-#include "platform/win32/windef.h"
+#include "platform/win32/api/commapi.h"
+#include "platform/win32/api/windef.h"
 #include "serial/SerialErrors.h"
 #include "serial/SerialSettings.h"
 

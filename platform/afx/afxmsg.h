@@ -3,7 +3,7 @@
 #ifndef KORVANE_PLATFORM_AFX_AFXMSG_H
 #define KORVANE_PLATFORM_AFX_AFXMSG_H
 
-#include "platform/win32/windows.h"
+#include "platform/win32/api/windows.h"
 
 class CCmdTarget;
 

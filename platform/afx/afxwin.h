@@ -2,7 +2,7 @@
 #ifndef KORVANE_PLATFORM_AFX_AFXWIN_H
 #define KORVANE_PLATFORM_AFX_AFXWIN_H
 
-#include "platform/win32/windows.h"
+#include "platform/win32/api/windows.h"
 #include "platform/afx/afxmsg.h"
 #include "platform/afx/cstring.h"
 #include "platform/afx/cwnd.h"

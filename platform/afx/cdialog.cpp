@@ -1,11 +1,6 @@
 #include "platform/afx/cdialog.h"
 
-#include <QEventLoop>
-#include <QWidget>
-
 #include "platform/afx/cwinapp.h"
-#include "platform/win32/controls.h"
-#include "platform/win32/resources.h"
 
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
     if (!rControl.m_hWnd && pDX && pDX->m_pDlgWnd)
@@ -39,46 +34,20 @@ HWND CDialog::OwnerWindow() const {
 }
 
 INT_PTR CDialog::DoModal() {
-    win32::DialogTemplate tpl;
-    int id = static_cast<int>(reinterpret_cast<ULONG_PTR>(m_lpszTemplateName));
-    if (!win32::CurrentResourceModule().LoadDialog(id, tpl))
-        return -1;
-    m_bEnded = false;
-    m_nModalResult = -1;
-    HWND hWnd = win32::CreateDialogWindow(tpl, OwnerWindow(), &CWnd::CALLBACK_WndProc, this);
-    m_hWnd = hWnd;
-    if (SendMessage(WM_INITDIALOG, 0, 0)) {
-        HWND first = ::GetNextDlgTabItem(hWnd, nullptr, FALSE);
-        if (first)
-            ::SetFocus(first);
-    }
-    if (!m_bEnded && ::IsWindow(hWnd))
-        RunModalLoop();
-    if (::IsWindow(hWnd))
-        ::DestroyWindow(hWnd);
-    m_hWnd = nullptr;
-    return m_nModalResult;
+    INT_PTR result = ::DialogBoxParamA(AfxGetResourceHandle(), m_lpszTemplateName, OwnerWindow(),
+                                       &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
+    m_hWnd = nullptr;  // the window is gone
+    return result;
 }
 
-void CDialog::RunModalLoop() {
-    QWidget* widget = win32::WidgetOf(m_hWnd);
-    widget->show();
-    widget->raise();
-    widget->activateWindow();
-    QEventLoop loop;
-    m_pModalLoop = &loop;
-    if (!m_bEnded)
-        loop.exec(QEventLoop::DialogExec);
-    m_pModalLoop = nullptr;
+LRESULT CDialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG && !FromHandlePermanent(hWnd))
+        reinterpret_cast<CDialog*>(lParam)->Attach(hWnd);
+    return CALLBACK_WndProc(hWnd, message, wParam, lParam);
 }
 
 void CDialog::EndDialog(int nResult) {
-    m_nModalResult = nResult;
-    m_bEnded = true;
-    if (QWidget* widget = win32::WidgetOf(m_hWnd))
-        widget->hide();
-    if (m_pModalLoop)
-        m_pModalLoop->exit(0);
+    ::EndDialog(m_hWnd, nResult);
 }
 
 BOOL CDialog::OnInitDialog() {

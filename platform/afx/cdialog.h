@@ -4,8 +4,6 @@
 
 #include "platform/afx/cwnd.h"
 
-class QEventLoop;
-
 class CDataExchange {
 public:
     CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
@@ -22,8 +20,8 @@ public:
     explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
     ~CDialog() override;
 
-    // Creates the window from the template, runs the modal loop until EndDialog, destroys the
-    // window. Returns the result given to EndDialog, -1 when the window cannot be created.
+    // Runs the dialog box of the template (DialogBoxParam) until EndDialog. Returns the result
+    // given to EndDialog, -1 when the window cannot be created.
     virtual INT_PTR DoModal();
     virtual BOOL OnInitDialog();
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -45,11 +43,8 @@ protected:
 
 private:
     HWND OwnerWindow() const;
-    void RunModalLoop();
-
-    bool m_bEnded = false;
-    INT_PTR m_nModalResult = -1;
-    QEventLoop* m_pModalLoop = nullptr;
+    // The dialog's window procedure: attaches the object when WM_INITDIALOG brings it.
+    static LRESULT DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 };
 
 #endif

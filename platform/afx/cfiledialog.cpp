@@ -1,39 +1,30 @@
 #include "platform/afx/cfiledialog.h"
 
-#include <QApplication>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QStringList>
+#include <string>
+#include <vector>
 
 #include "platform/afx/cwinapp.h"
-#include "platform/win32/window_table.h"
 
 namespace {
 
-// "Flash(*.bin)|*.bin||" to Qt's filters: Qt reads the patterns from the last parenthesis of
-// each entry, so a description that already ends in its patterns stands as it is.
-QStringList QtFilters(const QString& filter) {
-    QStringList parts = filter.split('|');
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i].isEmpty())
-            break;
-        QString patterns = parts[i + 1];
-        patterns.replace(';', ' ');
-        bool named = parts[i].endsWith(QStringLiteral("(") + patterns + QStringLiteral(")"));
-        filters << (named ? parts[i]
-                          : parts[i] + QStringLiteral(" (") + patterns + QStringLiteral(")"));
+// "Flash(*.bin)|*.bin||", as the framework writes a filter, to the API's "Flash(*.bin)\0*.bin\0\0".
+std::string ApiFilter(const CString& filter) {
+    std::string text = filter.Std();
+    for (char& c : text) {
+        if (c == '|')
+            c = '\0';
     }
-    return filters;
+    return text + std::string(2, '\0');
 }
 
-QWidget* OwnerWidget(CWnd* parent) {
+// The box belongs to the parent given, else to the active modal window, else the main window.
+HWND OwnerWindow(CWnd* parent) {
     if (parent)
-        return win32::WidgetOf(parent->m_hWnd);
-    if (QWidget* modal = QApplication::activeModalWidget())
-        return modal;
+        return parent->m_hWnd;
+    if (HWND active = ::GetActiveWindow())
+        return active;
     CWnd* main = AfxGetMainWnd();
-    return main ? win32::WidgetOf(main->m_hWnd) : nullptr;
+    return main ? main->m_hWnd : nullptr;
 }
 
 }  // namespace
@@ -47,25 +38,25 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszF
       m_pParentWnd(pParentWnd) {}
 
 INT_PTR CFileDialog::DoModal() {
-    QFileDialog dialog(OwnerWidget(m_pParentWnd));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setWindowTitle(m_bOpenFileDialog ? QStringLiteral("打开") : QStringLiteral("另存为"));
-    dialog.setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(m_bOpenFileDialog ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    QStringList filters = QtFilters(QString::fromStdString(m_strFilter.Std()));
-    if (!filters.isEmpty())
-        dialog.setNameFilters(filters);
-    if (!m_strDefExt.IsEmpty())
-        dialog.setDefaultSuffix(QString::fromStdString(m_strDefExt.Std()));
-    if (!m_strFileName.IsEmpty())
-        dialog.selectFile(QString::fromStdString(m_strFileName.Std()));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (!m_bOpenFileDialog)
         return IDCANCEL;
-    m_strPathName = CString(dialog.selectedFiles().first().toStdString());
+    std::string filter = ApiFilter(m_strFilter);
+    std::vector<char> path(4096, '\0');  // PATH_MAX
+    m_strFileName.Std().copy(path.data(), path.size() - 1);
+    OPENFILENAMEA ofn;
+    ofn.hwndOwner = OwnerWindow(m_pParentWnd);
+    ofn.lpstrFilter = m_strFilter.IsEmpty() ? nullptr : filter.c_str();
+    ofn.lpstrFile = path.data();
+    ofn.nMaxFile = static_cast<DWORD>(path.size());
+    ofn.lpstrDefExt = m_strDefExt.IsEmpty() ? nullptr : static_cast<LPCTSTR>(m_strDefExt);
+    if (!::GetOpenFileNameA(&ofn))
+        return IDCANCEL;
+    m_strPathName = CString(path.data());
     return IDOK;
 }
 
 CString CFileDialog::GetFileName() const {
-    return CString(QFileInfo(QString::fromStdString(m_strPathName.Std())).fileName().toStdString());
+    const std::string& path = m_strPathName.Std();
+    size_t slash = path.find_last_of('/');
+    return CString(slash == std::string::npos ? path : path.substr(slash + 1));
 }

@@ -1,13 +1,9 @@
-// CFileDialog: the file-open dialog, Qt's own (the same under every desktop), in Chinese.
+// CFileDialog: the file-open dialog of the platform (GetOpenFileName), in the UI's language.
+// Only open dialogs are offered: nothing here saves a file.
 #ifndef KORVANE_PLATFORM_AFX_CFILEDIALOG_H
 #define KORVANE_PLATFORM_AFX_CFILEDIALOG_H
 
 #include "platform/afx/cwnd.h"
-
-#define OFN_READONLY 0x00000001
-#define OFN_OVERWRITEPROMPT 0x00000002
-#define OFN_HIDEREADONLY 0x00000004
-#define OFN_FILEMUSTEXIST 0x00001000
 
 class CFileDialog {
 public:
@@ -17,7 +13,7 @@ public:
                 LPCTSTR lpszFilter = nullptr, CWnd* pParentWnd = nullptr, DWORD dwSize = 0);
     virtual ~CFileDialog() = default;
 
-    // IDOK when the user confirmed a choice, IDCANCEL otherwise.
+    // IDOK when the user confirmed a choice, IDCANCEL otherwise (and always for a save dialog).
     virtual INT_PTR DoModal();
     CString GetPathName() const { return m_strPathName; }  // folders, name and extension
     CString GetFileName() const;                           // name and extension

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/win32/windef.h"
+#include "platform/win32/api/windef.h"
 
 class CString {
 public:

@@ -1,13 +1,6 @@
 #include "platform/afx/cwinapp.h"
 
-#include <QApplication>
-#include <QWidget>
-
 #include "platform/afx/cdialog.h"
-#include "platform/win32/resources.h"
-#include "platform/win32/message_pump.h"
-#include "platform/win32/session_end.h"
-#include "platform/win32/window_table.h"
 
 namespace {
 
@@ -24,10 +17,25 @@ BOOL PreTranslateThroughFramework(MSG* msg) {
         CWnd* wnd = CWnd::FromHandlePermanent(h);
         if (wnd && wnd->PreTranslateMessage(msg))
             return TRUE;
-        if (win32::TopLevelOf(h) == h)
+        if (::GetAncestor(h, GA_ROOT) == h)
             break;
     }
     return FALSE;
+}
+
+// The message filter through which the window layer offers a dialog's key messages.
+LRESULT FrameworkMessageFilter(int code, WPARAM, LPARAM lParam) {
+    return code == MSGF_DIALOGBOX ? PreTranslateThroughFramework(reinterpret_cast<MSG*>(lParam))
+                                  : FALSE;
+}
+
+int RunApplication(int argc, char** argv) {
+    AfxInitApplication(argc > 0 ? argv[0] : "");
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return -1;
+    app->InitInstance();
+    return app->ExitInstance();
 }
 
 }  // namespace
@@ -58,11 +66,6 @@ int CWinApp::ExitInstance() {
     return 0;
 }
 
-int CWinApp::Run() {
-    QApplication::exec();
-    return ExitInstance();
-}
-
 void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey) {
     m_strRegistryKey = lpszRegistryKey ? lpszRegistryKey : "";
     m_pszRegistryKey = m_strRegistryKey;
@@ -78,13 +81,13 @@ CWnd* AfxGetMainWnd() {
 }
 
 HINSTANCE AfxGetInstanceHandle() {
-    return win32::ModuleInstance();
+    return ::GetModuleHandleA(nullptr);
 }
 HINSTANCE AfxGetResourceHandle() {
-    return win32::ModuleInstance();
+    return ::GetModuleHandleA(nullptr);
 }
 HINSTANCE AfxFindResourceHandle(LPCTSTR, LPCTSTR) {
-    return win32::ModuleInstance();
+    return ::GetModuleHandleA(nullptr);
 }
 void AfxEnableControlContainer(void*) {}
 
@@ -98,30 +101,21 @@ CString AfxAppNameFromModule(const char* moduleFileName) {
     return CString(name);
 }
 
-void AfxInitApplication(const char* moduleFileName, const win32::ResourceModule& module) {
-    win32::AttachUserInterface(module, &PreTranslateThroughFramework);
+void AfxInitApplication(const char* moduleFileName) {
+    ::SetWindowsHookExA(WH_MSGFILTER, &FrameworkMessageFilter, nullptr, ::GetCurrentThreadId());
     CWinApp* app = AfxGetApp();
     if (!app)
         return;
     app->m_strExeName = AfxAppNameFromModule(moduleFileName);
     app->m_pszExeName = app->m_strExeName;
-    app->m_hInstance = win32::ModuleInstance();
+    app->m_hInstance = ::GetModuleHandleA(nullptr);
     // No name was given and the resources hold no title: the application is named after its file.
     if (!app->m_pszAppName)
         app->m_pszAppName = app->m_strExeName;
 }
 
-int AfxWinMain(int argc, char** argv, const win32::ResourceModule& module) {
-    QApplication qtApp(argc, argv);
-    AfxInitApplication(argc > 0 ? argv[0] : "", module);
-    CWinApp* app = AfxGetApp();
-    if (!app)
-        return -1;
-    int code = app->InitInstance() ? app->Run() : app->ExitInstance();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    // Everything the program held is released by now: a signal that ended it may end it.
-    win32::EndProcessIfSignalled();
-    return code;
+int AfxWinMain(int argc, char** argv) {
+    return ::RunWin32Program(argc, argv, &RunApplication);
 }
 
 int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {
@@ -131,9 +125,7 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {
                                                                     : MB_ICONEXCLAMATION;
     }
     // The box belongs to the active dialog of the program, else the main window.
-    HWND owner = nullptr;
-    if (QWidget* active = QApplication::activeModalWidget())
-        owner = win32::WindowTable::Instance().FromWidget(active);
+    HWND owner = ::GetActiveWindow();
     if (!owner && AfxGetMainWnd())
         owner = AfxGetMainWnd()->m_hWnd;
     CWinApp* app = AfxGetApp();

@@ -3,7 +3,6 @@
 #define KORVANE_PLATFORM_AFX_CWINAPP_H
 
 #include "platform/afx/cwnd.h"
-#include "platform/win32/resources.h"
 
 #define ID_HELP 0xE146
 #define THREAD_PRIORITY_NORMAL 0
@@ -27,9 +26,10 @@ public:
     explicit CWinApp(LPCTSTR lpszAppName = nullptr);
     ~CWinApp() override;
 
+    // A dialog-based program runs its main dialog inside InitInstance and returns FALSE; the
+    // framework then calls ExitInstance. A framework message loop (Run) is not offered.
     virtual BOOL InitInstance();
     virtual int ExitInstance();
-    virtual int Run();
     // Records the name; nothing is read or stored under it.
     void SetRegistryKey(LPCTSTR lpszRegistryKey);
     afx_msg void OnHelp() {}
@@ -42,7 +42,7 @@ public:
     DECLARE_MESSAGE_MAP()
 
 private:
-    friend void AfxInitApplication(const char* moduleFileName, const win32::ResourceModule& module);
+    friend void AfxInitApplication(const char* moduleFileName);
     CString m_strAppName;
     CString m_strExeName;
     CString m_strRegistryKey;
@@ -68,11 +68,12 @@ CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam,
 // and extension.
 CString AfxAppNameFromModule(const char* moduleFileName);
 
-// Start-up with an existing QApplication (tests): names the application after the module file
-// and attaches the window layer.
-void AfxInitApplication(const char* moduleFileName, const win32::ResourceModule& module);
+// Starts the framework on the user-interface thread: names the application after the module
+// file and offers every key message to the framework objects first (PreTranslateMessage).
+void AfxInitApplication(const char* moduleFileName);
 
-// The program's entry: creates the Qt application, starts the framework, runs InitInstance.
-int AfxWinMain(int argc, char** argv, const win32::ResourceModule& module);
+// The program's entry, once its module's resources are named: starts the user interface and
+// the framework, runs InitInstance.
+int AfxWinMain(int argc, char** argv);
 
 #endif

@@ -5,7 +5,6 @@
 
 #include "platform/afx/cmenu.h"
 #include "platform/afx/exceptions.h"
-#include "platform/win32/window_table.h"
 
 namespace {
 
@@ -17,6 +16,17 @@ thread_local MSG t_currentMessage;
 std::map<HWND, std::unique_ptr<CWnd>>& TemporaryWindows() {
     static std::map<HWND, std::unique_ptr<CWnd>> map;
     return map;
+}
+
+// A framework exception that a handler lets escape is reported in a box; the program goes on.
+LRESULT CallWindowProcGuarded(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return wnd->WindowProc(message, wParam, lParam);
+    } catch (CException* e) {
+        e->ReportError();
+        e->Delete();
+        return 0;
+    }
 }
 
 const AFX_MSGMAP_ENTRY* FindEntry(const AFX_MSGMAP* map, UINT message, UINT code, UINT id) {
@@ -65,12 +75,12 @@ END_MESSAGE_MAP()
 // clang-format on
 
 CWnd::~CWnd() {
-    if (m_hWnd && win32::GetWindowUserData(m_hWnd) == this)
-        win32::SetWindowUserData(m_hWnd, nullptr);
+    if (m_hWnd && ::GetWindowLongPtrA(m_hWnd, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(this))
+        ::SetWindowLongPtrA(m_hWnd, GWLP_USERDATA, 0);
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
-    return static_cast<CWnd*>(win32::GetWindowUserData(hWnd));
+    return reinterpret_cast<CWnd*>(::GetWindowLongPtrA(hWnd, GWLP_USERDATA));
 }
 
 CWnd* CWnd::FromHandle(HWND hWnd) {
@@ -91,14 +101,14 @@ BOOL CWnd::Attach(HWND hWnd) {
     if (!hWnd || !::IsWindow(hWnd))
         return FALSE;
     m_hWnd = hWnd;
-    win32::SetWindowUserData(hWnd, this);
+    ::SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     return TRUE;
 }
 
 HWND CWnd::Detach() {
     HWND hWnd = m_hWnd;
-    if (hWnd && win32::GetWindowUserData(hWnd) == this)
-        win32::SetWindowUserData(hWnd, nullptr);
+    if (hWnd && ::GetWindowLongPtrA(hWnd, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(this))
+        ::SetWindowLongPtrA(hWnd, GWLP_USERDATA, 0);
     m_hWnd = nullptr;
     return hWnd;
 }
@@ -182,7 +192,7 @@ LRESULT CWnd::CALLBACK_WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lP
         return ::DefWindowProcA(hWnd, message, wParam, lParam);
     MSG saved = t_currentMessage;
     t_currentMessage = MSG{hWnd, message, wParam, lParam, 0, {}};
-    LRESULT result = AfxCallWindowProcGuarded(wnd, message, wParam, lParam);
+    LRESULT result = CallWindowProcGuarded(wnd, message, wParam, lParam);
     t_currentMessage = saved;
     return result;
 }

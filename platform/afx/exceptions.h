@@ -5,8 +5,6 @@
 
 #include "platform/afx/cstring.h"
 
-class CWnd;
-
 class CException {
 public:
     virtual ~CException() = default;
@@ -15,7 +13,5 @@ public:
     int ReportError(UINT nType = 0x30 /* MB_OK | MB_ICONEXCLAMATION */) const;
     void Delete() { delete this; }
 };
-
-LRESULT AfxCallWindowProcGuarded(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 #endif

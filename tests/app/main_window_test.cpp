@@ -41,8 +41,7 @@ TEST(MainWindow, StartsInItsInitialState) {
 TEST(MainWindow, BaudBoxCannotBeOpened) {
     TestLoaderDialog dlg;
     RunModal(dlg, [&] {
-        QWidget* baud = testsupport::Widget(dlg.m_comboBaud.m_hWnd);
-        QTest::mouseClick(baud, Qt::LeftButton);
+        testsupport::ClickAt(dlg.m_comboBaud.m_hWnd);
         testsupport::Pump(20);
         EXPECT_FALSE(dlg.m_comboBaud.SendMessage(CB_GETDROPPEDSTATE));
         EXPECT_EQ(dlg.m_comboBaud.GetCurSel(), 4);

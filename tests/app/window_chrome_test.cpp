@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "platform/win32/window_table.h"
+#include "platform/win32/user/window_table.h"
 #include "tests/app/loader_dialog_fixture.h"
 
 using testsupport::RunModal;
@@ -32,15 +32,11 @@ void CloseAboutWhenItOpens(AboutSeen& seen, HWND mainWindow, int qtKey) {
         for (QLabel* label : about->findChildren<QLabel*>())
             seen.texts.push_back(label->text().toStdString());
         seen.modal = about->isModal();
-        if (qtKey) {
-            QTest::keyClick(about->focusWidget() ? about->focusWidget() : about,
-                            static_cast<Qt::Key>(qtKey));
-        } else {
-            HWND h = win32::WindowTable::Instance().FromWidget(about);
-            auto* ok = qobject_cast<QAbstractButton*>(testsupport::DialogItemWidget(h, IDOK));
-            if (ok)
-                ok->click();
-        }
+        HWND h = win32::WindowTable::Instance().FromWidget(about);
+        if (qtKey)
+            testsupport::PressKey(h, qtKey);
+        else
+            testsupport::ClickAt(::GetDlgItem(h, IDOK));
     });
 }
 
@@ -69,8 +65,7 @@ TEST(SystemMenu, OpensOnRightClickAndItsCloseEndsTheDialog) {
     INT_PTR result = RunModal(dlg, [&] {
         QWidget* window = testsupport::Widget(dlg.m_hWnd);
         QPoint spot(window->width() - 3, window->height() - 3);  // the dialog's own background
-        QContextMenuEvent event(QContextMenuEvent::Mouse, spot, window->mapToGlobal(spot));
-        QApplication::sendEvent(window, &event);
+        testsupport::ClickAt(dlg.m_hWnd, spot, Qt::RightButton);
         auto* menu = window->findChild<QMenu*>("systemMenu");
         ASSERT_NE(menu, nullptr);
         QStringList texts;
@@ -78,10 +73,15 @@ TEST(SystemMenu, OpensOnRightClickAndItsCloseEndsTheDialog) {
             texts << (a->isSeparator() ? QString("-") : a->text());
         EXPECT_EQ(texts.last(), QString("关于 Korvane(&A)..."));
         EXPECT_EQ(texts.at(texts.size() - 2), QString("-"));
+        QAction* close = nullptr;
         for (QAction* a : menu->actions()) {
             if (a->text().startsWith(QString("关闭")))
-                a->trigger();
+                close = a;
         }
+        ASSERT_NE(close, nullptr);
+        // The menu deletes itself once an item is chosen.
+        QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          menu->actionGeometry(close).center());
         testsupport::PumpUntil([&] { return !::IsWindowVisible(dlg.m_hWnd); }, 2000);
     });
     EXPECT_EQ(result, IDCANCEL);

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/win32/window_table.h"
+#include "platform/win32/user/window_table.h"
 
 using testsupport::PumpUntil;
 
@@ -61,9 +61,7 @@ std::vector<uint8_t> DownloadTest::Pattern(size_t size) {
 }
 
 static void Click(DownloadDialog& dlg, int id) {
-    auto* button = qobject_cast<QAbstractButton*>(testsupport::DialogItemWidget(dlg.m_hWnd, id));
-    ASSERT_NE(button, nullptr);
-    button->click();
+    testsupport::ClickAt(::GetDlgItem(dlg.m_hWnd, id));
 }
 
 void DownloadTest::AddFile(DownloadDialog& dlg, const std::string& path) {

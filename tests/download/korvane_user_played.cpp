@@ -13,7 +13,6 @@
 #include <cstdlib>
 
 #include "platform/afx/cwinapp.h"
-#include "platform/win32/window_table.h"
 #include "res/module.h"
 #include "res/resource.h"
 #include "tests/support/modal_driver.h"
@@ -79,5 +78,6 @@ void PlayTheUser() {
 Q_COREAPP_STARTUP_FUNCTION(PlayTheUser)
 
 int main(int argc, char** argv) {
-    return AfxWinMain(argc, argv, KorvaneResources());
+    win32::SetResourceModule(KorvaneResources());
+    return AfxWinMain(argc, argv);
 }

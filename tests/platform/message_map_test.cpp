@@ -137,9 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
 
 TEST_F(MessageMap, ARealClickOfTheButtonReachesItsEntryOnce) {
-    auto* ok = qobject_cast<QAbstractButton*>(testsupport::Widget(OkButton()));
-    ASSERT_NE(ok, nullptr);
-    ok->click();
+    testsupport::ClickAt(OkButton());
+    testsupport::Pump(5);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"ok clicked"}));
 }
 

@@ -5,8 +5,8 @@
 #include <QWidget>
 #include <chrono>
 
-#include "platform/win32/controls.h"
-#include "platform/win32/resources.h"
+#include "platform/win32/user/controls.h"
+#include "platform/win32/resources/resources.h"
 #include "tests/support/modal_driver.h"
 
 namespace ptest {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/afx/afxwin.h"
-#include "platform/win32/resources.h"
+#include "platform/win32/resources/resources.h"
 
 namespace ptest {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/resources.h"
+#include "platform/win32/resources/resources.h"
 #include "res/module.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/resfile_parsers.h"
-#include "platform/win32/resfile_records.h"
-#include "platform/win32/resources.h"
+#include "platform/win32/resources/resfile_parsers.h"
+#include "platform/win32/resources/resfile_records.h"
+#include "platform/win32/resources/resources.h"
 #include "res/module.h"
 #include "tests/res/res_fixture.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/resfile_records.h"
-#include "platform/win32/resources.h"
+#include "platform/win32/resources/resfile_records.h"
+#include "platform/win32/resources/resources.h"
 #include "res/module.h"
 
 namespace restest {

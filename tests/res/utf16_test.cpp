@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/win32/resfile_bytes.h"
+#include "platform/win32/resources/resfile_bytes.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win32/commapi.h"
-#include "platform/win32/comm_driver.h"
+#include "platform/win32/api/commapi.h"
+#include "driver.h"
 #include "tests/serial/pty_pair.h"
 
 namespace {
@@ -202,8 +202,8 @@ TEST(CommStateTest, RatesAndStopBitsAreAppliedAndReportedBack) {
         EXPECT_EQ(back.Parity, NOPARITY) << c.rate;
         EXPECT_EQ(back.StopBits, c.stopBits) << c.rate;
         EXPECT_EQ(back.fOutxCtsFlow | back.fOutX | back.fInX, 0u);
-        DWORD kernelRate = 0;
-        ASSERT_TRUE(win32::ReadBaudRate(pty.MasterFd(), &kernelRate));
+        std::uint32_t kernelRate = 0;
+        ASSERT_TRUE(serial_line::ReadBaudRate(pty.MasterFd(), &kernelRate));
         EXPECT_EQ(kernelRate, c.rate);
         const termios line = pty.SlaveSettings();
         EXPECT_EQ((line.c_cflag & CSTOPB) != 0, c.stopBits == TWOSTOPBITS) << c.rate;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/windef.h"
+#include "platform/win32/api/windef.h"
 
 namespace serial_test {
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win32/comm_driver.h"
+#include "driver.h"
 #include "serial/SerialPort.h"
 #include "tests/serial/pty_pair.h"
 
@@ -65,6 +65,46 @@ TEST(SerialPortTest, OpenAppliesRaw19200EightNoneOne) {
     EXPECT_EQ(line.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | PARMRK | IXON | IXOFF | IXANY), 0u);
 }
 
+// A port set up by hand for a terminal (9600 baud, line editing, echo) is raw at 19200 for the
+// run and back as it was afterwards: after a run, and after an open that failed half-way.
+TEST(SerialPortTest, PortIsLeftWithTheSettingsItHadBefore) {
+    PtyPair pty(1);
+    termios cooked = pty.SlaveSettings();
+    cfsetispeed(&cooked, B9600);
+    cfsetospeed(&cooked, B9600);
+    cooked.c_lflag |= ICANON | ECHO | ECHOE | ISIG;
+    cooked.c_iflag |= ICRNL;
+    cooked.c_oflag |= OPOST | ONLCR;
+    ASSERT_EQ(tcsetattr(pty.MasterFd(), TCSANOW, &cooked), 0);
+    const termios before = pty.SlaveSettings();
+    const struct {
+        const char* what;
+        SerialSettings settings;
+        int opened;
+    } cases[] = {
+        {"a run", k19200_8N1, 0},
+        {"an open whose line format failed", {4, 8, NOPARITY, ONE5STOPBITS}, -1},
+    };
+    for (const auto& c : cases) {
+        CSerialPort port;
+        ASSERT_EQ(port.Open(c.settings, 1), c.opened) << c.what;
+        if (c.opened == 0) {
+            const termios during = pty.SlaveSettings();
+            EXPECT_EQ(cfgetospeed(&during), static_cast<speed_t>(B19200));
+            const std::vector<BYTE> sync = {0x7F, 0x0D};
+            EXPECT_EQ(port.Write(sync.data(), 2), 2u);
+            EXPECT_EQ(pty.Receive(2), sync) << "raw while it is ours";
+            EXPECT_EQ(port.Close(), 0);
+        }
+        const termios after = pty.SlaveSettings();
+        EXPECT_EQ(cfgetospeed(&after), static_cast<speed_t>(B9600)) << c.what;
+        EXPECT_EQ(after.c_lflag, before.c_lflag) << c.what;
+        EXPECT_EQ(after.c_iflag, before.c_iflag) << c.what;
+        EXPECT_EQ(after.c_oflag, before.c_oflag) << c.what;
+        EXPECT_EQ(after.c_cflag, before.c_cflag) << c.what;
+    }
+}
+
 TEST(SerialPortTest, HigherTableRatesUseTheArbitraryRateInterface) {
     const struct {
         BYTE index;
@@ -74,8 +114,8 @@ TEST(SerialPortTest, HigherTableRatesUseTheArbitraryRateInterface) {
         PtyPair pty(3);
         CSerialPort port;
         ASSERT_EQ(port.Open({c.index, 8, NOPARITY, ONESTOPBIT}, 3), 0) << c.rate;
-        DWORD rate = 0;
-        ASSERT_TRUE(win32::ReadBaudRate(pty.MasterFd(), &rate));
+        std::uint32_t rate = 0;
+        ASSERT_TRUE(serial_line::ReadBaudRate(pty.MasterFd(), &rate));
         EXPECT_EQ(rate, c.rate);
     }
 }

@@ -1,5 +1,7 @@
 #include "tests/support/modal_driver.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -8,10 +10,11 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "platform/afx/cdialog.h"
 #include "platform/afx/cwinapp.h"
-#include "platform/win32/window_table.h"
+#include "platform/win32/user/window_table.h"
 
 namespace testsupport {
 
@@ -137,11 +140,20 @@ QWidget* DialogItemWidget(HWND dialog, int id) {
 }
 
 void PressKey(HWND dialog, int qtKey, Qt::KeyboardModifiers modifiers) {
-    QWidget* window = Widget(dialog);
-    QWidget* target = window ? window->focusWidget() : nullptr;
-    if (!target)
-        target = window;
-    QTest::keyClick(target, static_cast<Qt::Key>(qtKey), modifiers);
+    QWidget* widget = Widget(dialog);
+    QWindow* window = widget ? widget->window()->windowHandle() : nullptr;
+    ASSERT_NE(window, nullptr) << "no window to type into";
+    // As a display server delivers it: to the top-level window, which hands it to the focus.
+    QTest::keyClick(window, static_cast<Qt::Key>(qtKey), modifiers);
+}
+
+void ClickAt(HWND hwnd, QPoint pos, Qt::MouseButton button) {
+    QWidget* widget = Widget(hwnd);
+    QWindow* window = widget ? widget->window()->windowHandle() : nullptr;
+    ASSERT_NE(window, nullptr) << "no window to click on";
+    if (pos.x() < 0)
+        pos = widget->rect().center();
+    QTest::mouseClick(window, button, Qt::NoModifier, widget->mapTo(widget->window(), pos));
 }
 
 }  // namespace testsupport

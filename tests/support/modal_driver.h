@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/windef.h"
+#include "platform/win32/api/windef.h"
 
 class CDialog;
 
@@ -81,8 +81,10 @@ private:
 QWidget* Widget(HWND hwnd);
 QWidget* DialogItemWidget(HWND dialog, int id);
 
-// Presses a key on the widget that has the focus in the window (or on the window).
+// Presses a key in the top-level window of `dialog`, which hands it to its focus widget.
 void PressKey(HWND dialog, int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Clicks the top-level window at `pos` of the window `hwnd` (its centre when pos is left out).
+void ClickAt(HWND hwnd, QPoint pos = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton);
 
 }  // namespace testsupport
 

@@ -6,12 +6,15 @@
 #include <cstdlib>
 
 #include "platform/afx/cwinapp.h"
+#include "platform/win32/user/user_interface.h"
 #include "res/module.h"
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    AfxInitApplication("/usr/bin/korvane", KorvaneResources());
+    win32::SetResourceModule(KorvaneResources());
+    win32::AttachUserInterface();
+    AfxInitApplication("/usr/bin/korvane");
     return RUN_ALL_TESTS();
 }

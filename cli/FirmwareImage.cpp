@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+#include "cli/FirmwareImage.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+
+#include "cli/IntelHex.h"
+
+namespace cli {
+namespace {
+
+// A HEX file of the whole chip is about 15 KB; anything far beyond cannot be an image of it.
+constexpr size_t kMaxFileBytes = 1 << 20;
+
+bool EndsWith(const std::string& text, const std::string& suffix) {
+    if (text.size() < suffix.size())
+        return false;
+    std::string tail = text.substr(text.size() - suffix.size());
+    for (char& c : tail)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return tail == suffix;
+}
+
+bool NamedLikeHex(const std::string& name) {
+    return EndsWith(name, ".hex") || EndsWith(name, ".ihx");
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* content, std::string* reason) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        *reason = "not a regular file";
+        return false;
+    }
+    if (static_cast<unsigned long long>(info.st_size) > kMaxFileBytes) {
+        *reason = std::to_string(info.st_size) + " bytes, far too large for a " +
+                  std::to_string(kChipBytes) + "-byte chip";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    content->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        *reason = "read error";
+        return false;
+    }
+    return true;
+}
+
+bool TakeBinary(const std::vector<uint8_t>& content, std::vector<uint8_t>* bytes,
+                std::string* reason) {
+    if (content.empty()) {
+        *reason = "the file is empty";
+        return false;
+    }
+    if (content.size() > kChipBytes) {
+        *reason = std::to_string(content.size()) + " bytes, more than the " +
+                  std::to_string(kChipBytes) + " the chip holds";
+        return false;
+    }
+    *bytes = content;
+    return true;
+}
+
+}  // namespace
+
+std::string ImageError::Describe() const {
+    std::string text = file;
+    if (line > 0)
+        text += ":" + std::to_string(line);
+    return text + ": " + reason;
+}
+
+bool ParseFirmwareImage(const std::string& name, const std::vector<uint8_t>& content,
+                        FirmwareImage* image, ImageError* error) {
+    *error = {name, 0, ""};
+    // The content decides; the name only tells a damaged HEX file from a binary.
+    if (LooksLikeIntelHex(content) || NamedLikeHex(name)) {
+        HexRefusal refusal;
+        image->format = ImageFormat::kIntelHex;
+        if (ParseIntelHex(content, kChipBytes, &image->bytes, &refusal))
+            return true;
+        *error = {name, refusal.line, refusal.reason};
+        return false;
+    }
+    image->format = ImageFormat::kBinary;
+    return TakeBinary(content, &image->bytes, &error->reason);
+}
+
+bool ReadFirmwareImage(const std::string& path, FirmwareImage* image, ImageError* error) {
+    std::vector<uint8_t> content;
+    std::string reason;
+    if (!ReadWholeFile(path, &content, &reason)) {
+        *error = {path, 0, reason};
+        return false;
+    }
+    return ParseFirmwareImage(path, content, image, error);
+}
+
+}  // namespace cli

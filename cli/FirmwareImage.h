@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+// The firmware image a flash run writes: read from a raw binary or an Intel HEX file, chosen by
+// the file's content, and checked whole before any port is touched.
+//
+// The chip holds 5120 bytes. An image is 1 to 5120 bytes starting at address 0; every run sends
+// all 5120, the bytes past the image's end as zeros, as the window does.
+#ifndef KORVANE_CLI_FIRMWAREIMAGE_H
+#define KORVANE_CLI_FIRMWAREIMAGE_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+constexpr size_t kChipBytes = 5120;
+
+enum class ImageFormat { kBinary, kIntelHex };
+
+struct FirmwareImage {
+    ImageFormat format = ImageFormat::kBinary;
+    std::vector<uint8_t> bytes;  // 1 to kChipBytes, from address 0; gaps of a HEX file are 0x00
+};
+
+// Why a file was refused: the file as the user named it, the line (0 when the whole file is
+// concerned, as for a binary) and the reason in words.
+struct ImageError {
+    std::string file;
+    int line = 0;
+    std::string reason;
+
+    // "image.hex:12: checksum ..." or "image.bin: the file is empty".
+    std::string Describe() const;
+};
+
+// Reads and checks `path`. True with `image` filled; false with `error` saying why.
+bool ReadFirmwareImage(const std::string& path, FirmwareImage* image, ImageError* error);
+
+// The same for bytes already read, as they came from the file `name`.
+bool ParseFirmwareImage(const std::string& name, const std::vector<uint8_t>& content,
+                        FirmwareImage* image, ImageError* error);
+
+}  // namespace cli
+
+#endif

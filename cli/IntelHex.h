@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+// Intel HEX as the usual microcontroller compilers write it, read into the chip's 5120 bytes.
+//
+// Accepted: data records (00), one end-of-file record (01) as the last record, and extended
+// segment (02) and linear (04) address records, as long as every data byte lands inside
+// 0..5119. Every record's checksum is verified; a byte given twice is refused, even with the
+// same value; bytes no record gives stay 0x00. Blank lines and CR LF line ends are fine.
+#ifndef KORVANE_CLI_INTELHEX_H
+#define KORVANE_CLI_INTELHEX_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+struct HexRefusal {
+    int line = 0;  // 1-based; 0 when the file as a whole is concerned
+    std::string reason;
+};
+
+// Whether `content` is text that begins with a record mark: the test by which a file is taken
+// for Intel HEX whatever its name.
+bool LooksLikeIntelHex(const std::vector<uint8_t>& content);
+
+// The image from address 0 to the highest byte given; false with `refusal` set otherwise.
+bool ParseIntelHex(const std::vector<uint8_t>& content, size_t capacity,
+                   std::vector<uint8_t>* image, HexRefusal* refusal);
+
+}  // namespace cli
+
+#endif

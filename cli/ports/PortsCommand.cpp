@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+#include "cli/ports/PortsCommand.h"
+
+#include "cli/ports/PortsTable.h"
+
+namespace cli {
+
+int RunPortsCommand(const PortsOptions& options, std::ostream& out,
+                    const serial_ports::SystemRoot& root) {
+    const std::vector<serial_ports::PortInfo> ports = serial_ports::ListSerialPorts(root);
+    out << (options.json ? PortsJson(ports) : PortsTable(ports));
+    out.flush();
+    return out ? 0 : 1;  // a closed or full stdout is the one way to fail
+}
+
+}  // namespace cli

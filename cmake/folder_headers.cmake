@@ -1,0 +1,22 @@
+# SPDX-License-Identifier: MIT
+# Every header is included by its path from the top of the tree ("platform/afx/afxwin.h"), yet a
+# target sees only the folders it links to. Each folder (or single header) gets an include root
+# of its own in the build tree that holds nothing but a link to it; the target that owns the
+# folder puts that root on its include path, PUBLIC for the headers it offers, PRIVATE for its
+# own use. A header of a folder the target does not link is not found: the compiler keeps the
+# layers, not a grep.
+set(KORVANE_INCLUDE_ROOTS ${CMAKE_BINARY_DIR}/include_roots)
+
+function(korvane_folder_headers target scope)
+  foreach(path ${ARGN})
+    string(MAKE_C_IDENTIFIER ${path} root_name)
+    set(root ${KORVANE_INCLUDE_ROOTS}/${root_name})
+    set(link ${root}/${path})
+    if(NOT IS_SYMLINK ${link})
+      get_filename_component(parent ${link} DIRECTORY)
+      file(MAKE_DIRECTORY ${parent})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${path} ${link} SYMBOLIC)
+    endif()
+    target_include_directories(${target} ${scope} ${root})
+  endforeach()
+endfunction()

@@ -1,0 +1,187 @@
+// SPDX-License-Identifier: MIT
+// Reads, waits, writes, queues, format and modem lines of an open line.
+#include "serial_line/line.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "settings.h"
+#include "transfer.h"
+
+namespace serial_line {
+namespace {
+
+constexpr short kHangUpEvents = POLLHUP | POLLERR;
+
+Status QueueCount(int fd, unsigned long request, std::size_t* bytes) {
+    int count = 0;
+    if (ioctl(fd, request, &count) != 0)
+        return StatusFromErrno(errno);
+    *bytes = static_cast<std::size_t>(std::max(count, 0));
+    return Status{};
+}
+
+bool HasQueuedInput(int fd) {
+    int count = 0;
+    return ioctl(fd, FIONREAD, &count) == 0 && count > 0;
+}
+
+int PollRetryingSignals(pollfd* fds, nfds_t count, int timeoutMs) {
+    int ready;
+    do {
+        ready = poll(fds, count, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    return ready;
+}
+
+}  // namespace
+
+Status Line::ReadQueued(void* buffer, std::size_t max, std::size_t* got) {
+    *got = 0;
+    return Guarded([&](int fd) {
+        ssize_t n;
+        do {
+            n = read(fd, buffer, max);
+        } while (n < 0 && errno == EINTR);
+        // A read that ran into the close hands nothing back: the line is gone for its caller.
+        if (IsClosing())
+            return Status{Error::kAborted, 0};
+        if (n > 0) {
+            *got = static_cast<std::size_t>(n);
+            return Status{};
+        }
+        if (n == 0 || errno == EAGAIN)
+            return Status{};  // nothing queued; a raw line without VMIN reads 0 then
+        // A pty slave whose master has gone fails reads with EIO once its input is read.
+        if (errno == EIO) {
+            m_bHungUp.store(true, std::memory_order_release);
+            return Status{Error::kHungUp, EIO};
+        }
+        return StatusFromErrno(errno);
+    });
+}
+
+Status Line::WaitForInput(int timeoutMs) {
+    const Deadline deadline = timeoutMs < 0 ? Deadline::Never() : Deadline::AfterMs(timeoutMs);
+    return Guarded([&](int fd) {
+        for (;;) {
+            if (HasQueuedInput(fd))
+                return Status{};
+            if (m_bHungUp.load(std::memory_order_acquire))
+                return WaitOnHungUpLine(deadline.PollTimeoutMs(-1));
+            pollfd fds[3] = {{fd, POLLIN, 0}, {m_closeFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+            const int ready = PollRetryingSignals(fds, 3, deadline.PollTimeoutMs(-1));
+            if (ready < 0)
+                return StatusFromErrno(errno);
+            if (ready == 0)
+                return Status{Error::kTimedOut, 0};
+            if (fds[1].revents != 0)
+                return Status{Error::kAborted, 0};
+            if (fds[0].revents & kHangUpEvents && !HasQueuedInput(fd)) {
+                m_bHungUp.store(true, std::memory_order_release);
+                return Status{Error::kHungUp, 0};
+            }
+            if (fds[2].revents != 0 && TakeWake())
+                return Status{Error::kWoken, 0};
+            // Input (tested again at the top), or a wake another wait took first.
+        }
+    });
+}
+
+// A dead line reports POLLHUP for good; waiting on it would return at once, every time. Its
+// waits sleep until the close, a wake or the bound, and then say again that it hung up.
+Status Line::WaitOnHungUpLine(int timeoutMs) {
+    pollfd fds[2] = {{m_closeFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+    const int ready = PollRetryingSignals(fds, 2, timeoutMs);
+    if (ready < 0)
+        return StatusFromErrno(errno);
+    if (fds[0].revents != 0)
+        return Status{Error::kAborted, 0};
+    if (fds[1].revents != 0 && TakeWake())
+        return Status{Error::kWoken, 0};
+    return Status{Error::kHungUp, 0};
+}
+
+bool Line::TakeWake() {
+    eventfd_t count = 0;
+    return eventfd_read(m_wakeFd, &count) == 0 && count != 0;
+}
+
+void Line::Wake() {
+    if (m_wakeFd >= 0)
+        eventfd_write(m_wakeFd, 1);
+}
+
+bool Line::IsHungUp() {
+    if (m_bHungUp.load(std::memory_order_acquire))
+        return true;
+    Guarded([&](int fd) {
+        pollfd line = {fd, 0, 0};  // POLLHUP and POLLERR are reported unasked
+        if (PollRetryingSignals(&line, 1, 0) > 0 && (line.revents & kHangUpEvents))
+            m_bHungUp.store(true, std::memory_order_release);
+        return Status{};
+    });
+    return m_bHungUp.load(std::memory_order_acquire);
+}
+
+Status Line::Write(const void* data, std::size_t length, const Deadline& deadline,
+                   std::size_t* sent) {
+    *sent = 0;
+    return Guarded([&](int fd) {
+        const Status status = WriteAndDrain(fd, m_closeFd, static_cast<const unsigned char*>(data),
+                                            length, deadline, sent);
+        if (status.error == Error::kHungUp)
+            m_bHungUp.store(true, std::memory_order_release);
+        return status;
+    });
+}
+
+Status Line::QueuedInput(std::size_t* bytes) {
+    *bytes = 0;
+    return Guarded([&](int fd) { return QueueCount(fd, FIONREAD, bytes); });
+}
+
+Status Line::QueuedOutput(std::size_t* bytes) {
+    *bytes = 0;
+    return Guarded([&](int fd) { return QueueCount(fd, TIOCOUTQ, bytes); });
+}
+
+Status Line::FlushInput() {
+    return Guarded(
+        [&](int fd) { return tcflush(fd, TCIFLUSH) == 0 ? Status{} : StatusFromErrno(errno); });
+}
+
+Status Line::SetFormat(const LineFormat& format) {
+    return Guarded([&](int fd) { return ApplyFormat(fd, format); });
+}
+
+Status Line::GetFormat(LineFormat* format) {
+    return Guarded([&](int fd) { return ReportFormat(fd, format); });
+}
+
+Status Line::SetDtr(bool raised) {
+    return SetModemLine(TIOCM_DTR, raised);
+}
+
+Status Line::SetRts(bool raised) {
+    return SetModemLine(TIOCM_RTS, raised);
+}
+
+// Terminals without modem control (pseudo-terminals among them) refuse the request.
+Status Line::SetModemLine(int line, bool raised) {
+    return Guarded([&](int fd) {
+        if (ioctl(fd, raised ? TIOCMBIS : TIOCMBIC, &line) == 0)
+            return Status{};
+        if (errno == ENOTTY || errno == EINVAL)
+            return Status{Error::kNoModemLines, errno};
+        return StatusFromErrno(errno);
+    });
+}
+
+}  // namespace serial_line

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+// Moving bytes out through a non-blocking terminal descriptor against a deadline. The one place
+// that deals with partial writes, EINTR, a full output queue and the drain that follows.
+#ifndef KORVANE_SERIAL_LINE_TRANSFER_H
+#define KORVANE_SERIAL_LINE_TRANSFER_H
+
+#include <cstddef>
+
+#include "serial_line/deadline.h"
+#include "serial_line/status.h"
+
+namespace serial_line {
+
+// Writes all of data, then waits until the driver's output queue is empty. At the deadline the
+// bytes still queued are dropped and *sent tells how many went out. A readable abortFd ends the
+// write with kAborted.
+Status WriteAndDrain(int fd, int abortFd, const unsigned char* data, std::size_t length,
+                     const Deadline& deadline, std::size_t* sent);
+
+}  // namespace serial_line
+
+#endif

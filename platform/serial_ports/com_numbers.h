@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+// COM numbers on Linux: which device COMn (COM1 is 1) names. The window's port box and the
+// command-line tool's COMn both come here, so a number names the same port in both.
+//
+// The rule: KORVANE_COMn, when set and not empty, always names COMn's device. The numbers it
+// leaves free take the machine's ports in the order ListSerialPorts gives (USB adapters by
+// by-id name, then on-board ports), lowest number first; a port that some KORVANE_COMk already
+// names gets no second number. A number past the last port names nothing.
+//
+//   KORVANE_COM2=/dev/ttyUSB1, adapters A (ttyUSB1) and B (ttyUSB0), in that by-id order:
+//   COM1 is B, COM2 is ttyUSB1 (A), COM3 and up name nothing.
+#ifndef KORVANE_PLATFORM_SERIAL_PORTS_COM_NUMBERS_H
+#define KORVANE_PLATFORM_SERIAL_PORTS_COM_NUMBERS_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/serial_ports/serial_ports.h"
+
+namespace serial_ports {
+
+// The highest COMn a name can carry.
+constexpr int kMaxComNumber = 255;
+
+struct ComPortChoice {
+    int number = 0;
+    std::string device;            // what COMn opens; empty when nothing is behind the number
+    std::string variable;          // "KORVANE_COM1" when that named the device, else empty
+    std::optional<PortInfo> port;  // the listed port behind the number, when there is one
+};
+
+// The number of "COMn" (any letter case), n from 1 to kMaxComNumber without leading zeros; 0
+// for any other name.
+int ParseComName(const char* name);
+
+// COMn, 1 to kMaxComNumber, among `ports` as ListSerialPorts ordered them, under the
+// environment's KORVANE_COMk variables. Read again at every call: nothing is remembered.
+ComPortChoice ChooseComPort(int number, const std::vector<PortInfo>& ports);
+
+// The COM number a listed port has among `ports`, 0 when it has none.
+int ComNumberOf(const PortInfo& port, const std::vector<PortInfo>& ports);
+
+// The device COMn opens now ("" for none), from this machine's ports.
+std::string ComPortDevice(int number);
+
+// What COMn names, for a person: "/dev/ttyUSB0 — FTDI FT232R USB UART, serial A12345", the
+// variable that chose it, and the holders; or that nothing is behind the number.
+std::string DescribeComPort(const ComPortChoice& choice);
+
+}  // namespace serial_ports
+
+#endif

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+// The serial ports of this machine: which there are, what is behind each, and who holds one.
+//
+// Principles. The kernel's view is read straight from sysfs (class/tty and the device tree
+// below it), the stable names from /dev/serial/by-id, holders from the lock directory and from
+// the open files every process lists under /proc. All four places are roots of a SystemRoot, so
+// the same code runs on this machine and on a tree a test builds. Reading never changes anything
+// and never opens a port: listing is safe while another program is using one.
+//
+// What counts as a port: a tty that has a device behind it (not a virtual console or a
+// pseudo-terminal). A UART-style port that reports no UART (sysfs type 0, the legacy ttyS
+// entries most PCs carry) is left out, since opening it leads nowhere.
+//
+// The order is the one users number ports by: USB adapters first, by their by-id names (which
+// name the adapter, not the socket or the plug-in order, so they survive replugging), then the
+// on-board ports in kernel order (ttyS0, ttyS1, ..., ttyS10).
+//
+//   for (const serial_ports::PortInfo& port : serial_ports::ListSerialPorts())
+//       std::cout << serial_ports::DescribePort(port) << '\n';
+#ifndef KORVANE_PLATFORM_SERIAL_PORTS_SERIAL_PORTS_H
+#define KORVANE_PLATFORM_SERIAL_PORTS_SERIAL_PORTS_H
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace serial_ports {
+
+// Where the kernel's and the system's views live; the default is this machine.
+struct SystemRoot {
+    std::string sysfs = "/sys";
+    std::string dev = "/dev";
+    std::string proc = "/proc";
+    std::string lock = "/run/lock";
+};
+
+// Another process that has the port: it owns its lock file, has it open, or both. A reader that
+// takes no lock (a modem manager probing a new port) shows up only by its open file.
+struct PortHolder {
+    pid_t pid = 0;
+    std::string command;  // the process's name as the kernel gives it; may be empty
+    bool holdsLock = false;
+    bool hasOpen = false;
+};
+
+struct PortInfo {
+    std::string name;    // kernel name: ttyUSB0
+    std::string device;  // path under the dev root: /dev/ttyUSB0
+    std::string byId;    // /dev/serial/by-id/... when udev made one, else empty
+    std::string driver;  // ftdi_sio, cp210x, ch341, cdc_acm, serial8250, ...
+    bool usb = false;
+    // USB identity, empty for other ports. Ids are four lower-case hex digits.
+    std::string vendorId;
+    std::string productId;
+    std::string manufacturer;
+    std::string product;
+    std::string serial;
+    std::vector<PortHolder> holders;  // filled only when asked for
+};
+
+enum class Holders { kFind, kSkip };
+
+// Every port of the machine under `root`, in the order above. Holders are looked up only when
+// asked: it reads every process's file table, which the COM numbering does not need.
+std::vector<PortInfo> ListSerialPorts(const SystemRoot& root = SystemRoot{},
+                                      Holders holders = Holders::kFind);
+
+// Who else has the device at `path` (listed or not: a pseudo-terminal, a link), as the
+// listing finds holders. Lock files are looked at only for devices directly in the dev root.
+std::vector<PortHolder> HoldersOf(const std::string& path, const SystemRoot& root = SystemRoot{});
+
+// What kind of port it is, for a person: "FTDI FT232R USB UART", "USB 1a86:7523" for an
+// adapter without strings, "serial port (serial8250)" for one that is not on USB.
+std::string PortLabel(const PortInfo& port);
+
+// The label and the serial number: "FTDI FT232R USB UART, serial A12345".
+std::string PortSummary(const PortInfo& port);
+
+// One line for a person: "/dev/ttyUSB0 — FTDI FT232R USB UART, serial A12345", with the
+// holders after it when there are any.
+std::string DescribePort(const PortInfo& port);
+
+// "ModemManager (pid 812) has it open, minicom (pid 901) holds its lock"; empty without
+// holders.
+std::string DescribeHolders(const std::vector<PortHolder>& holders);
+
+// True when both paths name the same device (links followed, a device node by its number);
+// false when either cannot be looked at.
+bool SameDevice(const std::string& a, const std::string& b);
+
+}  // namespace serial_ports
+
+#endif

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: MIT
+#include "platform/serial_ports/com_numbers.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+namespace serial_ports {
+namespace {
+
+std::string VariableFor(int number) {
+    return "KORVANE_COM" + std::to_string(number);
+}
+
+// Matches by name first, so a variable naming a device that has gone still claims its port.
+bool Names(const std::string& path, const PortInfo& port) {
+    return path == port.device || path == port.byId || SameDevice(path, port.device);
+}
+
+// The environment's variables and the ports they leave, read once for a round of lookups.
+class Numbering {
+public:
+    explicit Numbering(const std::vector<PortInfo>& ports) : ports_(ports) {
+        for (int number = 1; number <= kMaxComNumber; ++number) {
+            const char* value = std::getenv(VariableFor(number).c_str());
+            overrides_[number] = value != nullptr ? value : "";
+        }
+        for (const PortInfo& port : ports) {
+            if (std::none_of(overrides_.begin(), overrides_.end(), [&](const std::string& path) {
+                    return !path.empty() && Names(path, port);
+                }))
+                left_.push_back(&port);
+        }
+    }
+
+    ComPortChoice Choose(int number) const {
+        ComPortChoice choice;
+        choice.number = number;
+        if (number < 1 || number > kMaxComNumber)
+            return choice;
+        if (!overrides_[number].empty())
+            return Configured(choice);
+        const size_t place = std::count(overrides_.begin() + 1, overrides_.begin() + number, "");
+        if (place < left_.size()) {
+            choice.port = *left_[place];
+            choice.device = choice.port->device;
+        }
+        return choice;
+    }
+
+private:
+    ComPortChoice Configured(ComPortChoice choice) const {
+        choice.device = overrides_[choice.number];
+        choice.variable = VariableFor(choice.number);
+        const auto listed = std::find_if(ports_.begin(), ports_.end(), [&](const PortInfo& port) {
+            return Names(choice.device, port);
+        });
+        if (listed != ports_.end())
+            choice.port = *listed;
+        return choice;
+    }
+
+    const std::vector<PortInfo>& ports_;
+    std::array<std::string, kMaxComNumber + 1> overrides_;  // by number; "" where unset
+    std::vector<const PortInfo*> left_;                     // in order, for the free numbers
+};
+
+}  // namespace
+
+int ParseComName(const char* name) {
+    if (name == nullptr || strncasecmp(name, "COM", 3) != 0)
+        return 0;
+    const char* digits = name + 3;
+    if (*digits < '1' || *digits > '9')
+        return 0;
+    int number = 0;
+    for (const char* p = digits; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9')
+            return 0;
+        number = number * 10 + (*p - '0');
+        if (number > kMaxComNumber)
+            return 0;
+    }
+    return number;
+}
+
+ComPortChoice ChooseComPort(int number, const std::vector<PortInfo>& ports) {
+    return Numbering(ports).Choose(number);
+}
+
+int ComNumberOf(const PortInfo& port, const std::vector<PortInfo>& ports) {
+    const Numbering numbering(ports);
+    for (int number = 1; number <= kMaxComNumber; ++number) {
+        const ComPortChoice choice = numbering.Choose(number);
+        if (choice.port && choice.port->device == port.device)
+            return number;
+    }
+    return 0;
+}
+
+std::string ComPortDevice(int number) {
+    return ChooseComPort(number, ListSerialPorts(SystemRoot{}, Holders::kSkip)).device;
+}
+
+std::string DescribeComPort(const ComPortChoice& choice) {
+    const std::string name = "COM" + std::to_string(choice.number);
+    if (choice.device.empty())
+        return "no serial port behind " + name;
+    std::string text = choice.device;
+    if (choice.port)
+        text += " — " + PortSummary(*choice.port);
+    if (!choice.variable.empty())
+        text += " (set by " + choice.variable + ")";
+    if (!choice.port && access(choice.device.c_str(), F_OK) != 0)
+        text += ", not present";
+    if (choice.port && !choice.port->holders.empty())
+        text += "; in use: " + DescribeHolders(choice.port->holders);
+    return text;
+}
+
+}  // namespace serial_ports

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// Telling whether two names lead to the same device, the way fuser does: a device node by its
+// device number (a node in another /dev is the same port), any other file by its inode.
+#ifndef KORVANE_PLATFORM_SERIAL_PORTS_SRC_DEVICE_IDENTITY_H
+#define KORVANE_PLATFORM_SERIAL_PORTS_SRC_DEVICE_IDENTITY_H
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace serial_ports {
+
+struct DeviceIdentity {
+    bool known = false;
+    bool characterDevice = false;
+    dev_t number = 0;  // st_rdev of a device node, st_dev of anything else
+    ino_t inode = 0;   // 0 for a device node
+
+    bool operator==(const DeviceIdentity& other) const {
+        return known && other.known && characterDevice == other.characterDevice &&
+               number == other.number && inode == other.inode;
+    }
+};
+
+// What `path` leads to after following links; not known when it cannot be looked at.
+DeviceIdentity IdentityOf(const std::string& path);
+
+}  // namespace serial_ports
+
+#endif

@@ -1,0 +1,60 @@
+// Kernel services of the Windows API that the program uses: handles, events, waits, last error.
+#ifndef KORVANE_PLATFORM_WIN32_WINBASE_H
+#define KORVANE_PLATFORM_WIN32_WINBASE_H
+
+#include "platform/win32/api/windef.h"
+
+#define INFINITE 0xFFFFFFFFu
+#define WAIT_OBJECT_0 0x00000000u
+#define WAIT_TIMEOUT 0x00000102u
+#define WAIT_FAILED 0xFFFFFFFFu
+
+#define ERROR_SUCCESS 0
+#define ERROR_FILE_NOT_FOUND 2
+#define ERROR_ACCESS_DENIED 5
+#define ERROR_INVALID_HANDLE 6
+#define ERROR_NOT_ENOUGH_MEMORY 8
+#define ERROR_GEN_FAILURE 31
+#define ERROR_SHARING_VIOLATION 32
+#define ERROR_INVALID_PARAMETER 87
+#define ERROR_OPERATION_ABORTED 995
+#define ERROR_IO_INCOMPLETE 996
+#define ERROR_IO_PENDING 997
+#define ERROR_BAD_COMMAND 22
+#define ERROR_TIMEOUT 1460
+
+struct SECURITY_ATTRIBUTES;
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+
+DWORD GetLastError();
+void SetLastError(DWORD code);
+
+// Closes any kernel object handle. FALSE with ERROR_INVALID_HANDLE for a handle that is not open.
+BOOL CloseHandle(HANDLE handle);
+DWORD WaitForSingleObject(HANDLE handle, DWORD timeoutMs);
+
+// Events: manual-reset or auto-reset; a name is not supported and makes the call fail.
+HANDLE CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState,
+                    LPCSTR name);
+BOOL SetEvent(HANDLE event);
+BOOL ResetEvent(HANDLE event);
+
+// Threads. A thread handle is signalled when the thread has ended. A wait on the user-interface
+// thread goes on handling messages sent to its windows from other threads, so that a thread
+// blocked in such a send can end.
+using LPTHREAD_START_ROUTINE = DWORD (*)(LPVOID);
+#define CREATE_SUSPENDED 0x00000004
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, std::size_t stackSize,
+                    LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD flags, LPDWORD threadId);
+DWORD ResumeThread(HANDLE thread);
+BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
+#define STILL_ACTIVE 259
+
+// The program's module: its resources, which the program names at start-up.
+HMODULE GetModuleHandleA(LPCSTR moduleName);  // only the program's own (null) is known
+
+void Sleep(DWORD milliseconds);
+DWORD GetTickCount();
+DWORD GetCurrentThreadId();
+
+#endif

@@ -1,0 +1,28 @@
+// Menus behind HMENU values. Internal.
+#ifndef KORVANE_PLATFORM_WIN32_MENUS_H
+#define KORVANE_PLATFORM_WIN32_MENUS_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win32/api/winuser.h"
+
+struct HMENU__ {
+    struct Item {
+        UINT flags = 0;
+        UINT_PTR id = 0;
+        std::string text;  // UTF-8; a tab separates the shortcut text
+    };
+    std::vector<Item> items;
+};
+
+namespace win32 {
+
+// The system menu a dialog starts with: the commands the window supports. The window record
+// holds it and frees it with the window.
+std::unique_ptr<HMENU__> CreateSystemMenu(DWORD style);
+
+}  // namespace win32
+
+#endif

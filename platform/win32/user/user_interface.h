@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+// The window layer's attachment to the toolkit's application on the user-interface thread.
+// Internal: the program starts through RunWin32Program; tests that make their own QApplication
+// attach it with this.
+#ifndef KORVANE_PLATFORM_WIN32_USER_USER_INTERFACE_H
+#define KORVANE_PLATFORM_WIN32_USER_USER_INTERFACE_H
+
+namespace win32 {
+
+// Makes this thread the user-interface thread of the running QApplication: the send queue (and
+// waits for threads that service it), key routing through the message filters, the Chinese
+// framework texts, and the signals that end a session (session_end.h).
+void AttachUserInterface();
+
+}  // namespace win32
+
+#endif

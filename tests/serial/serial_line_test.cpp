@@ -1,0 +1,258 @@
+// SPDX-License-Identifier: MIT
+// The serial line on pseudo-terminals: open and its refusals, the settings put back at close,
+// reads, waits and their wake-ups, writes, hang-ups and modem lines.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "serial_line/line.h"
+#include "tests/serial/pty_pair.h"
+
+namespace {
+
+using serial_line::Error;
+using serial_line::Line;
+using serial_line::Status;
+using serial_test::PtyPair;
+using serial_test::TempDir;
+using Clock = std::chrono::steady_clock;
+
+std::unique_ptr<Line> OpenLine(const std::string& path) {
+    Status status;
+    auto line = Line::Open(path, &status);
+    EXPECT_TRUE(status.ok()) << path << ": " << serial_line::StatusText(status);
+    return line;
+}
+
+std::vector<BYTE> ReadAll(Line& line, size_t count) {
+    std::vector<BYTE> bytes;
+    while (bytes.size() < count && line.WaitForInput(5000).ok()) {
+        BYTE buffer[512];
+        size_t got = 0;
+        if (!line.ReadQueued(buffer, sizeof buffer, &got).ok())
+            break;
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    }
+    return bytes;
+}
+
+double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+TEST(SerialLineOpenTest, RefusalsHaveTheirCodes) {
+    PtyPair held(7);
+    auto holder = OpenLine(held.SlavePath());
+    PtyPair flagged(8);
+    const int other = open(flagged.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(ioctl(other, TIOCEXCL), 0);
+    TempDir dir;
+    const struct {
+        const char* what;
+        std::string path;
+        Error error;
+    } cases[] = {
+        {"absent", dir.File("absent"), Error::kNotFound},
+        {"not a tty", "/dev/null", Error::kNotATerminal},
+        {"held by another line", held.SlavePath(), Error::kBusy},
+        {"exclusive flag of another program", flagged.SlavePath(), Error::kBusy},
+        {"a directory", dir.Path(), Error::kIo},
+    };
+    for (const auto& c : cases) {
+        Status status;
+        EXPECT_EQ(Line::Open(c.path, &status), nullptr) << c.what;
+        EXPECT_EQ(status.error, c.error) << c.what << ": " << serial_line::StatusText(status);
+    }
+    int exclusive = 0;
+    ASSERT_EQ(ioctl(other, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 1) << "the other program keeps its hold";
+    ioctl(other, TIOCNXCL);
+    close(other);
+}
+
+// A terminal set up by hand (9600 baud, line editing, echo, CR/LF translation) is raw while the
+// line has it and back as it was afterwards, free for the next opener.
+TEST(SerialLineOpenTest, CloseRestoresTheSettingsOfBeforeTheOpen) {
+    PtyPair pty(7);
+    termios cooked = pty.SlaveSettings();
+    cfsetispeed(&cooked, B9600);
+    cfsetospeed(&cooked, B9600);
+    cooked.c_lflag |= ICANON | ECHO | ISIG;
+    cooked.c_iflag |= ICRNL | IXON;
+    cooked.c_oflag |= OPOST | ONLCR;
+    ASSERT_EQ(tcsetattr(pty.MasterFd(), TCSANOW, &cooked), 0);
+    const termios before = pty.SlaveSettings();
+
+    auto line = OpenLine(pty.SlavePath());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(pty.SlaveSettings().c_lflag & (ICANON | ECHO), 0u);
+    serial_line::LineFormat format;
+    format.baudRate = 256000;  // a rate without a termios constant must come back too
+    ASSERT_TRUE(line->SetFormat(format).ok());
+    EXPECT_TRUE(line->Close().ok());
+
+    const termios after = pty.SlaveSettings();
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(cfgetospeed(&after), static_cast<speed_t>(B9600));
+    int exclusive = 1;
+    ASSERT_EQ(ioctl(pty.MasterFd(), TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+    EXPECT_NE(OpenLine(pty.SlavePath()), nullptr) << "free again";
+}
+
+TEST(SerialLineTransferTest, BytesCrossBothWaysAndReadsNeverWait) {
+    PtyPair pty(7);
+    auto line = OpenLine(pty.SlavePath());
+    ASSERT_NE(line, nullptr);
+    BYTE buffer[16];
+    size_t got = 99;
+    EXPECT_TRUE(line->ReadQueued(buffer, sizeof buffer, &got).ok());
+    EXPECT_EQ(got, 0u);
+
+    const std::vector<BYTE> bytes = serial_test::AllByteValues();
+    size_t sent = 0;
+    EXPECT_TRUE(
+        line->Write(bytes.data(), bytes.size(), serial_line::Deadline::AfterMs(5000), &sent).ok());
+    EXPECT_EQ(sent, bytes.size());
+    EXPECT_EQ(pty.Receive(bytes.size()), bytes);
+
+    ASSERT_TRUE(pty.Send(bytes));
+    EXPECT_EQ(ReadAll(*line, bytes.size()), bytes);
+}
+
+// Nobody reads the other end, so the output never drains: the deadline ends the write.
+TEST(SerialLineTransferTest, WriteStopsAtItsDeadline) {
+    PtyPair pty(7);
+    auto line = OpenLine(pty.SlavePath());
+    ASSERT_NE(line, nullptr);
+    const std::vector<BYTE> lots(1 << 20, 0x42);
+    size_t sent = 0;
+    const Status status =
+        line->Write(lots.data(), lots.size(), serial_line::Deadline::AfterMs(50), &sent);
+    EXPECT_EQ(status.error, Error::kTimedOut);
+    EXPECT_LT(sent, lots.size());
+}
+
+TEST(SerialLineWaitTest, EachWayAWaitEnds) {
+    const struct {
+        const char* what;
+        Error error;
+    } cases[] = {
+        {"a byte arrives", Error::kNone},
+        {"another thread wakes it", Error::kWoken},
+        {"another thread closes the line", Error::kAborted},
+        {"the device goes away", Error::kHungUp},
+    };
+    for (const auto& c : cases) {
+        PtyPair pty(7);
+        auto line = OpenLine(pty.SlavePath());
+        ASSERT_NE(line, nullptr);
+        std::thread other([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (c.error == Error::kNone)
+                pty.Send({0x55});
+            if (c.error == Error::kWoken)
+                line->Wake();
+            if (c.error == Error::kAborted)
+                line->Close();
+            if (c.error == Error::kHungUp)
+                pty.CloseMaster();
+        });
+        EXPECT_EQ(line->WaitForInput(-1).error, c.error) << c.what;
+        other.join();
+    }
+}
+
+TEST(SerialLineWaitTest, BoundEndsAWaitAndAWakeIsKeptForTheNextWait) {
+    PtyPair pty(7);
+    auto line = OpenLine(pty.SlavePath());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->WaitForInput(10).error, Error::kTimedOut);
+    line->Wake();
+    EXPECT_EQ(line->WaitForInput(5000).error, Error::kWoken);
+    EXPECT_EQ(line->WaitForInput(0).error, Error::kTimedOut) << "a wake ends one wait";
+    ASSERT_TRUE(pty.Send({1}));
+    EXPECT_TRUE(line->WaitForInput(5000).ok());
+    EXPECT_TRUE(line->WaitForInput(0).ok()) << "queued input ends a wait at once";
+}
+
+// A dead line reports POLLHUP for ever. Its first wait says so at once; later ones sleep their
+// bound, so a loop around them does not spin. Reads give nothing and writes fail.
+TEST(SerialLineWaitTest, HungUpLineIsReportedOnceAtOnceThenWaitsOutItsBound) {
+    PtyPair pty(7);
+    auto line = OpenLine(pty.SlavePath());
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->IsHungUp());
+    pty.CloseMaster();
+    EXPECT_EQ(line->WaitForInput(-1).error, Error::kHungUp);
+    EXPECT_TRUE(line->IsHungUp());
+
+    const auto start = Clock::now();
+    EXPECT_EQ(line->WaitForInput(100).error, Error::kHungUp);
+    EXPECT_GE(MsSince(start), 90.0);
+
+    BYTE buffer[8];
+    size_t got = 99;
+    line->ReadQueued(buffer, sizeof buffer, &got);
+    EXPECT_EQ(got, 0u);
+    size_t sent = 99;
+    EXPECT_EQ(line->Write(buffer, 8, serial_line::Deadline::AfterMs(1000), &sent).error,
+              Error::kHungUp);
+    EXPECT_EQ(sent, 0u);
+    std::thread closer([&] { line->Close(); });
+    closer.join();
+}
+
+TEST(SerialLineCloseTest, CallsAfterTheCloseFailAsClosed) {
+    PtyPair pty(7);
+    auto line = OpenLine(pty.SlavePath());
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(line->Close().ok());
+    EXPECT_TRUE(line->Close().ok()) << "a second close does nothing";
+    BYTE byte = 0;
+    size_t count = 0;
+    EXPECT_EQ(line->ReadQueued(&byte, 1, &count).error, Error::kClosed);
+    EXPECT_EQ(line->Write(&byte, 1, serial_line::Deadline::Never(), &count).error, Error::kClosed);
+    EXPECT_EQ(line->WaitForInput(-1).error, Error::kClosed);
+    EXPECT_EQ(line->SetDtr(true).error, Error::kClosed);
+}
+
+TEST(SerialLineControlTest, PseudoTerminalHasNoModemLinesAndFlushesItsInput) {
+    PtyPair pty(7);
+    auto line = OpenLine(pty.SlavePath());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->SetDtr(true).error, Error::kNoModemLines);
+    EXPECT_EQ(line->SetRts(false).error, Error::kNoModemLines);
+    size_t queued = 99;
+    ASSERT_TRUE(pty.Send({1, 2, 3}));
+    ASSERT_TRUE(line->WaitForInput(5000).ok());
+    EXPECT_TRUE(line->FlushInput().ok());
+    EXPECT_TRUE(line->QueuedInput(&queued).ok());
+    EXPECT_EQ(queued, 0u);
+}
+
+TEST(SerialLineStatusTest, EveryCodeHasATextOfItsOwn) {
+    std::set<std::string> texts;
+    for (int code = 0; code <= static_cast<int>(Error::kClosed); ++code) {
+        const std::string text = serial_line::ErrorText(static_cast<Error>(code));
+        EXPECT_NE(text, "unknown error") << code;
+        EXPECT_TRUE(texts.insert(text).second) << text;
+    }
+    EXPECT_EQ(serial_line::StatusText({Error::kBusy, EBUSY}),
+              std::string("held by another program (") + std::strerror(EBUSY) + ")");
+}
+
+}  // namespace
