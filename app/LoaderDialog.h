@@ -52,16 +52,27 @@ private:
     void SetControlsForRun(BOOL bRunning);
     void OnProgressTick();
     void EndByWatchdog();
+    // The end of a run, by reply handling.
+    void AccumulateChunk();
+    BOOL IsLastBlockConfirmed(int nStateBefore) const;
+    BOOL HasDeviceRestarted() const;
+    void CloseConfirmedRun();
+    BOOL SendCommandFrame();
     void SendBlock();
-    void EndOnImageFailure();
-    BOOL ReadImageBytes(DWORD nOffset, BYTE* pBuffer, UINT nCount);
+    // The outcome of a run: once decided, nothing more is sent or handled for that run.
+    void DecideRun();
+    void EndAsFailure();
+    // The image: checked as a choice is, read once at the start of a run.
+    int TakeImageSnapshot();
+    static int CheckImageLength(ULONGLONG nLength);
+    static void ReportImageCheck(int nCheck);
     // The receive worker: one at a time, and ended before the members it uses go.
     void LaunchReceiveWorker();
     void WaitForReceiveWorker();
     void EndReceiveWorker();
     // m_bRunning is read by the worker while the UI thread writes it.
-    BOOL IsRunning() const { return __atomic_load_n(&m_bRunning, __ATOMIC_ACQUIRE); }
-    void SetRunning(BOOL bRunning) { __atomic_store_n(&m_bRunning, bRunning, __ATOMIC_RELEASE); }
+    BOOL IsRunning() { return InterlockedCompareExchange(&m_bRunning, FALSE, FALSE); }
+    void SetRunning(BOOL bRunning) { InterlockedExchange(&m_bRunning, bRunning); }
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -95,9 +106,20 @@ protected:
     HACCEL m_hAccel{};
     // The running receive worker, kept so that a new run and the dialog's end can wait for it.
     CWinThread* m_pReceiveThread{};
+    // The image as it was read at the start of the run; the blocks come from here, so a run
+    // sends one version of the file, whatever happens to the file meanwhile.
+    BYTE m_byImage[IMAGE_MAX_BYTES]{};
+    // Set when the run's outcome is decided, before its box: from then on that run sends
+    // nothing and handles no reply, also while the box is open. Cleared by the next start.
+    BOOL m_bRunDecided{};
 };
 
-// ReadBlock's answer when the image can no longer be read as it was when the run started.
-constexpr UINT READ_BLOCK_FAILED = static_cast<UINT>(-1);
+// What the checks of an image file found; each failure has its box (download/ImageFile.cpp).
+enum {
+    IMAGE_ACCEPTED = 0,
+    IMAGE_UNREADABLE = 1,  // cannot be opened or read, or is not a regular file
+    IMAGE_EMPTY = 2,
+    IMAGE_TOO_LONG = 3,  // more than IMAGE_MAX_BYTES
+};
 
 #endif

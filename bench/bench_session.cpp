@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <iostream>
 
 #include "bench/bare_host.h"
@@ -12,22 +11,15 @@
 #include "platform/win32/user/window_table.h"
 #include "platform/win32/api/winuser.h"
 #include "res/resource.h"
+#include "tools/pump/pump_until.h"
 
 namespace bench {
 namespace {
 
 constexpr int kDialogTimeoutMs = 10000;
-
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+// The syncing window: after the worker has come up, two seconds of a wait for the chip.
+constexpr int kSyncSettleMs = 300;
+constexpr int kSyncWindowMs = 2000;
 
 ModeResult Mode(const char* title, const char* tag, bool paced, bool program) {
     ModeResult mode;
@@ -57,7 +49,7 @@ RunSetup BenchSession::Setup(bool paced) {
 }
 
 void BenchSession::Run() {
-    if (!PumpUntil(DialogIsUp, kDialogTimeoutMs)) {
+    if (!pump::PumpUntil(DialogIsUp, kDialogTimeoutMs)) {
         m_setupError = "the main dialog did not come up";
         return;
     }
@@ -73,6 +65,7 @@ void BenchSession::Run() {
                                "paced: the floor that pty and device set",
                                "bare", true, false)));
         m_modes.push_back(RunMode(hwnd, Mode("a bare host, unpaced", "bare-u", false, false)));
+        MeasureSyncing(hwnd);
     }
     dialog->EndDialog(IDCANCEL);
 }
@@ -88,6 +81,16 @@ bool BenchSession::ChooseImage(HWND dialog) {
         return false;
     }
     return true;
+}
+
+void BenchSession::MeasureSyncing(HWND dialog) {
+    DownloadRun runner(dialog, m_watcher);
+    for (int i = 0; i < m_runs; ++i) {
+        m_syncing.push_back(runner.Syncing(m_image, kSyncSettleMs, kSyncWindowMs));
+        const std::string& failure = m_syncing.back().failure;
+        std::cerr << "sync run " << i + 1 << " of " << m_runs << ": "
+                  << (failure.empty() ? "done" : failure) << std::endl;
+    }
 }
 
 ModeResult BenchSession::RunMode(HWND dialog, ModeResult mode) {

@@ -21,17 +21,21 @@ public:
     void Run();
 
     const std::vector<ModeResult>& Modes() const { return m_modes; }
+    const std::vector<SyncRecord>& Syncing() const { return m_syncing; }
+    int Runs() const { return m_runs; }
     const std::string& SetupError() const { return m_setupError; }
     static RunSetup Setup(bool paced);
 
 private:
     bool ChooseImage(HWND dialog);
     ModeResult RunMode(HWND dialog, ModeResult mode);
+    void MeasureSyncing(HWND dialog);
 
     int m_runs;
     devsim::Bytes m_image;
     UiWatcher* m_watcher;
     std::vector<ModeResult> m_modes;
+    std::vector<SyncRecord> m_syncing;
     std::string m_setupError;
 };
 

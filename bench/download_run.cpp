@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <cstdlib>
+#include <limits>
 
 #include "bench/process_usage.h"
 #include "platform/win32/user/window_table.h"
@@ -26,6 +27,13 @@ double CpuOfThreadsSince(const std::set<pid_t>& before) {
     return ms;
 }
 
+// Pumps the UI for a while, as the program's own loop would.
+void PumpFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 }  // namespace
 
 std::string CheckDownload(const devsim::Download& d) {
@@ -40,7 +48,43 @@ std::string CheckDownload(const devsim::Download& d) {
 }
 
 DownloadRun::CpuMark DownloadRun::Mark(pid_t simulator) const {
-    return {ProcessCpuMs(), ThreadCpuMs(CurrentThread()), ThreadCpuMs(simulator)};
+    return {std::chrono::steady_clock::now(), ProcessCpuMs(), ThreadCpuMs(CurrentThread()),
+            ThreadCpuMs(simulator), CpuOfThreadsSince(m_threadsBeforeRun)};
+}
+
+CpuShares DownloadRun::Since(const CpuMark& start, pid_t simulator) const {
+    const CpuMark now = Mark(simulator);
+    CpuShares cpu;
+    cpu.wallMs = std::chrono::duration<double, std::milli>(now.when - start.when).count();
+    cpu.processMs = now.processMs - start.processMs;
+    cpu.uiMs = now.uiMs - start.uiMs;
+    cpu.simulatorMs = now.simulatorMs - start.simulatorMs;
+    cpu.workerMs = now.runThreadsMs - start.runThreadsMs;
+    return cpu;
+}
+
+SyncRecord DownloadRun::Syncing(const devsim::Bytes& image, int settleMs, int windowMs) {
+    RunSetup setup;
+    setup.syncsBeforeGreeting = std::numeric_limits<int>::max();
+    SimulatedLine line(setup, image);
+    SyncRecord record;
+    record.failure = line.Start().failure;
+    if (!record.failure.empty())
+        return record;
+    setenv("KORVANE_COM1", line.PortPath().c_str(), 1);
+    m_threadsBeforeRun = LiveThreads();
+    if (!ClickIfEnabled(IDC_BTN_START)) {
+        record.failure = "the start button cannot be pressed";
+        return record;
+    }
+    PumpFor(settleMs);
+    const CpuMark start = Mark(line.Thread());
+    PumpFor(windowMs);
+    record.cpu = Since(start, line.Thread());
+    if (!ClickIfEnabled(IDC_BTN_STOP))
+        record.failure = "the stop button cannot be pressed";
+    line.Finish();
+    return record;
 }
 
 RunRecord DownloadRun::Run(const RunSetup& setup, const devsim::Bytes& image) {
@@ -95,11 +139,7 @@ void DownloadRun::NoteBoxShown(const BoxSeen& seen, const SimulatedLine& line, c
     record->boxSeen = true;
     record->boxText = seen.text;
     record->boxMs = line.DeviceMs(seen.shown);
-    const CpuMark now = Mark(line.Thread());
-    record->cpu.processMs = now.processMs - start.processMs;
-    record->cpu.uiMs = now.uiMs - start.uiMs;
-    record->cpu.simulatorMs = now.simulatorMs - start.simulatorMs;
-    record->cpu.workerMs = CpuOfThreadsSince(m_threadsBeforeRun);
+    record->cpu = Since(start, line.Thread());
 }
 
 // Until the box has gone again and the handler that raised it has returned: the loop below is

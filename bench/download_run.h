@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <set>
 #include <string>
 
@@ -25,14 +26,20 @@ public:
     DownloadRun(HWND dialog, UiWatcher* watcher) : m_dialog(dialog), m_watcher(watcher) {}
 
     RunRecord Run(const RunSetup& setup, const devsim::Bytes& image);
+    // Starts a run against a device that never greets, measures `windowMs` of its syncing after
+    // `settleMs`, and stops it.
+    SyncRecord Syncing(const devsim::Bytes& image, int settleMs, int windowMs);
 
 private:
     struct CpuMark {
+        std::chrono::steady_clock::time_point when;
         double processMs = 0;
         double uiMs = 0;
         double simulatorMs = 0;
+        double runThreadsMs = 0;  // threads that started with the run: the receive worker
     };
     CpuMark Mark(pid_t simulator) const;
+    CpuShares Since(const CpuMark& start, pid_t simulator) const;
     bool ClickIfEnabled(int id);
     bool PressStartAndWait(const SimulatedLine& line, RunRecord* record);
     void NoteBoxShown(const BoxSeen& seen, const SimulatedLine& line, const CpuMark& start,

@@ -57,6 +57,18 @@ private:
     std::string m_dir;
 };
 
+// The bare host on the same line as a mode of the program; null for the bare host itself.
+const bench::ModeResult* BareHostOf(const bench::BenchSession& session,
+                                    const bench::ModeResult& mode) {
+    if (!mode.program)
+        return nullptr;
+    for (const bench::ModeResult& other : session.Modes()) {
+        if (!other.program && other.paced == mode.paced)
+            return &other;
+    }
+    return nullptr;
+}
+
 int Report(const bench::BenchSession& session, const bench::BenchContext& context) {
     if (!session.SetupError().empty()) {
         std::cerr << "korvane-bench: " << session.SetupError() << "\n";
@@ -66,11 +78,12 @@ int Report(const bench::BenchSession& session, const bench::BenchContext& contex
     bool met = true;
     bool failed = false;
     for (const bench::ModeResult& mode : session.Modes()) {
-        const bool modeMet = bench::PrintMode(std::cout, mode);
+        const bool modeMet = bench::PrintMode(std::cout, mode, BareHostOf(session, mode));
         if (mode.paced && mode.program)
             met = modeMet;  // the targets are the program's on the paced line
         failed = failed || !mode.failures.empty() || mode.counted.empty();
     }
+    met = bench::PrintSyncing(std::cout, session.Syncing(), session.Runs()) && met;
     bench::PrintRuns(std::cout, session.Modes());
     return failed ? kExitFailed : met ? 0 : kExitMissed;
 }

@@ -20,10 +20,18 @@ struct RunSetup {
 };
 
 struct CpuShares {
+    double wallMs = 0;       // the host's clock over the same span
     double processMs = 0;    // every thread of the process
     double uiMs = 0;         // the program's UI thread
     double workerMs = 0;     // threads that started with the run: the receive worker
     double simulatorMs = 0;  // the simulated device's thread, which shares the process
+};
+
+// What the program spends while it sends sync bytes to a device that does not answer: a user
+// has pressed the start button and has not switched the board on yet.
+struct SyncRecord {
+    CpuShares cpu;        // over the window measured
+    std::string failure;  // empty when the window was measured as it should
 };
 
 struct RunRecord {

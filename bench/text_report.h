@@ -35,8 +35,11 @@ struct BenchContext {
 };
 
 void PrintHeader(std::ostream& out, const BenchContext& context);
-// Returns whether every run counted and every target the mode has was met.
-bool PrintMode(std::ostream& out, const ModeResult& mode);
+// Returns whether every run counted and every target the mode has was met. `bare` is the bare
+// host on the same line, which some targets are set against; null when there is none.
+bool PrintMode(std::ostream& out, const ModeResult& mode, const ModeResult* bare);
+// The program while it syncs, per second of syncing. Returns whether the target was met.
+bool PrintSyncing(std::ostream& out, const std::vector<SyncRecord>& records, int runs);
 // A line for each run of the program.
 void PrintRuns(std::ostream& out, const std::vector<ModeResult>& modes);
 

@@ -22,19 +22,17 @@ void CLoaderDialog::OnStart() {
         AfxMessageBox(m_port.GetErrorText(), MB_OK);
         return;
     }
+    m_bRunDecided = FALSE;
     SetRunning(TRUE);
     SetControlsForRun(TRUE);
     LaunchReceiveWorker();
     SetTimer(TIMER_SYNC, TIMER_SYNC_MS, nullptr);
-    if (!m_imageFile.Open(m_strImagePath, CFile::modeRead | CFile::typeBinary, nullptr)) {
+    int nCheck = TakeImageSnapshot();
+    if (nCheck != IMAGE_ACCEPTED) {
         OnStop();  // undo the start before the box: nothing goes out to the device
-        AfxMessageBox("文件无法打开!", MB_OK);
+        ReportImageCheck(nCheck);
         return;
     }
-    ULONGLONG nLength = m_imageFile.GetLength();
-    m_imageFile.Close();
-    // A file that grew since it was chosen still sends no more than the image capacity.
-    m_nImageLength = static_cast<DWORD>(nLength < IMAGE_MAX_BYTES ? nLength : IMAGE_MAX_BYTES);
     m_nReadOffset = 0;
     m_nBytesSent = 0;
     m_bRxPartial = FALSE;
@@ -70,6 +68,10 @@ void CLoaderDialog::SetControlsForRun(BOOL bRunning) {
 }
 
 void CLoaderDialog::OnTimer(UINT nIDEvent) {
+    if (m_bRunDecided) {
+        Default();  // the run is over: no sync byte, no switch, no second verdict
+        return;
+    }
     if (m_bTransferStarted) {
         // A command frame went out: the device is talking, so syncing gives way to progress.
         m_bTransferStarted = FALSE;
@@ -94,18 +96,34 @@ void CLoaderDialog::OnProgressTick() {
         EndByWatchdog();
 }
 
-// The device fell silent. Success only if it echoed the sum of every block, the last included.
+// The device fell silent. A run whose last block the device confirmed has ended at once by
+// reply handling, unless its closing frame could not be written: that run is left finished
+// and is a success here, with the shorter status text. Anything else is a failure.
 void CLoaderDialog::EndByWatchdog() {
-    KillTimer(TIMER_PROGRESS);
     bool bConfirmed =
         m_nBytesSent == static_cast<DWORD>(IMAGE_MAX_BYTES) && m_protocol.GetState() == PS_FINISH;
-    if (bConfirmed) {
-        m_staticPort.SetWindowText("下载完成！");
-        AfxMessageBox("下载完成！校验无误！", MB_OK);
-    } else {
-        m_staticPort.SetWindowText("flash下载失败！");
-        AfxMessageBox("flash下载失败！！", MB_OK);
+    if (!bConfirmed) {
+        EndAsFailure();
+        return;
     }
+    DecideRun();
+    m_staticPort.SetWindowText("下载完成！");
+    AfxMessageBox("下载完成！校验无误！", MB_OK);
+    OnStop();
+}
+
+// From here on the run sends nothing and handles nothing, although its box keeps the port
+// open until the user closes it: a user told the outcome may switch the board off.
+void CLoaderDialog::DecideRun() {
+    m_bRunDecided = TRUE;
+    KillTimer(TIMER_SYNC);
+    KillTimer(TIMER_PROGRESS);
+}
+
+void CLoaderDialog::EndAsFailure() {
+    DecideRun();
+    m_staticPort.SetWindowText("flash下载失败！");
+    AfxMessageBox("flash下载失败！！", MB_OK);
     OnStop();
 }
 

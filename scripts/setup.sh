@@ -13,9 +13,9 @@ packages=(
   qt6-base-dev qt6-translations-l10n libgl-dev
   fonts-wqy-microhei
   binutils-mingw-w64-x86-64
-  libcli11-dev libudev-dev
+  libcli11-dev libudev-dev nlohmann-json3-dev
   # the tests; the fuzzer and the sanitizers take the runtime of the release's default clang
-  libgtest-dev libgmock-dev nlohmann-json3-dev
+  libgtest-dev libgmock-dev
   clang libclang-rt-dev
   python3
   # offscreen and a real display: Xvfb, a window manager, keys and clicks, accessibility, pictures

@@ -29,8 +29,9 @@ public:
     // Blocks until the bytes have gone out or the write timeout ran out; the count sent, 0 on
     // failure. Only the user-interface thread writes.
     DWORD Write(const BYTE* pData, DWORD nLength);
-    // Takes at most nMax of the bytes already received, never waiting; 0 when none, when the
-    // port is closed or when it is closed during the call. Runs on the receive thread: the
+    // Takes at most nMax of the bytes already received, never waiting for more than have come;
+    // 0 when none (after the port's short wait for a first byte), when the port is closed or
+    // when it is closed during the call. Runs on the receive thread: the
     // user-interface thread may close the port meanwhile, but opens it again only once the
     // reading thread has stopped.
     DWORD Read(BYTE* pBuffer, DWORD nMax);
@@ -46,8 +47,10 @@ private:
     BOOL SetPortTimeouts();
     void SetPortName(int nPort);
     // The handle is read by the receive thread while the user-interface thread closes the port.
-    HANDLE LoadPortHandle() const { return __atomic_load_n(&m_hPort, __ATOMIC_ACQUIRE); }
-    void StorePortHandle(HANDLE port) { __atomic_store_n(&m_hPort, port, __ATOMIC_RELEASE); }
+    HANDLE LoadPortHandle() {
+        return InterlockedCompareExchangePointer(&m_hPort, nullptr, nullptr);
+    }
+    void StorePortHandle(HANDLE port) { InterlockedExchangePointer(&m_hPort, port); }
 
     HANDLE m_hPort = nullptr;
     int m_nLastError = SERIAL_OK;

@@ -26,17 +26,14 @@ const CauseText kCauseTexts[] = {
     {CFileException::endOfFile, "已到达文件末尾"},
 };
 
-int OpenMode(UINT flags) {
-    int mode = O_CLOEXEC;
-    if (flags & CFile::modeReadWrite)
-        mode |= O_RDWR;
-    else if (flags & CFile::modeWrite)
-        mode |= O_WRONLY;
-    else
-        mode |= O_RDONLY;
-    if (flags & CFile::modeCreate)
-        mode |= O_CREAT | O_TRUNC;
-    return mode;
+// 0 for a regular file; EISDIR for a directory, EINVAL for anything else that is no file.
+int NotRegularError(int fd) {
+    struct stat info;
+    if (fstat(fd, &info) != 0)
+        return errno;
+    if (S_ISREG(info.st_mode))
+        return 0;
+    return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
 }
 
 }  // namespace
@@ -90,20 +87,25 @@ CFile::~CFile() {
     Close();
 }
 
-BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
+// Only a regular file is a file here: a directory, FIFO, socket or device is refused as an
+// invalid file, since reading one could block for good or never end. O_NONBLOCK keeps the open
+// itself from waiting, as it would on a FIFO without a writer; reads of a regular file do not
+// heed it.
+BOOL CFile::Open(LPCTSTR lpszFileName, UINT, CFileException* pError) {
     Close();
-    m_fd = ::open(lpszFileName ? lpszFileName : "", OpenMode(nOpenFlags), 0644);
-    if (m_fd >= 0) {
-        struct stat info;
-        if (fstat(m_fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-            ::close(m_fd);
-            m_fd = -1;
-            errno = EISDIR;
-        }
+    m_fd = ::open(lpszFileName ? lpszFileName : "", O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int nError = m_fd < 0 ? errno : NotRegularError(m_fd);
+    int nCause = CFileException::CauseFromErrno(nError);
+    if (nError == EINVAL)
+        nCause = CFileException::invalidFile;
+    if (m_fd >= 0 && nError != 0) {
+        ::close(m_fd);
+        m_fd = -1;
     }
     if (m_fd < 0) {
         if (pError)
-            *pError = CFileException(CFileException::CauseFromErrno(errno), errno, lpszFileName);
+            *pError = CFileException(nCause, nError, lpszFileName);
+        errno = nError;
         return FALSE;
     }
     m_strFileName = lpszFileName;

@@ -38,16 +38,9 @@ public:
 
 class CFile {
 public:
+    // Files are opened for reading only, as bytes: nothing here writes one.
     enum OpenFlags : UINT {
         modeRead = 0x0000,
-        modeWrite = 0x0001,
-        modeReadWrite = 0x0002,
-        shareExclusive = 0x0010,
-        shareDenyWrite = 0x0020,
-        shareDenyRead = 0x0030,
-        shareDenyNone = 0x0040,
-        modeCreate = 0x1000,
-        typeText = 0x4000,
         typeBinary = 0x8000,
     };
     enum SeekPosition : UINT { begin = 0, current = 1, end = 2 };

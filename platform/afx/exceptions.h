@@ -4,13 +4,14 @@
 #define KORVANE_PLATFORM_AFX_EXCEPTIONS_H
 
 #include "platform/afx/cstring.h"
+#include "platform/win32/api/winuser.h"
 
 class CException {
 public:
     virtual ~CException() = default;
     // The reason in the UI's language.
     virtual CString GetErrorText() const = 0;
-    int ReportError(UINT nType = 0x30 /* MB_OK | MB_ICONEXCLAMATION */) const;
+    int ReportError(UINT nType = MB_OK | MB_ICONEXCLAMATION) const;
     void Delete() { delete this; }
 };
 

@@ -14,9 +14,10 @@ using devsim::ParseCommandLine;
 
 TEST(CommandLine, SetsTheOptionsItNames) {
     const devsim::CliResult result = ParseCommandLine(
-        {"--link", "/x/com1", "--report", "r.json", "--serve", "--refuse-block", "3,7-9",
-         "--bad-checksum", "all", "--noise-bytes", "01:fe", "--silent-after", "0",
-         "--no-final-frame", "--boot-delay", "250", "--pace"});
+        {"--link", "/x/com1",          "--report",     "r.json",        "--serve", "--refuse-block",
+         "3,7-9",  "--bad-checksum",   "all",          "--noise-bytes", "01:fe",   "--silent-after",
+         "0",      "--no-final-frame", "--boot-delay", "250",           "--pace",  "--split-at",
+         "3",      "--stall",          "29",           "--stall-time",  "12000"});
     ASSERT_EQ(result.outcome, CliOutcome::kRun) << result.error;
     const devsim::ProgramOptions& o = result.options;
     EXPECT_EQ(o.simulator.link, "/x/com1");
@@ -29,6 +30,9 @@ TEST(CommandLine, SetsTheOptionsItNames) {
     EXPECT_FALSE(o.simulator.final_frame);
     EXPECT_EQ(o.simulator.boot_delay.count(), 250);
     EXPECT_EQ(o.simulator.pace_baud, 19200);
+    EXPECT_EQ(o.simulator.split_at, 3);
+    EXPECT_EQ(o.simulator.stall.numbers, std::set<int>{29});
+    EXPECT_EQ(o.simulator.stall_time.count(), 12000);
 }
 
 TEST(CommandLine, DefaultsAreAWellBehavedDevice) {

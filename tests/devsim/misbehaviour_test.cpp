@@ -154,6 +154,20 @@ TEST_F(Misbehaviour, SplitRepliesGoOutInPiecesThatMakeTheSameFrame) {
     EXPECT_EQ(download.replies[1].writes, (std::vector<size_t>{4, 4, 2}));
 }
 
+TEST_F(Misbehaviour, SplitAtCutsEachReplyInTwoThere) {
+    Options options;
+    options.split.numbers = {0, 1};
+    options.split_at = 7;
+    options.split_gap = 2ms;
+    Start(options);
+    const std::vector<Bytes> replies = RepliesUpTo(1);
+    EXPECT_TRUE(IsDeviceFrame(replies[0]));
+    EXPECT_TRUE(IsDeviceFrame(replies[1]));
+    const devsim::Download download = WaitForReplies(2);
+    EXPECT_EQ(download.replies[0].writes, (std::vector<size_t>{7, 28}));
+    EXPECT_EQ(download.replies[1].writes, (std::vector<size_t>{7, 3}));
+}
+
 TEST_F(Misbehaviour, DoubledReplyIsTwoFramesInOneWrite) {
     Options options;
     options.doubled.numbers = {1};
@@ -238,6 +252,41 @@ TEST_F(Misbehaviour, NoFinalFrameOnceTheHostHasClosedByItself) {
     const devsim::Download download = LastDownload();
     EXPECT_TRUE(download.violations.empty()) << ViolationIds(download).front();
     EXPECT_EQ(download.replies.size(), 49u);
+}
+
+// The greeting in place of the last echo carries the last block's sum: a host that takes it
+// as the echo and closes makes a good download.
+TEST_F(Misbehaviour, GreetingInPlaceOfTheLastEchoLetsTheHostClose) {
+    Options options;
+    options.greet_again.numbers = {48};
+    Start(options);
+    const Bytes greeting = RepliesUpTo(48).back();
+    ASSERT_TRUE(IsDeviceFrame(greeting));
+    EXPECT_EQ(greeting[4], 33);
+    EXPECT_EQ(greeting[6], PayloadSum(kImage, 39));
+    EXPECT_TRUE(host().ReadUntilQuiet(300ms).empty()) << "no frame after the last echo";
+    host().Send(kFinish);
+    ASSERT_TRUE(sim().WaitForCompletion(kFrameTimeout));
+    const devsim::Download download = LastDownload();
+    EXPECT_TRUE(download.violations.empty()) << ViolationIds(download).front();
+}
+
+// A stalled reply comes late but whole; the others are not held back.
+TEST_F(Misbehaviour, StalledReplyGoesOutAfterTheStallTime) {
+    Options options;
+    options.stall.numbers = {2};
+    options.stall_time = 400ms;
+    Start(options);
+    ASSERT_TRUE(IsDeviceFrame(Greet()));
+    auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(IsDeviceFrame(host().Exchange(kSetup1)));
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 400ms);
+    host().Send(kSetup2);
+    sent = std::chrono::steady_clock::now();
+    EXPECT_TRUE(host().ReadUntilQuiet(200ms).empty());
+    EXPECT_TRUE(IsDeviceFrame(host().ReadFrame()));
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, 400ms);
+    EXPECT_TRUE(LastDownload().violations.empty());
 }
 
 TEST_F(Misbehaviour, ReplyDelayHoldsEveryAnswerBack) {

@@ -11,40 +11,6 @@
 
 namespace devsim_test {
 
-const Bytes kSetup1 = {0x46, 0xB9, 0x6A, 0x00, 0x0C, 0x8F, 0x80,
-                       0xFD, 0x00, 0x00, 0x00, 0x83, 0x05, 0x16};
-const Bytes kSetup2 = {0x46, 0xB9, 0x6A, 0x00, 0x08, 0x8E, 0x80, 0xFD, 0x7D, 0x16};
-const Bytes kRepeat = {0x46, 0xB9, 0x6A, 0x00, 0x06, 0x80, 0xF0, 0x16};
-const Bytes kPrepare = {0x46, 0xB9, 0x6A, 0x00, 0x06, 0x84, 0xF4, 0x16};
-const Bytes kFinish = {0x46, 0xB9, 0x6A, 0x00, 0x06, 0x82, 0xF2, 0x16};
-
-std::vector<Bytes> HandshakeFrames() {
-    return {kSetup1, kSetup2, kRepeat, kRepeat, kRepeat, kRepeat, kRepeat, kPrepare};
-}
-
-Bytes DataFrame(const Bytes& image, int block) {
-    const int address = block * 128;
-    Bytes frame = {0x46,
-                   0xB9,
-                   0x6A,
-                   0x00,
-                   0x8C,
-                   0x00,
-                   0x00,
-                   0x00,
-                   static_cast<uint8_t>(address >> 8),
-                   static_cast<uint8_t>(address & 0xFF),
-                   0x00,
-                   0x80};
-    for (int i = 0; i < 128; ++i) {
-        const size_t offset = static_cast<size_t>(address + i);
-        frame.push_back(offset < image.size() ? image[offset] : 0);
-    }
-    frame.push_back(static_cast<uint8_t>(std::accumulate(frame.begin(), frame.end(), 1u)));
-    frame.push_back(0x16);
-    return frame;
-}
-
 Bytes TestImage(size_t size) {
     Bytes image(size);
     for (size_t i = 0; i < size; ++i) {

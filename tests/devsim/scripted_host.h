@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/wire/host_frames.h"
 #include "tools/devsim/wire.h"
 
 namespace devsim_test {
@@ -21,17 +22,13 @@ constexpr auto kFrameTimeout = 2000ms;
 // How long a line must stay quiet before a test believes nothing more comes.
 constexpr auto kQuiet = 200ms;
 
-extern const Bytes kSetup1;
-extern const Bytes kSetup2;
-extern const Bytes kRepeat;
-extern const Bytes kPrepare;
-extern const Bytes kFinish;
-
-// setup1, setup2, five repeats, prepare.
-std::vector<Bytes> HandshakeFrames();
-
-// The data frame of `block` (0-39): the image's bytes at block * 128, zeros past its end.
-Bytes DataFrame(const Bytes& image, int block);
+using hostframes::DataFrame;
+using hostframes::HandshakeFrames;
+using hostframes::kFinish;
+using hostframes::kPrepare;
+using hostframes::kRepeat;
+using hostframes::kSetup1;
+using hostframes::kSetup2;
 
 // A made-up image of `size` bytes whose every block has a different sum.
 Bytes TestImage(size_t size);

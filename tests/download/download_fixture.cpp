@@ -1,6 +1,8 @@
 #include "tests/download/download_fixture.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -10,6 +12,31 @@
 #include "platform/win32/user/window_table.h"
 
 using testsupport::PumpUntil;
+
+FifoUnblocker::FifoUnblocker(std::string path)
+    : m_path(std::move(path)), m_thread([this] { Run(); }) {}
+
+FifoUnblocker::~FifoUnblocker() {
+    m_stop = true;
+    m_thread.join();
+}
+
+void FifoUnblocker::Run() {
+    // Far longer than a program that never waits takes to refuse the FIFO.
+    auto start = std::chrono::steady_clock::now();
+    while (!m_stop && std::chrono::steady_clock::now() - start < std::chrono::seconds(3))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (!m_stop) {
+        struct stat info;
+        if (stat(m_path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
+            // Succeeds only while a reader waits in its open; closing at once gives it an EOF.
+            int fd = open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                close(fd);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
 
 void DownloadTest::SetUp() {
     char pattern[] = "/tmp/korvane-download-XXXXXX";
@@ -167,4 +194,35 @@ std::vector<std::vector<uint8_t>> DownloadTest::HostFrames() const {
     for (const auto& f : LastDownload().frames)
         frames.push_back(f.bytes);
     return frames;
+}
+
+bool DownloadTest::ReplyWritten(int number) const {
+    devsim::Download d = LastDownload();
+    for (const auto& reply : d.replies) {
+        if (reply.number == number)
+            return true;
+    }
+    return false;
+}
+
+bool DownloadTest::HoldUntilTheWorkerHasReply(DownloadDialog& dlg, int number) {
+    auto written = [number](const devsim::Report& report) {
+        if (report.downloads.empty())
+            return false;
+        for (const auto& reply : report.downloads.back().replies) {
+            if (reply.number == number)
+                return true;
+        }
+        return false;
+    };
+    if (!m_device->WaitUntil(written, std::chrono::seconds(20)))
+        return false;
+    // The worker reads without pause and leaves the count at 0 while nothing has come.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (__atomic_load_n(&dlg.m_nRxChunkLen, __ATOMIC_ACQUIRE) == 0) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }

@@ -6,13 +6,32 @@
 #include <gtest/gtest.h>
 
 #include <QProgressBar>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/app/loader_dialog_fixture.h"
 #include "tools/devsim/line.h"
 #include "tools/devsim/simulator.h"
+
+// While it lives, a reader left waiting in the open of the FIFO at `path` (a program that
+// opens it without O_NONBLOCK) is let go after a few seconds: that program then reads an empty
+// file instead of hanging the test for good.
+class FifoUnblocker {
+public:
+    explicit FifoUnblocker(std::string path);
+    ~FifoUnblocker();
+    FifoUnblocker(const FifoUnblocker&) = delete;
+    FifoUnblocker& operator=(const FifoUnblocker&) = delete;
+
+private:
+    void Run();
+    std::string m_path;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 class DownloadDialog : public TestLoaderDialog {
 public:
@@ -74,6 +93,12 @@ protected:
     std::vector<std::vector<uint8_t>> HostFrames() const;
     // Sync bytes the device has received, over all downloads.
     int TotalSyncs() const;
+    // The device has written reply `number` of the last download.
+    bool ReplyWritten(int number) const;
+    // Handles no message until the device has written reply `number` and the receive worker
+    // has read it and waits in handing it over: the reply is then queued behind whatever the
+    // test does next on the UI thread.
+    bool HoldUntilTheWorkerHasReply(DownloadDialog& dlg, int number);
 
     std::string m_dir;
     std::unique_ptr<devsim::Simulator> m_device;

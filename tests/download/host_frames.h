@@ -1,4 +1,4 @@
-// The host frames a download must put on the wire, and checks of what the device received.
+// Checks of what the device received against the host frames a download must put on the wire.
 #ifndef KORVANE_TESTS_DOWNLOAD_HOST_FRAMES_H
 #define KORVANE_TESTS_DOWNLOAD_HOST_FRAMES_H
 
@@ -6,20 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/wire/host_frames.h"
+
 namespace hostframes {
-
-using Frame = std::vector<uint8_t>;
-using Frames = std::vector<Frame>;
-
-extern const Frame kSetup1;
-extern const Frame kSetup2;
-extern const Frame kRepeat;
-extern const Frame kPrepare;
-extern const Frame kFinish;
-
-constexpr size_t kHandshakeFrames = 8;  // setup1, setup2, five repeats, prepare
-constexpr size_t kDataFrameBytes = 142;
-constexpr size_t kBlockBytes = 128;
 
 // The image as the device stores it: zero bytes after the file's end, 5120 bytes in all.
 std::vector<uint8_t> Padded(std::vector<uint8_t> image);

@@ -1,6 +1,7 @@
 // Choosing the image: sizes accepted and rejected with their boxes, and a rejected choice that
 // leaves the earlier one in place, down to the bytes a start then sends.
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -93,9 +94,17 @@ INSTANTIATE_TEST_SUITE_P(
                  kYesNo}),
     [](const testing::TestParamInfo<SizeCase>& info) { return info.param.name; });
 
+// A FIFO of that name: opening it to read would wait for a writer, reading it would never end.
+std::string MakeFifo(const std::string& dir) {
+    std::string path = dir + "/fifo.bin";
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+    return path;
+}
+
 struct RejectedChoice {
     const char* name;
     std::function<std::string(const std::string& dir)> make;
+    const char* boxEnd;  // how the rejection's box text ends
 };
 
 // Named in test listings by its name alone.
@@ -114,11 +123,17 @@ TEST_P(RejectedChoiceKeepsTheEarlierFile, AndStartSendsTheEarlierFile) {
     std::vector<uint8_t> image = Pattern(700);
     std::string good = WriteImage(image, "good.bin");
     std::string rejected = MakeRejected();
+    FifoUnblocker unblocker(rejected);
     DownloadDialog dlg;
     RunModal(dlg, [&] {
         AddFile(dlg, good);
         AddFile(dlg, rejected);
         ASSERT_EQ(m_boxes->Boxes().size(), 1u) << "the rejection";
+        std::string text = m_boxes->Boxes()[0].text;
+        std::string end = GetParam().boxEnd;
+        EXPECT_TRUE(text.size() >= end.size() &&
+                    text.compare(text.size() - end.size(), end.size(), end) == 0)
+            << text;
         EXPECT_EQ(dlg.m_strImagePath.Std(), good);
         EXPECT_EQ(WindowText(dlg.m_staticFile.m_hWnd), "good.bin");
         EXPECT_TRUE(Enabled(dlg, IDC_BTN_START));
@@ -137,8 +152,12 @@ TEST_P(RejectedChoiceKeepsTheEarlierFile, AndStartSendsTheEarlierFile) {
 INSTANTIATE_TEST_SUITE_P(
     Choices, RejectedChoiceKeepsTheEarlierFile,
     testing::Values(
-        RejectedChoice{"Empty", [](const std::string& dir) { return MakeFileOfSize(dir, 0); }},
-        RejectedChoice{"TooLong", [](const std::string& dir) { return MakeFileOfSize(dir, 5121); }},
-        RejectedChoice{"Unopenable",
-                       [](const std::string& dir) { return MakeUnopenableFile(dir); }}),
+        RejectedChoice{"Empty", [](const std::string& dir) { return MakeFileOfSize(dir, 0); },
+                       "文件为空，请重新选择文件！"},
+        RejectedChoice{"TooLong", [](const std::string& dir) { return MakeFileOfSize(dir, 5121); },
+                       "文件太长，请重新选择文件！"},
+        RejectedChoice{"Unopenable", [](const std::string& dir) { return MakeUnopenableFile(dir); },
+                       "：无法访问该文件。"},
+        // Refused at once as no regular file, with the box of a file that cannot be opened.
+        RejectedChoice{"Fifo", MakeFifo, "：文件无效。"}),
     [](const testing::TestParamInfo<RejectedChoice>& info) { return info.param.name; });

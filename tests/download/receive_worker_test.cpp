@@ -2,8 +2,10 @@
 // and what ends it. The dialog records each chunk instead of answering it.
 #include <functional>
 #include <numeric>
+#include <set>
 #include <vector>
 
+#include "bench/process_usage.h"
 #include "tests/download/download_fixture.h"
 
 using testsupport::Pump;
@@ -38,6 +40,7 @@ class Worker {
 public:
     explicit Worker(ChunkRecordingDialog& dlg) : m_dlg(dlg) {
         EXPECT_EQ(dlg.m_port.Open(kRunSettings, 1), 0);
+        const std::set<pid_t> before = bench::LiveThreads();
         SetRunning(TRUE);
         m_thread = AfxBeginThread(ReceiveThreadProc, &dlg, THREAD_PRIORITY_NORMAL, 0,
                                   CREATE_SUSPENDED, nullptr);
@@ -46,6 +49,7 @@ public:
             return;
         m_thread->m_bAutoDelete = FALSE;
         m_thread->ResumeThread();
+        EXPECT_TRUE(PumpUntil([&] { return FindNewThread(before); }));
     }
     ~Worker() {
         SetRunning(FALSE);
@@ -55,21 +59,31 @@ public:
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
 
-    void SetRunning(BOOL running) {
-        __atomic_store_n(&m_dlg.m_bRunning, running, __ATOMIC_RELEASE);
-    }
+    void SetRunning(BOOL running) { InterlockedExchange(&m_dlg.m_bRunning, running); }
     // On the UI thread this wait goes on handling the worker's sends.
     bool Ended(DWORD timeoutMs) {
         return m_thread && ::WaitForSingleObject(m_thread->m_hThread, timeoutMs) == WAIT_OBJECT_0;
     }
+    // The processor time the worker has used so far.
+    double CpuMs() const { return bench::ThreadCpuMs(m_tid); }
     bool Active() {
         DWORD code = 0;
         return m_thread && ::GetExitCodeThread(m_thread->m_hThread, &code) && code == STILL_ACTIVE;
     }
 
 private:
+    // The worker's thread is the one that came with it.
+    bool FindNewThread(const std::set<pid_t>& before) {
+        for (pid_t tid : bench::LiveThreads()) {
+            if (before.count(tid) == 0)
+                m_tid = tid;
+        }
+        return m_tid != 0;
+    }
+
     ChunkRecordingDialog& m_dlg;
     CWinThread* m_thread = nullptr;
+    pid_t m_tid = 0;
 };
 
 Chunk Burst(size_t size) {
@@ -158,5 +172,37 @@ TEST_F(ReceiveWorker, LivesAsLongAsTheFlagIsSet) {
         EXPECT_EQ(dlg.Received().size(), 30u);
         worker.SetRunning(FALSE);
         EXPECT_TRUE(worker.Ended(5000));
+    });
+}
+
+// Waiting for the chip can last minutes: the worker must sleep meanwhile, not spin. Over a
+// second of a quiet line, and of a line whose device has gone, it uses far less than that
+// second of processor time (a spinning worker uses nearly all of it, even on a busy machine).
+TEST_F(ReceiveWorker, NeitherAQuietNorAHungUpLineKeepsItBusy) {
+    for (const bool hangUp : {false, true}) {
+        WithWorker([&](ChunkRecordingDialog& dlg, Worker& worker) {
+            if (hangUp)
+                m_line.reset();
+            const double before = worker.CpuMs();
+            Pump(1000);
+            EXPECT_LT(worker.CpuMs() - before, 200.0) << (hangUp ? "hung up" : "quiet");
+            EXPECT_TRUE(dlg.m_chunks.empty());
+            EXPECT_TRUE(worker.Active());
+            ASSERT_EQ(dlg.m_port.Close(), 0);
+            worker.SetRunning(FALSE);
+            EXPECT_TRUE(worker.Ended(5000));
+        });
+    }
+}
+
+// The worker sits in the port's wait for a first byte when the stop closes the port: the close
+// ends the wait, and the worker ends at its next look at the flag.
+TEST_F(ReceiveWorker, StopDuringTheWaitForAByteEndsIt) {
+    WithWorker([&](ChunkRecordingDialog& dlg, Worker& worker) {
+        Pump(100);
+        ASSERT_EQ(dlg.m_port.Close(), 0);
+        worker.SetRunning(FALSE);
+        EXPECT_TRUE(worker.Ended(5000));
+        EXPECT_TRUE(dlg.m_chunks.empty());
     });
 }

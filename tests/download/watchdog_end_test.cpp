@@ -7,6 +7,7 @@
 #include <functional>
 
 using namespace hostframes;
+using testsupport::PumpUntil;
 using testsupport::RunModal;
 
 namespace {
@@ -64,18 +65,31 @@ protected:
     bool m_startEnabledAtEnd = false;
 };
 
-// The device echoes the last block and then says nothing: the watchdog ends the run as a
-// success, and the closing frame never goes out.
-TEST_F(WatchdogEnd, SilentDeviceAfterTheLastEchoIsASuccess) {
+// The device confirmed the last block, but its line went away before the closing frame could
+// be written: a success all the same, reported by the watchdog with the shorter status text.
+TEST_F(WatchdogEnd, ClosingFrameThatCannotBeWrittenEndsAsASuccessByTheWatchdog) {
     devsim::Options options;
     options.final_frame = false;
     options.reply_delay = std::chrono::milliseconds(15);  // progress ticks between the blocks
+    options.stall.numbers = {48};                         // the last echo comes late
+    options.stall_time = std::chrono::milliseconds(300);
     std::vector<uint8_t> image = Pattern(1000);
+    StartDevice(options);
     DownloadDialog dlg;
-    RunUntilTheBox(options, dlg, image);
+    RunModal(dlg, [&] {
+        RecordProgress(dlg);
+        StartRun(dlg, image);
+        ASSERT_TRUE(PumpUntil([&] { return DataFramesOf(HostFrames()).size() == 40; }, 20000));
+        ASSERT_TRUE(HoldUntilTheWorkerHasReply(dlg, 48));
+        m_device->Stop();  // the line hangs up with the echo already read
+        ASSERT_TRUE(WaitForBox(1, kWatchdogEndMs));
+        m_statusAtEnd = StatusText(dlg);
+        m_timersAtEnd = LiveTimers(dlg);
+        m_startEnabledAtEnd = Enabled(dlg, IDC_BTN_START);
+    });
 
     ExpectEndedWith(dlg, "下载完成！", "下载完成！校验无误！");
-    ExpectHandshakeAndBlocksOnly(HostFrames(), image, 40);  // no closing frame
+    ExpectHandshakeAndBlocksOnly(HostFrames(), image, 40);  // the closing frame never arrived
     EXPECT_EQ(LastDownload().blocks_stored, 40);
     EXPECT_EQ(LastDownload().image, Padded(image));
     ExpectProgressFollowedTheBlocks();
@@ -126,5 +140,15 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, LastBlockNotConfirmed,
     testing::Values(
         UnconfirmedLastBlock{"Refused", [](devsim::Options& o) { o.refuse_blocks.numbers = {39}; }},
-        UnconfirmedLastBlock{"Damaged", [](devsim::Options& o) { o.bad_checksum.numbers = {48}; }}),
+        UnconfirmedLastBlock{"Damaged", [](devsim::Options& o) { o.bad_checksum.numbers = {48}; }},
+        // The refusal, then a copy of it in a later chunk: a further device frame does not make
+        // the refused block a confirmed one.
+        UnconfirmedLastBlock{"RefusedThenAnotherFrame",
+                             [](devsim::Options& o) {
+                                 o.refuse_blocks.numbers = {39};
+                                 o.doubled.numbers = {48};
+                                 o.split.numbers = {48};
+                                 o.split_at = 10;  // one whole frame, then its copy
+                                 o.split_gap = std::chrono::milliseconds(50);
+                             }}),
     [](const testing::TestParamInfo<UnconfirmedLastBlock>& info) { return info.param.name; });

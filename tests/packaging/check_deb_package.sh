@@ -80,6 +80,7 @@ check_file_list() {
     local expected actual
     expected=$(sort <<'EOF'
 755 usr/bin/korvane
+755 usr/bin/korvane-cli
 755 usr/bin/korvane-devsim
 644 usr/share/applications/korvane.desktop
 644 usr/share/icons/hicolor/16x16/apps/korvane.png

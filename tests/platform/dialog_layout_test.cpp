@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
@@ -33,9 +34,12 @@ QSize BaseUnitsOf(const QFont& font) {
     return QSize((letters + 26) / 52, metrics.height());
 }
 
+// Both corners of the item converted, so that edges shared in dialog units are shared in pixels.
 QRect PixelsOf(const win32::DialogItemTemplate& item, QSize base) {
-    return QRect(MulDiv(item.x, base.width(), 4), MulDiv(item.y, base.height(), 8),
-                 MulDiv(item.cx, base.width(), 4), MulDiv(item.cy, base.height(), 8));
+    QPoint topLeft(MulDiv(item.x, base.width(), 4), MulDiv(item.y, base.height(), 8));
+    QPoint end(MulDiv(item.x + item.cx, base.width(), 4),
+               MulDiv(item.y + item.cy, base.height(), 8));
+    return QRect(topLeft, end - QPoint(1, 1));
 }
 
 enum class Expected { PushButton, GroupBox, Label, Icon, ComboBox, Progress };
@@ -189,6 +193,59 @@ TEST_P(DialogLayout, NoControlLiesOutsideTheClientAreaAndClippedTextsAreReported
     for (const std::string& text : clipped) {
         std::cout << "[ NOTE     ] clipped in dialog " << GetParam() << ": " << text << "\n";
         RecordProperty("clipped", text);
+    }
+}
+
+// The pixels that differ between two pictures of the same size.
+QRect Difference(const QImage& a, const QImage& b) {
+    QRect ink;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y))
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink;
+}
+
+// Where a static shows `text`: its picture with the text against its picture without.
+QRect InkInStatic(HWND label, const char* text) {
+    ::SetWindowTextA(label, "");
+    QImage empty = testsupport::Widget(label)->grab().toImage();
+    ::SetWindowTextA(label, text);
+    return Difference(empty, testsupport::Widget(label)->grab().toImage());
+}
+
+// The height of `text` drawn in `font` with room all around: nothing cut.
+int FreeInkHeight(const QFont& font, const char* text) {
+    QFontMetrics metrics(font);
+    QImage blank(metrics.horizontalAdvance(QString::fromUtf8(text)) + 8, 3 * metrics.height(),
+                 QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    QImage written = blank;
+    QPainter painter(&written);
+    painter.setFont(font);
+    painter.drawText(QPoint(4, metrics.height() + metrics.ascent()), QString::fromUtf8(text));
+    painter.end();
+    return Difference(blank, written).height();
+}
+
+// A line of the dialog font, tall Chinese glyphs and Latin descenders, is shown whole inside each
+// static's frame: a status line of 10 units holds a line and a little, a plain label of 8 a line.
+TEST_P(DialogLayout, ALineOfTextIsShownWholeInsideEachStaticsFrame) {
+    const char* line = "串口gjpqy";
+    for (size_t i = 0; i < tpl.items.size(); ++i) {
+        if (KindOf(tpl.items[i]) != Expected::Label)
+            continue;
+        auto* label = qobject_cast<QLabel*>(Control(i));
+        QRect inside = label->contentsRect();
+        QRect ink = InkInStatic(children[i], line);
+        ASSERT_FALSE(ink.isEmpty()) << "item " << i << " shows nothing";
+        EXPECT_TRUE(inside.contains(ink)) << "item " << i << " draws over its frame";
+        EXPECT_EQ(ink.height(), FreeInkHeight(label->font(), line))
+            << "item " << i << " (id " << tpl.items[i].id << ") cuts its text: rows " << ink.top()
+            << " to " << ink.bottom() << " shown, the inside of its frame is rows " << inside.top()
+            << " to " << inside.bottom();
     }
 }
 

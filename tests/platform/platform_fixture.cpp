@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <chrono>
 
-#include "platform/win32/user/controls.h"
+#include "platform/win32/user/dialog_window.h"
 #include "platform/win32/resources/resources.h"
 #include "tests/support/modal_driver.h"
 

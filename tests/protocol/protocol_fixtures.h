@@ -4,21 +4,22 @@
 #ifndef KORVANE_TESTS_PROTOCOL_PROTOCOL_FIXTURES_H
 #define KORVANE_TESTS_PROTOCOL_PROTOCOL_FIXTURES_H
 
+#include <utility>
 #include <vector>
 
 #include "protocol/LoaderProtocol.h"
+#include "tests/wire/host_frames.h"
 
 namespace protocol_fixtures {
 
 using Bytes = std::vector<BYTE>;
 
 // The host's command frames, byte for byte.
-inline const Bytes kSetup1Frame = {0x46, 0xB9, 0x6A, 0x00, 0x0C, 0x8F, 0x80,
-                                   0xFD, 0x00, 0x00, 0x00, 0x83, 0x05, 0x16};
-inline const Bytes kSetup2Frame = {0x46, 0xB9, 0x6A, 0x00, 0x08, 0x8E, 0x80, 0xFD, 0x7D, 0x16};
-inline const Bytes kRepeatFrame = {0x46, 0xB9, 0x6A, 0x00, 0x06, 0x80, 0xF0, 0x16};
-inline const Bytes kPrepareFrame = {0x46, 0xB9, 0x6A, 0x00, 0x06, 0x84, 0xF4, 0x16};
-inline const Bytes kFinishFrame = {0x46, 0xB9, 0x6A, 0x00, 0x06, 0x82, 0xF2, 0x16};
+inline const Bytes& kSetup1Frame = hostframes::kSetup1;
+inline const Bytes& kSetup2Frame = hostframes::kSetup2;
+inline const Bytes& kRepeatFrame = hostframes::kRepeat;
+inline const Bytes& kPrepareFrame = hostframes::kPrepare;
+inline const Bytes& kFinishFrame = hostframes::kFinish;
 
 inline BYTE SumOf(const BYTE* pBytes, size_t nCount) {
     unsigned nSum = 0;
@@ -65,23 +66,7 @@ inline int Parse(CLoaderProtocol& engine, const Bytes& bytes) {
 
 // The data frame for a block: nAddress big-endian, the payload padded with zeros to 128 bytes.
 inline Bytes ExpectedDataFrame(DWORD nAddress, Bytes payload) {
-    Bytes frame = {0x46,
-                   0xB9,
-                   0x6A,
-                   0x00,
-                   0x8C,
-                   0x00,
-                   static_cast<BYTE>(nAddress >> 24),
-                   static_cast<BYTE>(nAddress >> 16),
-                   static_cast<BYTE>(nAddress >> 8),
-                   static_cast<BYTE>(nAddress),
-                   0x00,
-                   0x80};
-    payload.resize(128, 0x00);
-    frame.insert(frame.end(), payload.begin(), payload.end());
-    frame.push_back(static_cast<BYTE>(SumOf(frame.data(), frame.size()) + 1));
-    frame.push_back(0x16);
-    return frame;
+    return hostframes::DataFrameAt(nAddress, std::move(payload));
 }
 
 // Resets the engine and walks it along the normal handshake, answering every frame with Ack(),

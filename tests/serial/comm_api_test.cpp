@@ -270,7 +270,7 @@ TEST(CommTransferTest, ReadTakesQueuedBytesAndCompletesTheRecord) {
     BYTE buffer[100];
     DWORD got = 99;
     EXPECT_TRUE(ReadFile(port.Get(), buffer, sizeof buffer, &got, &record));
-    EXPECT_EQ(got, 0u) << "an empty queue reads nothing, at once";
+    EXPECT_EQ(got, 0u) << "an empty queue reads nothing";
 
     ASSERT_TRUE(pty.Send({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     ASSERT_TRUE(WaitForQueued(port.Get(), 10));
@@ -285,6 +285,56 @@ TEST(CommTransferTest, ReadTakesQueuedBytesAndCompletesTheRecord) {
     ASSERT_TRUE(ReadFile(port.Get(), buffer, sizeof buffer, &got, &record));
     EXPECT_EQ(std::vector<BYTE>(buffer, buffer + got), (std::vector<BYTE>{5, 6, 7, 8, 9, 10}));
     CloseHandle(record.hEvent);
+}
+
+// A loop of reads on a quiet line sleeps in the port's short wait instead of spinning, and the
+// byte that ends the quiet comes through.
+TEST(CommTransferTest, ReadsOfAQuietLineWaitInsteadOfSpinning) {
+    PtyPair pty(7);
+    Port port("COM7");
+    ASSERT_TRUE(port.IsValid());
+    const HANDLE handle = port.Get();
+    std::atomic<int> reads{0};
+    std::vector<BYTE> received;
+    std::thread reader([&] {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (received.empty() && std::chrono::steady_clock::now() < giveUp) {
+            BYTE buffer[16];
+            DWORD got = 0;
+            ReadFile(handle, buffer, sizeof buffer, &got, nullptr);
+            received.assign(buffer, buffer + got);
+            ++reads;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int readsWhileQuiet = reads;
+    ASSERT_TRUE(pty.Send({0x46}));
+    reader.join();
+    EXPECT_EQ(received, std::vector<BYTE>{0x46});
+    EXPECT_LT(readsWhileQuiet, 300) << "one read per millisecond or more is a spin";
+}
+
+// The reader waits for a byte that never comes; closing the port ends its wait.
+TEST(CommTransferTest, CloseEndsAReadThatWaits) {
+    PtyPair pty(7);
+    Port port("COM7");
+    ASSERT_TRUE(port.IsValid());
+    const HANDLE handle = port.Get();
+    std::atomic<bool> started{false};
+    DWORD error = 0;
+    std::thread reader([&] {
+        BYTE buffer[16];
+        DWORD got = 0;
+        started = true;
+        while (ReadFile(handle, buffer, sizeof buffer, &got, nullptr)) {
+        }
+        error = GetLastError();
+    });
+    while (!started)
+        std::this_thread::yield();
+    EXPECT_TRUE(port.Close());
+    reader.join();
+    EXPECT_TRUE(error == ERROR_OPERATION_ABORTED || error == ERROR_INVALID_HANDLE) << error;
 }
 
 TEST(CommTransferTest, WriteSendsEveryByteValueAndReportsTheCount) {

@@ -146,6 +146,33 @@ TEST(SerialLineTransferTest, WriteStopsAtItsDeadline) {
     EXPECT_LT(sent, lots.size());
 }
 
+// Nobody reads the other end: queued writes take what fits, then nothing, and never wait; the
+// bytes they took all go out once the other end reads; a hung-up line says so.
+TEST(SerialLineTransferTest, QueuedWritesTakeWhatFitsAndNeverWait) {
+    PtyPair pty(7);
+    auto line = OpenLine(pty.SlavePath());
+    ASSERT_NE(line, nullptr);
+    const std::vector<BYTE> chunk(4096, 0x42);
+    size_t taken = 0;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < 1000; ++i) {
+        size_t sent = 99;
+        ASSERT_TRUE(line->WriteQueued(chunk.data(), chunk.size(), &sent).ok());
+        taken += sent;
+        if (sent == 0)
+            break;
+    }
+    EXPECT_LT(MsSince(start), 2000.0) << "no write waited for room";
+    ASSERT_GT(taken, 0u);
+    ASSERT_LT(taken, 1000 * chunk.size()) << "the queue filled up at some point";
+    EXPECT_EQ(pty.Receive(taken).size(), taken);
+    pty.CloseMaster();
+    size_t sent = 99;
+    EXPECT_EQ(line->WriteQueued(chunk.data(), 1, &sent).error, Error::kHungUp);
+    EXPECT_EQ(sent, 0u);
+    EXPECT_TRUE(line->IsHungUp());
+}
+
 TEST(SerialLineWaitTest, EachWayAWaitEnds) {
     const struct {
         const char* what;

@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -39,18 +38,6 @@ INT_PTR RunModal(CDialog& dlg, const std::function<void()>& script) {
 
 void Pump(int ms) {
     QTest::qWait(ms);
-}
-
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QTest::qWait(1);
-    }
-    return true;
 }
 
 BoxWatcher::BoxWatcher(std::string answer) : m_answer(std::move(answer)) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/win32/api/windef.h"
+#include "tools/pump/pump_until.h"
 
 class CDialog;
 
@@ -23,8 +24,7 @@ INT_PTR RunModal(CDialog& dlg, const std::function<void()>& script);
 
 // Processes events for `ms` milliseconds (inside whatever loop runs).
 void Pump(int ms);
-// Processes events until `done` holds or `timeoutMs` pass; returns done().
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+using pump::PumpUntil;
 
 struct BoxRecord {
     std::string title;

@@ -116,6 +116,8 @@ const std::vector<Flag>& FlagTable() {
          DEVSIM_SET(ParseSelection(value, kMaxReplyNumber, &o->simulator.split, error))},
         {"--split-bytes", "N", "size of a piece (default 4)",
          DEVSIM_SET(ParseInt(value, 1, 1024, &o->simulator.split_bytes, error))},
+        {"--split-at", "N", "cut each of them in two after N bytes instead",
+         DEVSIM_SET(ParseInt(value, 1, 1024, &o->simulator.split_at, error))},
         {"--split-gap", "MS", "gap between two pieces (default 5)",
          DEVSIM_SET(ParseMs(value, &o->simulator.split_gap, error))},
         {"--double", "LIST", "write replies LIST twice in one write",
@@ -136,6 +138,10 @@ const std::vector<Flag>& FlagTable() {
          DEVSIM_SET(ParseSelection(value, kMaxReplyNumber, &o->simulator.greet_again, error))},
         {"--silent-after", "N", "send no reply numbered above N (0: only the greeting)",
          DEVSIM_SET(ParseInt(value, 0, kMaxReplyNumber, &o->simulator.silent_after, error))},
+        {"--stall", "LIST", "hold replies LIST back for the stall time, then send them",
+         DEVSIM_SET(ParseSelection(value, kMaxReplyNumber, &o->simulator.stall, error))},
+        {"--stall-time", "MS", "how long a stalled reply is held back (default 11000)",
+         DEVSIM_SET(ParseMs(value, &o->simulator.stall_time, error))},
         {"--no-final-frame", nullptr, "send nothing after the last echo",
          DEVSIM_SET((o->simulator.final_frame = false, true))},
         {"--final-delay", "MS", "wait MS before the frame after the last echo (default 100)",
@@ -192,6 +198,8 @@ constexpr char kHelpNumbering[] =
     "first. Blocks are numbered 0-39 (address / 128). The closing frame gets no answer.\n"
     "A greeting sent again makes the host start over with setup1; the device then\n"
     "expects only the repeats still missing from the five, as the host keeps its count.\n"
+    "In place of the last echo it carries the last block's sum, and the host closes.\n"
+    "A stalled reply goes out late, whatever the host did meanwhile.\n"
     "\n"
     "A download begins with the first byte after the line opens and ends with the closing\n"
     "frame, when the host closes the pty, or when sync bytes come after a second of\n"

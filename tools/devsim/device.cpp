@@ -256,7 +256,11 @@ void Device::Reply(const FrameVerdict& verdict, double now_ms, Plan* plan) {
 
 Device::Answer Device::Compose(const FrameVerdict& verdict, int number) {
     if (options_.greet_again.Contains(number)) {
-        RestartHandshake(&state_.expect);
+        // In place of the last echo the greeting still carries the block's sum, which confirms
+        // the block: the host may close then instead of starting over.
+        if (state_.expect.stage != Stage::kFinish) {
+            RestartHandshake(&state_.expect);
+        }
         return {"greeting", GreetingFrame(state_.last_sum), {}};
     }
     if (verdict.block < 0) {

@@ -47,12 +47,15 @@ struct Options {
     Selection bad_end;           // replies whose end byte is not 0x16
     Selection split;             // replies written in pieces
     int split_bytes = 4;
+    int split_at = 0;  // when not 0: two pieces, cut after this many bytes, instead
     std::chrono::milliseconds split_gap{5};
     Selection doubled;  // replies written twice in one write
     Selection noisy;    // replies preceded by the noise bytes in the same write
     Bytes noise = {0x00, 0xFF, 0x55, 0xAA};
     Selection greet_again;  // replies replaced by the greeting: the host starts over
     int silent_after = -1;  // no reply numbered above this; -1: never silent
+    Selection stall;        // replies held back for stall_time, then sent: a busy loader
+    std::chrono::milliseconds stall_time{11000};
 
     // After the last echo, one more frame so that the host sends its closing frame; left out
     // when the host has sent something by then.

@@ -8,7 +8,16 @@ namespace {
 
 constexpr uint8_t kDamagedEnd = 0x00;
 
-std::vector<Bytes> SplitIntoPieces(const Bytes& bytes, size_t piece_bytes) {
+// Two pieces when cut_at is not 0 and falls inside the bytes; pieces of piece_bytes otherwise.
+std::vector<Bytes> SplitIntoPieces(const Bytes& bytes, size_t piece_bytes, size_t cut_at) {
+    if (cut_at > 0) {
+        const size_t cut = std::min(cut_at, bytes.size());
+        std::vector<Bytes> pieces{Bytes(bytes.begin(), bytes.begin() + cut)};
+        if (cut < bytes.size()) {
+            pieces.emplace_back(bytes.begin() + cut, bytes.end());
+        }
+        return pieces;
+    }
     std::vector<Bytes> pieces;
     for (size_t offset = 0; offset < bytes.size(); offset += piece_bytes) {
         const size_t end = std::min(bytes.size(), offset + piece_bytes);
@@ -40,9 +49,11 @@ ReplyStep ShapeReply(const Options& options, int number, const std::string& kind
         written.insert(written.end(), frame.begin(), frame.end());
     }
 
-    step.delay = delay;
+    step.delay = delay + (options.stall.Contains(number) ? options.stall_time
+                                                         : std::chrono::milliseconds(0));
     const bool split = options.split.Contains(number) && options.split_bytes > 0;
-    step.pieces = split ? SplitIntoPieces(written, static_cast<size_t>(options.split_bytes))
+    step.pieces = split ? SplitIntoPieces(written, static_cast<size_t>(options.split_bytes),
+                                          static_cast<size_t>(std::max(options.split_at, 0)))
                         : std::vector<Bytes>{written};
     step.gap = split ? options.split_gap : std::chrono::milliseconds(0);
     step.record.number = number;

@@ -142,6 +142,17 @@ Status Line::Write(const void* data, std::size_t length, const Deadline& deadlin
     });
 }
 
+Status Line::WriteQueued(const void* data, std::size_t length, std::size_t* sent) {
+    *sent = 0;
+    return Guarded([&](int fd) {
+        const Status status =
+            WriteAvailable(fd, static_cast<const unsigned char*>(data), length, sent);
+        if (status.error == Error::kHungUp)
+            m_bHungUp.store(true, std::memory_order_release);
+        return status;
+    });
+}
+
 Status Line::QueuedInput(std::size_t* bytes) {
     *bytes = 0;
     return Guarded([&](int fd) { return QueueCount(fd, FIONREAD, bytes); });

@@ -47,15 +47,13 @@ Status WriteAll(int fd, int abortFd, const unsigned char* data, std::size_t leng
                 const Deadline& deadline, std::size_t* written) {
     *written = 0;
     while (*written < length) {
-        const ssize_t n = write(fd, data + *written, length - *written);
-        if (n > 0) {
-            *written += static_cast<std::size_t>(n);
+        std::size_t taken = 0;
+        const Status status = WriteAvailable(fd, data + *written, length - *written, &taken);
+        if (!status.ok())
+            return status;
+        *written += taken;
+        if (taken > 0)
             continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN)
-            return WriteFailure(errno);
         const Status wait = WaitWritable(fd, abortFd, deadline);
         if (!wait.ok())
             return wait;
@@ -97,6 +95,21 @@ void DropUnsent(int fd, std::size_t* sent) {
 }
 
 }  // namespace
+
+Status WriteAvailable(int fd, const unsigned char* data, std::size_t length, std::size_t* written) {
+    *written = 0;
+    for (;;) {
+        const ssize_t n = write(fd, data, length);
+        if (n >= 0) {
+            *written = static_cast<std::size_t>(n);
+            return Status{};
+        }
+        if (errno == EAGAIN)
+            return Status{};  // the output queue is full
+        if (errno != EINTR)
+            return WriteFailure(errno);
+    }
+}
 
 Status WriteAndDrain(int fd, int abortFd, const unsigned char* data, std::size_t length,
                      const Deadline& deadline, std::size_t* sent) {

@@ -11,6 +11,10 @@
 
 namespace serial_line {
 
+// Hands the driver as many bytes as its output queue takes now, without waiting: *written is 0
+// when the queue is full.
+Status WriteAvailable(int fd, const unsigned char* data, std::size_t length, std::size_t* written);
+
 // Writes all of data, then waits until the driver's output queue is empty. At the deadline the
 // bytes still queued are dropped and *sent tells how many went out. A readable abortFd ends the
 // write with kAborted.

@@ -113,8 +113,11 @@ BOOL SetCommState(HANDLE port, LPDCB dcb);
 // Fills the queue counts. Line errors are not tracked: *errors is always 0.
 BOOL ClearCommError(HANDLE port, LPDWORD errors, LPCOMSTAT status);
 
-// Takes up to `count` bytes already received; never waits. A hung-up line reads 0 bytes. A read
-// that overlaps CloseHandle of its port reports 0 bytes with ERROR_OPERATION_ABORTED.
+// Takes up to `count` bytes already received, at once when any are queued. With none queued it
+// first waits a little (about 10 ms) for one to arrive or for CloseHandle, so that a loop of
+// reads does not spin; it never waits for more bytes than have arrived. A hung-up line reads 0
+// bytes. A read that overlaps CloseHandle of its port reports 0 bytes with
+// ERROR_OPERATION_ABORTED.
 BOOL ReadFile(HANDLE port, LPVOID buffer, DWORD count, LPDWORD done, LPOVERLAPPED overlapped);
 // Returns once every byte has left the output queue, or at the write deadline with the count of
 // bytes sent by then (the rest is dropped); TRUE either way. A hung-up line fails.

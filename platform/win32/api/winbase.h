@@ -53,6 +53,14 @@ BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 // The program's module: its resources, which the program names at start-up.
 HMODULE GetModuleHandleA(LPCSTR moduleName);  // only the program's own (null) is known
 
+// Interlocked operations: atomic, each a full barrier. An exchange or compare-exchange returns
+// the value before; a compare-exchange of a value with itself reads it.
+LONG InterlockedExchange(LONG volatile* target, LONG value);
+LONG InterlockedCompareExchange(LONG volatile* destination, LONG exchange, LONG comparand);
+PVOID InterlockedExchangePointer(PVOID volatile* target, PVOID value);
+PVOID InterlockedCompareExchangePointer(PVOID volatile* destination, PVOID exchange,
+                                        PVOID comparand);
+
 void Sleep(DWORD milliseconds);
 DWORD GetTickCount();
 DWORD GetCurrentThreadId();

@@ -23,6 +23,7 @@ using LPCSTR = const char*;
 using LPTSTR = char*;
 using LPCTSTR = const char*;
 using LPVOID = void*;
+using PVOID = void*;
 using LPCVOID = const void*;
 using LPBYTE = BYTE*;
 using LPDWORD = DWORD*;

@@ -57,7 +57,6 @@
 
 // Button notifications and messages
 #define BN_CLICKED 0
-#define BM_CLICK 0x00F5
 
 // Combo box messages
 #define CB_ERR (-1)
@@ -66,7 +65,6 @@
 #define CB_GETLBTEXT 0x0148
 #define CB_GETLBTEXTLEN 0x0149
 #define CB_ADDSTRING 0x0143
-#define CB_RESETCONTENT 0x014B
 #define CB_SETCURSEL 0x014E
 #define CB_SHOWDROPDOWN 0x014F
 #define CB_GETDROPPEDSTATE 0x0157

@@ -15,6 +15,16 @@ serial_line::Deadline WriteDeadline(const COMMTIMEOUTS& timeouts, DWORD length) 
                                           timeouts.WriteTotalTimeoutConstant);
 }
 
+// The timeouts the program sets (MAXDWORD, 0, 0) ask for a read that returns at once with what
+// has arrived; how the driver finds out that nothing has is its own affair. With nothing queued
+// it first waits in poll() for a byte, the close or this bound, so that a caller reading in a
+// loop sleeps instead of spinning a processor; a byte ends the wait at once.
+constexpr int kIdleReadWaitMs = 10;
+
+bool EndsTheRead(serial_line::Error waited) {
+    return waited == serial_line::Error::kAborted || waited == serial_line::Error::kClosed;
+}
+
 }  // namespace
 
 ComPort::ComPort(std::unique_ptr<serial_line::Line> line, int otherFd)
@@ -34,6 +44,10 @@ bool ComPort::OnClose() {
 }
 
 BOOL ComPort::Read(BYTE* buffer, DWORD count, DWORD* done) {
+    *done = 0;
+    const serial_line::Status waited = m_line->WaitForInput(kIdleReadWaitMs);
+    if (EndsTheRead(waited.error))
+        return Succeeded(waited);
     std::size_t got = 0;
     const serial_line::Status status = m_line->ReadQueued(buffer, count, &got);
     *done = static_cast<DWORD>(got);  // 0: nothing queued, or the line hung up

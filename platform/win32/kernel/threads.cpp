@@ -13,6 +13,9 @@
 namespace win32 {
 namespace {
 
+// ResumeThread's answer for a handle that is not a thread's.
+constexpr DWORD kResumeFailed = static_cast<DWORD>(-1);
+
 class ThreadObject : public KernelObject {
 public:
     ThreadObject(LPTHREAD_START_ROUTINE start, LPVOID parameter)
@@ -116,7 +119,7 @@ DWORD ResumeThread(HANDLE handle) {
     auto thread = win32::FindKernelObjectAs<win32::ThreadObject>(handle);
     if (!thread) {
         SetLastError(ERROR_INVALID_HANDLE);
-        return static_cast<DWORD>(-1);
+        return win32::kResumeFailed;
     }
     thread->Start(thread);
     return 1;

@@ -1,4 +1,6 @@
 // Messages understood by the built-in controls.
+#include "platform/win32/user/control_procs.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
@@ -7,11 +9,15 @@
 #include <QPushButton>
 
 #include "platform/win32/api/commctrl.h"
-#include "platform/win32/user/controls.h"
+#include "platform/win32/user/com_port_items.h"
 #include "platform/win32/user/text_util.h"
 
 namespace win32 {
 namespace {
+
+// What a control's own procedure answers for a message it leaves to the common one; no message
+// of the kind has a negative result below CB_ERR.
+constexpr LRESULT kNotHandled = -2;
 
 // Sorted combo boxes insert before the first item that compares greater, ignoring case.
 int SortedInsertIndex(QComboBox* combo, const QString& text) {
@@ -33,6 +39,7 @@ LRESULT ComboProc(WindowRecord& record, QComboBox* combo, UINT msg, WPARAM wPara
             // until told to, so CB_GETCURSEL stays CB_ERR.
             if (!hadSelection)
                 combo->setCurrentIndex(-1);
+            WatchComPortItem(combo, index);
             return index;
         }
         case CB_SETCURSEL: {
@@ -59,9 +66,6 @@ LRESULT ComboProc(WindowRecord& record, QComboBox* combo, UINT msg, WPARAM wPara
             return CopyToApi(combo->itemText(index), reinterpret_cast<LPSTR>(lParam),
                              text.size() + 1);
         }
-        case CB_RESETCONTENT:
-            combo->clear();
-            return 0;
         case CB_SHOWDROPDOWN:
             if (wParam)
                 combo->showPopup();
@@ -71,7 +75,7 @@ LRESULT ComboProc(WindowRecord& record, QComboBox* combo, UINT msg, WPARAM wPara
         case CB_GETDROPPEDSTATE:
             return combo->view() && combo->view()->isVisible();
         default:
-            return -2;  // not a combo message
+            return kNotHandled;
     }
 }
 
@@ -84,26 +88,15 @@ LRESULT ProgressProc(QProgressBar* bar, UINT msg, WPARAM wParam, LPARAM lParam) 
         }
         case PBM_GETPOS:
             return bar->value();
-        case PBM_DELTAPOS: {
-            int previous = bar->value();
-            bar->setValue(
-                qBound(bar->minimum(), previous + static_cast<int>(wParam), bar->maximum()));
-            return previous;
-        }
         case PBM_SETRANGE: {
             LRESULT previous = MAKELPARAM(bar->minimum(), bar->maximum());
             bar->setRange(LOWORD(lParam), HIWORD(lParam));
             return previous;
         }
-        case PBM_SETRANGE32: {
-            LRESULT previous = MAKELPARAM(bar->minimum(), bar->maximum());
-            bar->setRange(static_cast<int>(wParam), static_cast<int>(lParam));
-            return previous;
-        }
         case PBM_GETRANGE:
             return wParam ? bar->minimum() : bar->maximum();
         default:
-            return -2;
+            return kNotHandled;
     }
 }
 
@@ -152,10 +145,6 @@ LRESULT CommonProc(WindowRecord& record, UINT msg, WPARAM wParam, LPARAM lParam)
                              static_cast<int>(wParam));
         case WM_GETTEXTLENGTH:
             return WidgetText(record).toUtf8().size();
-        case BM_CLICK:
-            if (record.kind == WindowKind::PushButton)
-                static_cast<QPushButton*>(record.widget.data())->click();
-            return 0;
         default:
             return 0;
     }
@@ -166,7 +155,7 @@ LRESULT CommonProc(WindowRecord& record, UINT msg, WPARAM wParam, LPARAM lParam)
 LRESULT DefControlProc(WindowRecord& record, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!record.widget)
         return 0;
-    LRESULT result = -2;
+    LRESULT result = kNotHandled;
     if (record.kind == WindowKind::ComboBox) {
         result =
             ComboProc(record, static_cast<QComboBox*>(record.widget.data()), msg, wParam, lParam);
@@ -174,7 +163,7 @@ LRESULT DefControlProc(WindowRecord& record, UINT msg, WPARAM wParam, LPARAM lPa
         result =
             ProgressProc(static_cast<QProgressBar*>(record.widget.data()), msg, wParam, lParam);
     }
-    return result != -2 ? result : CommonProc(record, msg, wParam, lParam);
+    return result != kNotHandled ? result : CommonProc(record, msg, wParam, lParam);
 }
 
 }  // namespace win32

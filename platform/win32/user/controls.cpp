@@ -63,8 +63,13 @@ QWidget* MakeWidget(WindowKind kind, const DialogItemTemplate& item, QWidget* pa
             auto* label = new QLabel(text, parent);
             label->setTextFormat(Qt::PlainText);
             label->setAlignment(StaticAlignment(item.style));
-            if (item.style & SS_SUNKEN)
+            // A static draws its text from the corner inside its frame; Qt's default indent
+            // for a framed label would push a 10-unit status line's glyphs onto its bottom edge.
+            label->setIndent(0);
+            if (item.style & SS_SUNKEN) {
                 label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+                label->setContentsMargins(2, 0, 2, 0);  // the text clear of the frame's sides
+            }
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
             return label;
         }
@@ -89,7 +94,7 @@ QWidget* MakeWidget(WindowKind kind, const DialogItemTemplate& item, QWidget* pa
 
 void PlaceWidget(QWidget* widget, WindowKind kind, const DialogItemTemplate& item,
                  const DialogUnits& units) {
-    QRect rect(units.X(item.x), units.Y(item.y), units.X(item.cx), units.Y(item.cy));
+    QRect rect = units.Rect(item.x, item.y, item.cx, item.cy);
     if (kind == WindowKind::ComboBox) {
         // The template's height is that of the dropped-down list; the box itself is one line.
         auto* combo = static_cast<QComboBox*>(widget);

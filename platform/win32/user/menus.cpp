@@ -4,8 +4,15 @@
 
 #include <QMenu>
 
-#include "platform/win32/user/controls.h"
+#include "platform/win32/user/window_table.h"
 #include "platform/win32/user/text_util.h"
+
+namespace {
+
+// What the menu calls answer for an item that does not exist.
+constexpr UINT kNoSuchItem = static_cast<UINT>(-1);
+
+}  // namespace
 
 namespace win32 {
 
@@ -70,7 +77,7 @@ int GetMenuItemCount(HMENU hMenu) {
 
 UINT GetMenuItemID(HMENU hMenu, int nPos) {
     if (!hMenu || nPos < 0 || nPos >= static_cast<int>(hMenu->items.size()))
-        return static_cast<UINT>(-1);
+        return kNoSuchItem;
     const auto& item = hMenu->items[static_cast<size_t>(nPos)];
     return (item.flags & MF_SEPARATOR) ? 0 : static_cast<UINT>(item.id);
 }
@@ -90,7 +97,7 @@ static const HMENU__::Item* FindItem(HMENU hMenu, UINT uId, UINT flags) {
 
 UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags) {
     const HMENU__::Item* item = FindItem(hMenu, uId, uFlags);
-    return item ? item->flags : static_cast<UINT>(-1);
+    return item ? item->flags : kNoSuchItem;
 }
 
 int GetMenuStringA(HMENU hMenu, UINT uIDItem, LPSTR buffer, int cchMax, UINT flags) {

@@ -2,6 +2,7 @@
 #ifndef KORVANE_PLATFORM_WIN32_MENUS_H
 #define KORVANE_PLATFORM_WIN32_MENUS_H
 
+#include <QPoint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ namespace win32 {
 // The system menu a dialog starts with: the commands the window supports. The window record
 // holds it and frees it with the window.
 std::unique_ptr<HMENU__> CreateSystemMenu(DWORD style);
+// The system menu of a window, shown as a popup at a global position.
+void ShowSystemMenu(HWND hwnd, const QPoint& globalPos);
 
 }  // namespace win32
 

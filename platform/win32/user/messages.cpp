@@ -3,7 +3,9 @@
 #include <QEvent>
 #include <QPointer>
 
-#include "platform/win32/user/controls.h"
+#include "platform/win32/user/control_procs.h"
+#include "platform/win32/user/dialog_window.h"
+#include "platform/win32/user/messages.h"
 #include "platform/win32/user/send_queue.h"
 #include "platform/win32/user/window_table.h"
 #include "platform/win32/api/winuser.h"

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "platform/win32/resources/resources.h"
-#include "platform/win32/user/controls.h"
+#include "platform/win32/user/dialog_window.h"
 
 namespace {
 

@@ -1,9 +1,19 @@
 // BeginPaint, DrawIcon and the metrics the program asks for.
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QScreen>
+#include <memory>
 
 #include "platform/win32/user/icons.h"
 #include "platform/win32/user/window_table.h"
+
+struct HDC__ {
+    HWND hwnd = nullptr;
+    QImage scratch;  // painting outside a paint event lands here, unseen
+    std::unique_ptr<QPainter> owned;
+    QPainter* painter = nullptr;
+};
 
 HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT ps) {
     win32::WindowRecord* record = win32::FindWindowRecord(hWnd);

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/win32/resources/resources.h"
 #include "platform/win32/user/icons.h"
 #include "platform/win32/user/text_util.h"
 
@@ -56,14 +57,6 @@ QIcon DecodeIconFile(const std::vector<BYTE>& bytes) {
 }
 
 }  // namespace
-
-QIcon IconOf(HICON icon) {
-    return icon ? icon->icon : QIcon();
-}
-
-QPixmap IconPixmap(HICON icon, int size) {
-    return icon ? icon->icon.pixmap(QSize(size, size)) : QPixmap();
-}
 
 }  // namespace win32
 

@@ -8,7 +8,7 @@
 
 #include "platform/win32/api/winmain.h"
 #include "platform/win32/kernel/ui_thread_wait.h"
-#include "platform/win32/user/controls.h"
+#include "platform/win32/user/messages.h"
 #include "platform/win32/user/key_router.h"
 #include "platform/win32/user/message_filters.h"
 #include "platform/win32/user/send_queue.h"

@@ -1,7 +1,7 @@
 // Window operations: existence, visibility, enabling, texts, ids, sizes, destruction.
 #include <QTimer>
 
-#include "platform/win32/user/controls.h"
+#include "platform/win32/user/window_table.h"
 #include "platform/win32/user/send_queue.h"
 #include "platform/win32/user/text_util.h"
 

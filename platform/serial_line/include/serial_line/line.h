@@ -83,6 +83,10 @@ public:
     // tells how many went out: all of them with kNone; with kTimedOut those sent by the
     // deadline (the rest is dropped); kHungUp, kAborted or kIo otherwise.
     Status Write(const void* data, std::size_t length, const Deadline& deadline, std::size_t* sent);
+    // Hands the driver as many bytes as its output queue takes now, without waiting and without
+    // the drain: *sent is 0 when the queue is full. For callers that poll() the descriptor for
+    // POLLOUT and keep the rest themselves, so that one slow line holds up no other.
+    Status WriteQueued(const void* data, std::size_t length, std::size_t* sent);
 
     // Bytes received and not yet read; bytes written and not yet sent.
     Status QueuedInput(std::size_t* bytes);

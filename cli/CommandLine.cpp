@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: MIT
+#include "cli/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "cli/ExitCodes.h"
+#include "cli/Display.h"
+
+namespace cli {
+namespace {
+
+constexpr char kIntro[] =
+    "Writes a firmware image into microcontrollers through their serial boot loader, one "
+    "board or many at once.";
+
+constexpr char kFlashIntro[] =
+    "Flash IMAGE (a raw .bin of 1 to 5120 bytes, or Intel HEX) into the board on each PORT, "
+    "all at once.";
+
+constexpr char kPortHelp[] =
+    "serial port of a board: /dev/ttyUSB0, /dev/serial/by-id/..., COMn, usb:VID:PID[:SERIAL] "
+    "or usb:SERIAL; repeat for more boards";
+
+struct FlashArguments {
+    std::string reset;
+    bool resetInvert = false;
+    double waitSeconds = 0;
+};
+
+void AddFlash(CLI::App& app, Command* command, FlashArguments* arguments) {
+    CLI::App* flash = app.add_subcommand("flash", kFlashIntro);
+    FlashOptions& options = command->flash;
+    flash->add_option("IMAGE", options.image, "the image file (.bin, .hex, .ihx)")->required();
+    flash->add_option("-p,--port", options.ports, kPortHelp)
+        ->required()
+        ->allow_extra_args(false)
+        ->type_name("PORT");
+    flash
+        ->add_option("--reset", arguments->reset,
+                     "pulse DTR or RTS for MS milliseconds (default 100) before syncing, for "
+                     "boards whose power or reset hangs on that line")
+        ->type_name("dtr|rts[:MS]");
+    flash->add_flag("--reset-invert", arguments->resetInvert,
+                    "the line rests raised and drops for the pulse");
+    flash
+        ->add_option("--wait", arguments->waitSeconds,
+                     "give up on a chip that has not answered after SECONDS (default: wait "
+                     "until Ctrl+C)")
+        ->type_name("SECONDS")
+        ->check(CLI::PositiveNumber);
+    flash->add_flag("-q,--quiet", options.quiet, "show nothing but what went wrong");
+    flash->add_flag("--json", options.json,
+                    "print one JSON object per port on standard output at the end");
+    flash->footer(ExitStatusHelp());
+    flash->callback([command] { command->kind = CommandKind::kFlash; });
+}
+
+void AddPorts(CLI::App& app, Command* command) {
+    CLI::App* ports = app.add_subcommand("ports", "List the serial ports of this machine.");
+    ports->add_flag("--json", command->portsJson, "one JSON object per port on standard output");
+    ports->callback([command] { command->kind = CommandKind::kPorts; });
+}
+
+// The reset pulse and the wait, from the words into the run's timing.
+bool Finish(const FlashArguments& arguments, FlashOptions* options, std::string* error) {
+    if (arguments.waitSeconds > 0)
+        options->timing.greetingWait =
+            std::chrono::milliseconds(static_cast<long long>(arguments.waitSeconds * 1000));
+    if (arguments.reset.empty()) {
+        if (arguments.resetInvert) {
+            *error = "--reset-invert needs --reset";
+            return false;
+        }
+        return true;
+    }
+    ResetPulse pulse;
+    if (!ParseResetPulse(arguments.reset, arguments.resetInvert, &pulse, error))
+        return false;
+    options->timing.reset = pulse;
+    return true;
+}
+
+int Complain(const std::string& text, const std::string& app) {
+    PrintMessage(stderr, text);
+    PrintMessage(stderr, "try '" + app + " --help'");
+    return kExitUsage;
+}
+
+}  // namespace
+
+bool ParseResetPulse(const std::string& text, bool inverted, ResetPulse* pulse,
+                     std::string* error) {
+    const std::string line = text.substr(0, text.find(':'));
+    if (line != "dtr" && line != "rts") {
+        *error = "--reset takes dtr or rts, optionally with :MS, not '" + text + "'";
+        return false;
+    }
+    pulse->line = line == "dtr" ? ModemLine::kDtr : ModemLine::kRts;
+    pulse->inverted = inverted;
+    if (line.size() == text.size())
+        return true;
+    const std::string ms = text.substr(line.size() + 1);
+    char* end = nullptr;
+    const long value = std::strtol(ms.c_str(), &end, 10);
+    if (ms.empty() || *end != '\0' || value < 1 || value > 10000) {
+        *error = "the pulse of --reset lasts 1 to 10000 ms, not '" + ms + "'";
+        return false;
+    }
+    pulse->length = std::chrono::milliseconds(value);
+    return true;
+}
+
+int ParseCommandLine(int argc, const char* const* argv, Command* command) {
+    CLI::App app(kIntro, "korvane-cli");
+    app.set_version_flag("--version", "korvane-cli " KORVANE_VERSION);
+    app.require_subcommand(1);
+    app.footer(ExitStatusHelp());
+    FlashArguments arguments;
+    AddFlash(app, command, &arguments);
+    AddPorts(app, command);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0)
+            return app.exit(e, std::cout, std::cerr);
+        return Complain(e.what(), "korvane-cli");
+    }
+    std::string error;
+    if (command->kind == CommandKind::kFlash && !Finish(arguments, &command->flash, &error))
+        return Complain(error, "korvane-cli flash");
+    return -1;
+}
+
+}  // namespace cli

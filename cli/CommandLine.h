@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+// The command line of korvane-cli: `flash IMAGE --port PORT...` and `ports`, with --help on
+// each and --version, parsed by CLI11.
+#ifndef KORVANE_CLI_COMMANDLINE_H
+#define KORVANE_CLI_COMMANDLINE_H
+
+#include "cli/FlashOptions.h"
+
+namespace cli {
+
+enum class CommandKind { kNone, kFlash, kPorts };
+
+struct Command {
+    CommandKind kind = CommandKind::kNone;
+    FlashOptions flash;
+    bool portsJson = false;
+};
+
+// Fills `command` and returns -1 when a command is to run; otherwise the exit status, after
+// the help or version text went to standard output or the complaint to standard error.
+int ParseCommandLine(int argc, const char* const* argv, Command* command);
+
+}  // namespace cli
+
+#endif

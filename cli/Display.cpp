@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: MIT
+#include "cli/Display.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace cli {
+namespace {
+
+constexpr char kProgram[] = "korvane-cli";
+constexpr int kBarWidth = 20;
+
+std::string PortLine(const PortReport& report) {
+    return report.port + ": " + DescribeState(report);
+}
+
+// Lines whenever a port reaches a new state; nothing is ever redrawn.
+class PlainDisplay : public Display {
+public:
+    PlainDisplay(FILE* out, bool quiet) : out_(out), quiet_(quiet) {}
+
+    void Update(const std::vector<PortReport>& ports) override {
+        if (shown_.size() != ports.size())
+            shown_.assign(ports.size(), PortReport{});
+        for (size_t i = 0; i < ports.size(); ++i) {
+            if (shown_[i].port.empty() || !SameStage(shown_[i], ports[i]))
+                Show(ports[i]);
+            shown_[i] = ports[i];
+        }
+    }
+
+    void Finish(const std::vector<PortReport>& ports) override { Update(ports); }
+
+    void Message(const std::string& text, bool problem) override {
+        if (problem || !quiet_)
+            PrintMessage(out_, text);
+    }
+
+private:
+    void Show(const PortReport& report) {
+        const Outcome outcome = OutcomeOf(report);
+        if (quiet_ && (outcome == Outcome::kRunning || outcome == Outcome::kConfirmed))
+            return;
+        std::string text = PortLine(report);
+        if (report.status.phase == Phase::kTransfer)
+            text = report.port + ": sending the 40 blocks";
+        PrintMessage(out_, text);
+    }
+
+    FILE* out_;
+    bool quiet_;
+    std::vector<PortReport> shown_;
+};
+
+int TerminalColumns(FILE* out) {
+    winsize size{};
+    if (ioctl(fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return 80;
+}
+
+// One line per port, redrawn in place below whatever was printed before.
+class TerminalDisplay : public Display {
+public:
+    explicit TerminalDisplay(FILE* out) : out_(out) {}
+
+    void Update(const std::vector<PortReport>& ports) override {
+        std::vector<std::string> lines;
+        for (const PortReport& report : ports)
+            lines.push_back(Line(report, ports));
+        if (lines != drawn_)
+            Redraw(lines, "");
+    }
+
+    void Finish(const std::vector<PortReport>& ports) override { Update(ports); }
+
+    void Message(const std::string& text, bool) override { Redraw(drawn_, text); }
+
+private:
+    std::string Line(const PortReport& report, const std::vector<PortReport>& ports) const {
+        size_t width = 0;
+        for (const PortReport& other : ports)
+            width = std::max(width, other.port.size());
+        std::string line = report.port + std::string(width - report.port.size(), ' ') + "  ";
+        const Phase phase = report.status.phase;
+        line += DescribeState(report);
+        if (phase == Phase::kTransfer || phase == Phase::kClosing)
+            line += " " + ProgressBar(report.status.blocksConfirmed, 40, kBarWidth);
+        const size_t columns = static_cast<size_t>(TerminalColumns(out_)) - 1;
+        return line.size() > columns ? line.substr(0, columns) : line;
+    }
+
+    // Up over the old picture, the message (if any) in its place, then every port line anew.
+    void Redraw(const std::vector<std::string>& lines, const std::string& message) {
+        if (!drawn_.empty())
+            std::fprintf(out_, "\r\033[%zuA", drawn_.size());
+        if (!message.empty())
+            std::fprintf(out_, "\033[2K%s: %s\n", kProgram, message.c_str());
+        for (const std::string& line : lines)
+            std::fprintf(out_, "\033[2K%s\n", line.c_str());
+        std::fflush(out_);
+        drawn_ = lines;
+    }
+
+    FILE* out_;
+    std::vector<std::string> drawn_;
+};
+
+}  // namespace
+
+std::unique_ptr<Display> MakeDisplay(DisplayKind kind, FILE* out) {
+    if (kind == DisplayKind::kTerminal)
+        return std::make_unique<TerminalDisplay>(out);
+    return std::make_unique<PlainDisplay>(out, kind == DisplayKind::kQuiet);
+}
+
+void PrintMessage(FILE* out, const std::string& text) {
+    std::fprintf(out, "%s: %s\n", kProgram, text.c_str());
+    std::fflush(out);
+}
+
+std::string ProgressBar(int done, int total, int width) {
+    const int marks = total > 0 ? std::clamp(done * width / total, 0, width) : 0;
+    return "[" + std::string(static_cast<size_t>(marks), '#') +
+           std::string(static_cast<size_t>(width - marks), '.') + "]";
+}
+
+}  // namespace cli

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#include "cli/ExitCodes.h"
+
+#include <cstdio>
+#include <iterator>
+
+namespace cli {
+namespace {
+
+constexpr ExitCodeText kTexts[] = {
+    {kExitConfirmed, "every board confirmed every block"},
+    {kExitInternal, "the tool itself failed"},
+    {kExitUsage, "bad command line"},
+    {kExitBadImage, "the image file was refused"},
+    {kExitCannotOpen, "a port could not be opened (missing, busy or no permission)"},
+    {kExitNoGreeting, "a chip did not answer within --wait"},
+    {kExitRunFailed, "a run failed (refused or unconfirmed block, silence, hang-up)"},
+    {kExitInterrupted, "interrupted by Ctrl+C (SIGTERM: 143, SIGHUP: 129)"},
+};
+
+}  // namespace
+
+const ExitCodeText* ExitCodeTexts(size_t* count) {
+    *count = std::size(kTexts);
+    return kTexts;
+}
+
+std::string ExitStatusHelp() {
+    std::string text =
+        "Exit status (with several ports, the highest of 4, 5 and 6 that "
+        "occurred):\n";
+    for (const ExitCodeText& entry : kTexts) {
+        char line[160];
+        std::snprintf(line, sizeof line, "  %-4d %s\n", entry.code, entry.text);
+        text += line;
+    }
+    return text;
+}
+
+}  // namespace cli

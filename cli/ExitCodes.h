@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+// The exit status of korvane-cli, each with the words --help and the manual page give it.
+#ifndef KORVANE_CLI_EXITCODES_H
+#define KORVANE_CLI_EXITCODES_H
+
+#include <string>
+
+namespace cli {
+
+enum ExitCode : int {
+    kExitConfirmed = 0,      // every board confirmed every block
+    kExitInternal = 1,       // the tool itself failed (out of descriptors, poll failed)
+    kExitUsage = 2,          // bad command line
+    kExitBadImage = 3,       // the image file was refused
+    kExitCannotOpen = 4,     // a port could not be opened
+    kExitNoGreeting = 5,     // a chip did not answer within --wait
+    kExitRunFailed = 6,      // a run failed: refused or unconfirmed block, silence, hang-up
+    kExitInterrupted = 130,  // Ctrl+C; SIGTERM gives 143 and SIGHUP 129 (128 + the signal)
+};
+
+struct ExitCodeText {
+    int code;
+    const char* text;
+};
+
+// Every code in order, for --help and the manual page.
+const ExitCodeText* ExitCodeTexts(size_t* count);
+
+// The lines of --help's "Exit status" part.
+std::string ExitStatusHelp();
+
+}  // namespace cli
+
+#endif

@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: MIT
+#include "cli/FlashCommand.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+#include "cli/Display.h"
+#include "cli/ExitCodes.h"
+#include "cli/FirmwareImage.h"
+#include "cli/FlashLoop.h"
+#include "cli/JsonReport.h"
+#include "cli/PortOpener.h"
+#include "cli/SignalWatch.h"
+#include "cli/ports/PortSpec.h"
+
+namespace cli {
+namespace {
+
+// Every PORT argument to its device. A spec that cannot mean any port is bad usage; one that
+// names no adapter, or several, only keeps its own board from being flashed.
+bool ResolveAll(const FlashOptions& options, std::vector<PortSession>* sessions) {
+    std::set<std::string> seen;
+    for (const std::string& spec : options.ports) {
+        PortSession session;
+        session.report.port = spec;
+        const ResolvedPort resolved = ResolvePortSpec(spec);
+        if (resolved.error == PortSpecError::kMalformed) {
+            PrintMessage(stderr, spec + ": " + resolved.message);
+            return false;
+        }
+        session.report.device = resolved.ok() ? resolved.device : "";
+        session.report.cannotOpen = !resolved.ok();
+        session.report.status.reason = resolved.message;
+        session.holderWarning = HolderWarning(resolved);
+        // The same board twice would be two runs fighting over one line.
+        char* real = realpath(resolved.device.c_str(), nullptr);
+        const std::string key = real ? real : resolved.device;
+        std::free(real);
+        if (resolved.ok() && !seen.insert(key).second) {
+            PrintMessage(stderr, spec + ": the same port is given twice");
+            return false;
+        }
+        sessions->push_back(std::move(session));
+    }
+    return true;
+}
+
+void OpenAll(const FirmwareImage& image, const FlashOptions& options,
+             std::vector<PortSession>* sessions) {
+    for (PortSession& session : *sessions) {
+        if (session.report.cannotOpen)
+            continue;
+        std::string error;
+        session.link = OpenFlashPort(session.report.device, &error);
+        if (!session.link) {
+            session.report.cannotOpen = true;
+            session.report.status.reason = error;
+            continue;
+        }
+        session.run = std::make_unique<FlashRun>(image, options.timing, *session.link);
+    }
+}
+
+bool AnyOpen(const std::vector<PortSession>& sessions) {
+    for (const PortSession& session : sessions) {
+        if (session.run)
+            return true;
+    }
+    return false;
+}
+
+DisplayKind ChooseDisplay(const FlashOptions& options) {
+    if (options.quiet)
+        return DisplayKind::kQuiet;
+    return isatty(STDERR_FILENO) ? DisplayKind::kTerminal : DisplayKind::kPlain;
+}
+
+// A program that reads the port without a lock steals the chip's greeting: say so first.
+void WarnAboutHolders(const std::vector<PortSession>& sessions, Display& display) {
+    for (const PortSession& session : sessions) {
+        if (!session.holderWarning.empty())
+            display.Message(session.report.port + ": " + session.holderWarning, true);
+    }
+}
+
+void AskForPowerOn(const FlashOptions& options, const std::vector<PortSession>& sessions,
+                   Display& display) {
+    if (options.timing.reset || !AnyOpen(sessions))
+        return;
+    display.Message(sessions.size() > 1
+                        ? "switch the boards on now (or power-cycle them): the boot loader "
+                          "listens only right after power-on"
+                        : "switch the board on now (or power-cycle it): the boot loader "
+                          "listens only right after power-on",
+                    false);
+}
+
+int ExitStatus(int signal, const std::vector<PortReport>& reports) {
+    if (signal > 0)
+        return 128 + signal;
+    if (signal < 0)
+        return kExitInternal;
+    return ExitCodeOf(reports);
+}
+
+}  // namespace
+
+int RunFlashCommand(const FlashOptions& options) {
+    FirmwareImage image;
+    ImageError imageError;
+    if (!ReadFirmwareImage(options.image, &image, &imageError)) {
+        PrintMessage(stderr, imageError.Describe());
+        return kExitBadImage;
+    }
+    std::vector<PortSession> sessions;
+    if (!ResolveAll(options, &sessions))
+        return kExitUsage;
+    SignalWatch signals;
+    OpenAll(image, options, &sessions);
+    std::unique_ptr<Display> display = MakeDisplay(ChooseDisplay(options), stderr);
+    WarnAboutHolders(sessions, *display);
+    AskForPowerOn(options, sessions, *display);
+    std::string error;
+    const int signal = RunAll(sessions, &signals, *display, &error);
+    const std::vector<PortReport> reports = Reports(sessions, Clock::now());
+    sessions.clear();  // every port closed, its settings restored and its lock released
+    display->Finish(reports);
+    if (!error.empty())
+        display->Message(error, true);
+    if (options.json)
+        std::fputs(JsonReport(reports).c_str(), stdout);
+    return ExitStatus(signal, reports);
+}
+
+}  // namespace cli

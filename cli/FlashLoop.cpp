@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+#include "cli/FlashLoop.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace cli {
+namespace {
+
+bool Running(const PortSession& session) {
+    return session.run && !session.run->Finished();
+}
+
+// Milliseconds until the earliest deadline, rounded up so that poll never wakes too early
+// and spins; -1 (wait for an event) when no run has a deadline.
+int PollTimeout(const std::vector<PortSession>& sessions, TimePoint now) {
+    TimePoint next = TimePoint::max();
+    for (const PortSession& session : sessions) {
+        if (Running(session))
+            next = std::min(next, session.run->NextDeadline());
+    }
+    if (next == TimePoint::max())
+        return -1;
+    if (next <= now)
+        return 0;
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now);
+    return static_cast<int>(std::min<long long>(wait.count(), 60000));
+}
+
+// A reads budget for a line that hung up: what it still holds is taken before the hang-up
+// ends the run, within bounds, since some drivers keep reporting input on a dead line.
+constexpr int kReadsAfterHangUp = 16;
+
+void Serve(PortSession& session, short events, TimePoint now) {
+    FlashRun& run = *session.run;
+    if (events & (POLLHUP | POLLERR)) {
+        for (int i = 0; i < kReadsAfterHangUp && run.OnReadable(now); ++i) {
+        }
+        run.OnHangUp(now);
+        return;
+    }
+    if (events & POLLIN)
+        run.OnReadable(now);
+    if ((events & POLLOUT) && !run.Finished())
+        run.OnWritable(now);
+}
+
+void InterruptAll(std::vector<PortSession>& sessions, TimePoint now) {
+    for (PortSession& session : sessions) {
+        if (session.run)
+            session.run->Interrupt(now);
+    }
+}
+
+}  // namespace
+
+std::vector<PortReport> Reports(const std::vector<PortSession>& sessions, TimePoint now) {
+    std::vector<PortReport> reports;
+    for (const PortSession& session : sessions) {
+        PortReport report = session.report;
+        if (session.run)
+            report.status = session.run->Status(now);
+        reports.push_back(report);
+    }
+    return reports;
+}
+
+int RunAll(std::vector<PortSession>& sessions, SignalWatch* signals, Display& display,
+           std::string* error) {
+    for (PortSession& session : sessions) {
+        if (session.run)
+            session.run->Start(Clock::now());
+    }
+    std::vector<pollfd> fds;
+    std::vector<PortSession*> polled;
+    for (;;) {
+        TimePoint now = Clock::now();
+        display.Update(Reports(sessions, now));
+        fds.clear();
+        polled.clear();
+        for (PortSession& session : sessions) {
+            if (!Running(session))
+                continue;
+            const short events = POLLIN | (session.run->WantsToWrite() ? POLLOUT : 0);
+            fds.push_back({session.link->PollFd(), events, 0});
+            polled.push_back(&session);
+        }
+        if (polled.empty())
+            return 0;
+        if (signals && signals->Fd() >= 0)
+            fds.push_back({signals->Fd(), POLLIN, 0});
+        if (poll(fds.data(), fds.size(), PollTimeout(sessions, now)) < 0 && errno != EINTR) {
+            *error = std::string("poll: ") + std::strerror(errno);
+            InterruptAll(sessions, Clock::now());
+            return -1;
+        }
+        now = Clock::now();
+        if (signals && fds.size() > polled.size() && (fds.back().revents & POLLIN)) {
+            const int signal = signals->Take();
+            if (signal != 0) {
+                InterruptAll(sessions, now);
+                return signal;
+            }
+        }
+        for (size_t i = 0; i < polled.size(); ++i) {
+            if (fds[i].revents != 0)
+                Serve(*polled[i], fds[i].revents, now);
+            if (Running(*polled[i]))
+                polled[i]->run->OnTime(now);
+            if (!Running(*polled[i]))
+                polled[i]->link.reset();  // a board that is done gives its port back at once
+        }
+    }
+}
+
+}  // namespace cli

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+// Many boards at once: every run in one poll() loop, each on its own port, so one that waits
+// or fails holds up nobody. The loop sleeps in poll() until a port has bytes, room or a
+// hang-up, the next deadline of any run comes, or a signal arrives; it never spins.
+#ifndef KORVANE_CLI_FLASHLOOP_H
+#define KORVANE_CLI_FLASHLOOP_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/Display.h"
+#include "cli/FlashRun.h"
+#include "cli/PortLink.h"
+#include "cli/PortReport.h"
+#include "cli/SignalWatch.h"
+
+namespace cli {
+
+struct PortSession {
+    PortReport report;               // port and device names; the open failure, if any
+    std::unique_ptr<PortLink> link;  // null when the port could not be opened
+    std::unique_ptr<FlashRun> run;
+    std::string holderWarning;  // another program has the port, as the flash starts
+};
+
+// Starts every run that has a port and serves them all until each has ended, or until a
+// signal comes through `signals` (may be null): then every run is interrupted at once and the
+// signal's number returned. 0 when all ended by themselves; -1 with `error` when poll failed.
+int RunAll(std::vector<PortSession>& sessions, SignalWatch* signals, Display& display,
+           std::string* error);
+
+// The reports of all sessions as they stand.
+std::vector<PortReport> Reports(const std::vector<PortSession>& sessions, TimePoint now);
+
+}  // namespace cli
+
+#endif

@@ -1,0 +1,259 @@
+// SPDX-License-Identifier: MIT
+#include "cli/FlashRun.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace cli {
+namespace {
+
+constexpr int kBlockCount = IMAGE_MAX_BYTES / BLOCK_BYTES;
+constexpr size_t kReadChunk = 1024;  // what the window's receive worker reads at a time
+
+std::string HexByte(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", value & 0xFF);
+    return text;
+}
+
+}  // namespace
+
+bool IsFinal(Phase phase) {
+    return phase == Phase::kConfirmed || phase == Phase::kFailed || phase == Phase::kNoGreeting ||
+           phase == Phase::kInterrupted;
+}
+
+FlashRun::FlashRun(const FirmwareImage& image, const RunTiming& timing, PortLink& link)
+    : image_(image), timing_(timing), link_(link) {}
+
+void FlashRun::Start(TimePoint now) {
+    started_ = now;
+    engine_.Reset();
+    if (!timing_.reset) {
+        StartSyncing(now);
+        return;
+    }
+    status_.phase = Phase::kResetting;
+    resetEnd_ = now + timing_.reset->length;
+    SetModemLine(!timing_.reset->inverted, now);
+}
+
+void FlashRun::SetModemLine(bool raised, TimePoint now) {
+    std::string error;
+    if (!link_.SetModemLine(timing_.reset->line, raised, &error))
+        Fail(RunFailure::kResetFailed, error, now);
+}
+
+void FlashRun::StartSyncing(TimePoint now) {
+    status_.phase = Phase::kWaiting;
+    nextSync_ = now;
+    if (timing_.greetingWait)
+        greetingDeadline_ = now + *timing_.greetingWait;
+    OnTime(now);
+}
+
+void FlashRun::OnTime(TimePoint now) {
+    if (Finished())
+        return;
+    if (now >= resetEnd_) {
+        resetEnd_ = TimePoint::max();
+        SetModemLine(timing_.reset->inverted, now);
+        if (!Finished())
+            StartSyncing(now);
+        return;
+    }
+    if (now >= greetingDeadline_) {
+        status_.reason = RunFailureText(RunFailure::kNoGreeting);
+        EndRun(Phase::kNoGreeting, now);
+        return;
+    }
+    if (now >= silenceDeadline_) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timing_.silenceLimit);
+        const std::string time = std::to_string(seconds.count()) + " s";
+        if (status_.phase == Phase::kClosing)
+            return Fail(RunFailure::kClosingUnsent, "the line took nothing for " + time, now);
+        return Fail(RunFailure::kSilent, time + " " + Where(), now);
+    }
+    if (now >= nextSync_) {
+        // A line that has not taken the last sync byte yet gets no second one behind it.
+        if (pending_.empty())
+            Queue(&SYNC_BYTE, 1, now);
+        nextSync_ = std::max(nextSync_ + timing_.syncPeriod, now);
+    }
+}
+
+TimePoint FlashRun::NextDeadline() const {
+    if (Finished())
+        return TimePoint::max();
+    return std::min({resetEnd_, greetingDeadline_, silenceDeadline_, nextSync_});
+}
+
+// One read per call: a port that keeps sending must not keep the others waiting.
+bool FlashRun::OnReadable(TimePoint now) {
+    if (Finished())
+        return false;
+    uint8_t chunk[kReadChunk];
+    const IoResult result = link_.Read(chunk, sizeof chunk);
+    if (result.status == IoStatus::kHungUp) {
+        OnHangUp(now);
+        return false;
+    }
+    if (result.status == IoStatus::kFailed) {
+        Fail(RunFailure::kReadFailed, result.error, now);
+        return false;
+    }
+    if (result.status != IoStatus::kDone || result.count == 0)
+        return false;
+    // Bytes while the chip is held in reset are its noise; after the last echo, nobody's.
+    if (status_.phase != Phase::kResetting && status_.phase != Phase::kClosing) {
+        gatherer_.Append(chunk, result.count);
+        const int stateBefore = engine_.GetState();
+        HandleReply(gatherer_.Offer(engine_), stateBefore, now);
+    }
+    return true;
+}
+
+void FlashRun::HandleReply(const GatheredReply& reply, int stateBefore, TimePoint now) {
+    if (reply.kind == GatheredReply::kNeedMore)
+        return;
+    if (stateBefore == PS_DATA)
+        return HandleEcho(reply, now);
+    if (reply.result == PR_SEND_BLOCK)
+        return SendBlock(now);
+    SendCommandFrame(now);
+}
+
+// An answer to a data frame: the block is confirmed only when the device echoed its sum.
+void FlashRun::HandleEcho(const GatheredReply& reply, TimePoint now) {
+    if (reply.kind == GatheredReply::kRejected) {
+        const bool refused = reply.frame[FRAME_OFS_REPLY_CODE] == REPLY_REFUSED;
+        const std::string echo = refused ? ""
+                                         : ", echo " + HexByte(reply.frame[FRAME_OFS_ECHO]) +
+                                               " for " + HexByte(engine_.GetBlockSum());
+        return Fail(refused ? RunFailure::kRefused : RunFailure::kWrongEcho, Where() + echo, now);
+    }
+    ++status_.blocksConfirmed;
+    if (bytesSent_ == unsigned{IMAGE_MAX_BYTES}) {
+        // The 40th block is confirmed: close the run with the closing frame at once.
+        engine_.MarkFinished();
+        status_.phase = Phase::kClosing;
+        SendCommandFrame(now);
+        engine_.TakeDone();
+        return;
+    }
+    // A greeting that echoes the sum restarts the engine's handshake, whose repeat count is
+    // spent by now: it would never reach the data again. Better to say so at once.
+    if (reply.result != PR_SEND_BLOCK)
+        return Fail(RunFailure::kRestarted, Where(), now);
+    SendBlock(now);
+}
+
+void FlashRun::SendCommandFrame(TimePoint now) {
+    BYTE frame[COMMAND_FRAME_MAX_BYTES];
+    const int length = engine_.BuildCommandFrame(frame);
+    if (length == 0)
+        return;
+    if (status_.phase == Phase::kWaiting) {
+        status_.phase = Phase::kHandshake;
+        nextSync_ = TimePoint::max();
+        greetingDeadline_ = TimePoint::max();
+    }
+    Queue(frame, static_cast<size_t>(length), now);
+}
+
+void FlashRun::SendBlock(TimePoint now) {
+    BYTE frame[DATA_FRAME_BYTES] = {};
+    const size_t offset = std::min<size_t>(bytesSent_, image_.bytes.size());
+    const size_t count = std::min<size_t>(BLOCK_BYTES, image_.bytes.size() - offset);
+    std::memcpy(frame, image_.bytes.data() + offset, count);
+    const int length = engine_.BuildDataFrame(frame, static_cast<int>(count), bytesSent_);
+    if (length == 0)
+        return;
+    bytesSent_ += BLOCK_BYTES;  // a short block goes out zero-filled, a whole block all the same
+    ++status_.blocksSent;
+    status_.phase = Phase::kTransfer;
+    Queue(frame, static_cast<size_t>(length), now);
+}
+
+void FlashRun::Queue(const uint8_t* data, size_t count, TimePoint now) {
+    const bool frame = count > 1 || data[0] != SYNC_BYTE;
+    if (frame)
+        silenceDeadline_ = now + timing_.silenceLimit;
+    pending_.insert(pending_.end(), data, data + count);
+    Flush(now);
+}
+
+void FlashRun::OnWritable(TimePoint now) {
+    Flush(now);
+}
+
+void FlashRun::Flush(TimePoint now) {
+    while (!pending_.empty() && !Finished()) {
+        const IoResult result = link_.Write(pending_.data(), pending_.size());
+        if (result.status == IoStatus::kHungUp || result.status == IoStatus::kFailed) {
+            const RunFailure failure = status_.phase == Phase::kClosing ? RunFailure::kClosingUnsent
+                                       : result.status == IoStatus::kHungUp
+                                           ? RunFailure::kHungUp
+                                           : RunFailure::kWriteFailed;
+            return Fail(failure, result.error, now);
+        }
+        if (result.count == 0)
+            return;  // the line is full: wait until it has room
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(result.count));
+    }
+    if (pending_.empty() && status_.phase == Phase::kClosing)
+        EndRun(Phase::kConfirmed, now);
+}
+
+void FlashRun::OnHangUp(TimePoint now) {
+    if (Finished())
+        return;
+    if (status_.phase == Phase::kClosing)
+        return Fail(RunFailure::kClosingUnsent, RunFailureText(RunFailure::kHungUp), now);
+    Fail(RunFailure::kHungUp, Where(), now);
+}
+
+void FlashRun::Interrupt(TimePoint now) {
+    if (Finished())
+        return;
+    pending_.clear();
+    EndRun(Phase::kInterrupted, now);
+}
+
+// The device confirmed every block before the closing frame went wrong: the image is in, so
+// the run counts as confirmed, with the trouble as its reason.
+void FlashRun::Fail(RunFailure failure, const std::string& detail, TimePoint now) {
+    status_.reason = DescribeFailure(failure, detail);
+    pending_.clear();
+    EndRun(failure == RunFailure::kClosingUnsent ? Phase::kConfirmed : Phase::kFailed, now);
+}
+
+void FlashRun::EndRun(Phase phase, TimePoint now) {
+    status_.phase = phase;
+    ended_ = now;
+}
+
+// Where the run was, for a reason: "during the handshake", "at block 12 of 40".
+std::string FlashRun::Where() const {
+    switch (status_.phase) {
+        case Phase::kResetting:
+            return "during the reset pulse";
+        case Phase::kWaiting:
+            return "while waiting for the chip";
+        case Phase::kHandshake:
+            return "during the handshake";
+        default:
+            return "at block " + std::to_string(status_.blocksSent) + " of " +
+                   std::to_string(kBlockCount);
+    }
+}
+
+RunStatus FlashRun::Status(TimePoint now) const {
+    RunStatus status = status_;
+    const TimePoint end = Finished() ? ended_ : now;
+    status.seconds = std::chrono::duration<double>(end - started_).count();
+    return status;
+}
+
+}  // namespace cli

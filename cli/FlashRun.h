@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+// One board's download: the window's protocol engine driven over one port, in time.
+//
+// A run pulses the reset line if asked to, sends the sync byte every 10 ms until the chip
+// answers, then answers every device frame as the window does: the handshake, forty data
+// frames, and the closing frame the moment the device has confirmed the 40th block. It ends
+// confirmed only then; refused or wrong echoes, a device that restarts, a line that hangs up,
+// and about 10 s without a frame to send end it failed; no greeting within the wait ends it
+// with no greeting.
+//
+// The run does no waiting of its own: its owner waits on the port's descriptor and on
+// NextDeadline(), and calls in when the port is readable or writable or the deadline is due.
+// Every call takes the current time, so tests drive it with a clock of their own.
+#ifndef KORVANE_CLI_FLASHRUN_H
+#define KORVANE_CLI_FLASHRUN_H
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/FirmwareImage.h"
+#include "cli/PortLink.h"
+#include "cli/ReplyGatherer.h"
+#include "cli/RunFailures.h"
+#include "protocol/LoaderProtocol.h"
+
+namespace cli {
+
+using Clock = std::chrono::steady_clock;
+using TimePoint = Clock::time_point;
+
+struct ResetPulse {
+    ModemLine line = ModemLine::kDtr;
+    std::chrono::milliseconds length{100};
+    bool inverted = false;  // the line rests raised and drops for the pulse
+};
+
+struct RunTiming {
+    std::chrono::milliseconds syncPeriod{10};
+    std::optional<std::chrono::milliseconds> greetingWait;  // none: wait until interrupted
+    std::chrono::milliseconds silenceLimit{10000};          // the window's watchdog, about 10 s
+    std::optional<ResetPulse> reset;
+};
+
+enum class Phase {
+    kIdle,         // not started
+    kResetting,    // the reset pulse is on
+    kWaiting,      // syncing, waiting for the chip's greeting
+    kHandshake,    // command frames going out
+    kTransfer,     // data frames going out
+    kClosing,      // the 40th block is confirmed; the closing frame is on its way out
+    kConfirmed,    // every block confirmed
+    kFailed,       // the run went wrong; see the reason
+    kNoGreeting,   // the chip did not answer within the wait
+    kInterrupted,  // ended by a signal
+};
+
+// Whether the run is over.
+bool IsFinal(Phase phase);
+
+struct RunStatus {
+    Phase phase = Phase::kIdle;
+    int blocksSent = 0;
+    int blocksConfirmed = 0;
+    std::string reason;  // why it failed, or what went wrong after all blocks were confirmed
+    double seconds = 0;  // from the start to the end, or to now while it runs
+};
+
+class FlashRun {
+public:
+    FlashRun(const FirmwareImage& image, const RunTiming& timing, PortLink& link);
+
+    void Start(TimePoint now);
+    // Takes one read's worth of bytes; false when the port had none.
+    bool OnReadable(TimePoint now);
+    void OnWritable(TimePoint now);
+    void OnHangUp(TimePoint now);
+    // Handles whatever deadline has come.
+    void OnTime(TimePoint now);
+    // Ends the run at once: nothing more goes out.
+    void Interrupt(TimePoint now);
+
+    bool WantsToWrite() const { return !pending_.empty(); }
+    // The next moment OnTime has something to do; TimePoint::max() when nothing is due.
+    TimePoint NextDeadline() const;
+    bool Finished() const { return IsFinal(status_.phase); }
+    RunStatus Status(TimePoint now) const;
+
+private:
+    void StartSyncing(TimePoint now);
+    void HandleReply(const GatheredReply& reply, int stateBefore, TimePoint now);
+    void HandleEcho(const GatheredReply& reply, TimePoint now);
+    void SendCommandFrame(TimePoint now);
+    void SendBlock(TimePoint now);
+    void Queue(const uint8_t* data, size_t count, TimePoint now);
+    void Flush(TimePoint now);
+    void SetModemLine(bool raised, TimePoint now);
+    void Fail(RunFailure failure, const std::string& detail, TimePoint now);
+    void EndRun(Phase phase, TimePoint now);
+    std::string Where() const;
+
+    const FirmwareImage& image_;
+    RunTiming timing_;
+    PortLink& link_;
+    CLoaderProtocol engine_;
+    ReplyGatherer gatherer_;
+    RunStatus status_;
+    std::vector<uint8_t> pending_;  // bytes the line has not taken yet
+    unsigned bytesSent_ = 0;        // image bytes sent in data frames; the next block's address
+    TimePoint started_{};
+    TimePoint ended_{};
+    TimePoint resetEnd_ = TimePoint::max();
+    TimePoint nextSync_ = TimePoint::max();
+    TimePoint greetingDeadline_ = TimePoint::max();
+    TimePoint silenceDeadline_ = TimePoint::max();
+};
+
+}  // namespace cli
+
+#endif

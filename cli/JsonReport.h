@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+// --json: one JSON object per port, one a line, on standard output once every run has ended:
+//   {"port":"/dev/ttyUSB0","device":"/dev/ttyUSB0","outcome":"confirmed",
+//    "blocks_confirmed":40,"seconds":2.71,"reason":null}
+#ifndef KORVANE_CLI_JSONREPORT_H
+#define KORVANE_CLI_JSONREPORT_H
+
+#include <string>
+#include <vector>
+
+#include "cli/PortReport.h"
+
+namespace cli {
+
+std::string JsonLine(const PortReport& report);
+std::string JsonReport(const std::vector<PortReport>& reports);
+
+}  // namespace cli
+
+#endif

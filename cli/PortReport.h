@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+// Where one port stands, as the displays, the JSON report and the exit status see it.
+#ifndef KORVANE_CLI_PORTREPORT_H
+#define KORVANE_CLI_PORTREPORT_H
+
+#include <string>
+#include <vector>
+
+#include "cli/FlashRun.h"
+
+namespace cli {
+
+enum class Outcome { kRunning, kConfirmed, kFailed, kNoGreeting, kCannotOpen, kInterrupted };
+
+struct PortReport {
+    std::string port;    // as the user gave it
+    std::string device;  // the device it names
+    RunStatus status;
+    bool cannotOpen = false;  // then status.reason says why
+};
+
+Outcome OutcomeOf(const PortReport& report);
+// "confirmed", "failed", "no-greeting", "cannot-open", "interrupted", "running".
+const char* OutcomeId(Outcome outcome);
+// 0 for confirmed; the code of the outcome otherwise (interruptions are the caller's).
+int ExitCodeOf(Outcome outcome);
+// The exit status of the whole command: the highest code any port ended with.
+int ExitCodeOf(const std::vector<PortReport>& reports);
+
+// The state in words, for a display line: "handshake", "block 12/40", "failed: ...".
+std::string DescribeState(const PortReport& report);
+// Whether the state in words would change between the two (a block more does not count).
+bool SameStage(const PortReport& before, const PortReport& after);
+
+}  // namespace cli
+
+#endif

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: MIT
+// A board's port on the program's serial line layer.
+#include <utility>
+
+#include "cli/PortOpener.h"
+#include "serial_line/line.h"
+
+namespace cli {
+namespace {
+
+// The window's line: 19200 baud, 8 data bits, no parity, one stop bit, no flow control.
+serial_line::LineFormat BootLoaderFormat() {
+    return serial_line::LineFormat{};
+}
+
+IoResult ResultOf(const serial_line::Status& status, size_t count) {
+    using serial_line::Error;
+    if (status.ok())
+        return {IoStatus::kDone, count, ""};
+    const IoStatus kind = status.error == Error::kHungUp ? IoStatus::kHungUp : IoStatus::kFailed;
+    return {kind, count, serial_line::StatusText(status)};
+}
+
+class SerialLineLink : public PortLink {
+public:
+    explicit SerialLineLink(std::unique_ptr<serial_line::Line> line) : line_(std::move(line)) {}
+
+    int PollFd() const override { return line_->Descriptor(); }
+
+    IoResult Read(uint8_t* buffer, size_t capacity) override {
+        size_t got = 0;
+        const serial_line::Status status = line_->ReadQueued(buffer, capacity, &got);
+        if (status.ok() && got == 0)
+            return {IoStatus::kWouldBlock, 0, ""};
+        return ResultOf(status, got);
+    }
+
+    IoResult Write(const uint8_t* data, size_t count) override {
+        size_t sent = 0;
+        const serial_line::Status status = line_->WriteQueued(data, count, &sent);
+        return ResultOf(status, sent);
+    }
+
+    bool SetModemLine(ModemLine which, bool raised, std::string* error) override {
+        const serial_line::Status status =
+            which == ModemLine::kDtr ? line_->SetDtr(raised) : line_->SetRts(raised);
+        if (!status.ok())
+            *error = serial_line::StatusText(status);
+        return status.ok();
+    }
+
+private:
+    std::unique_ptr<serial_line::Line> line_;  // closing it restores the line and its lock
+};
+
+std::string OpenFailureText(const serial_line::Status& status) {
+    std::string text = serial_line::StatusText(status);
+    if (status.error == serial_line::Error::kNoPermission)
+        text +=
+            "; add yourself to the dialout group (sudo usermod -aG dialout $USER) and log "
+            "in again";
+    return text;
+}
+
+}  // namespace
+
+std::unique_ptr<PortLink> OpenFlashPort(const std::string& device, std::string* error) {
+    serial_line::Status status;
+    std::unique_ptr<serial_line::Line> line = serial_line::Line::Open(device, &status);
+    if (!line) {
+        *error = OpenFailureText(status);
+        return nullptr;
+    }
+    status = line->SetFormat(BootLoaderFormat());
+    if (!status.ok()) {
+        *error = "cannot set 19200 baud 8N1: " + serial_line::StatusText(status);
+        return nullptr;
+    }
+    return std::make_unique<SerialLineLink>(std::move(line));
+}
+
+}  // namespace cli

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+// korvane-cli: flash from a terminal, a script or a production line; see --help.
+#include <iostream>
+
+#include "cli/CommandLine.h"
+#include "cli/FlashCommand.h"
+#include "cli/ports/PortsCommand.h"
+
+int main(int argc, char** argv) {
+    cli::Command command;
+    const int status = cli::ParseCommandLine(argc, argv, &command);
+    if (status >= 0)
+        return status;
+    if (command.kind == cli::CommandKind::kFlash)
+        return cli::RunFlashCommand(command.flash);
+    return cli::RunPortsCommand(cli::PortsOptions{command.portsJson}, std::cout);
+}

@@ -1,0 +1,323 @@
+// SPDX-License-Identifier: MIT
+// korvane-cli as a separate process against the simulated device on pseudo-terminals: every
+// outcome with its exit status and output, --json read back, and Ctrl+C in each phase with the
+// port's settings and locks checked afterwards.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <nlohmann/json.hpp>
+
+#include "serial_line/line.h"
+#include "tests/cli/cli_process.h"
+#include "tools/devsim/simulator.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using clitest::CliProcess;
+using clitest::CliResult;
+using clitest::RunCli;
+
+class ProgramTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/korvane-cli-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        image_ = WriteFile("image.bin", std::string(3000, '\x5A'));
+    }
+
+    void TearDown() override {
+        for (auto& sim : sims_)
+            sim->Stop();
+        if (std::system(("rm -rf '" + dir_ + "'").c_str()) != 0)
+            ADD_FAILURE() << "could not remove " << dir_;
+    }
+
+    std::string WriteFile(const std::string& name, const std::string& content) {
+        const std::string path = dir_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+
+    devsim::Simulator& Device(devsim::Options options = {}) {
+        sims_.push_back(std::make_unique<devsim::Simulator>(std::move(options)));
+        std::string error;
+        EXPECT_TRUE(sims_.back()->Start(&error)) << error;
+        return *sims_.back();
+    }
+
+    // A pty that nobody answers on: a board that is switched off.
+    std::string MutePort() {
+        std::string error;
+        mute_.push_back(devsim::Line::OpenPty(&error));
+        EXPECT_TRUE(mute_.back()) << error;
+        return mute_.back()->path();
+    }
+
+    std::string dir_;
+    std::string image_;
+    std::vector<std::unique_ptr<devsim::Simulator>> sims_;
+    std::vector<std::unique_ptr<devsim::Line>> mute_;
+};
+
+TEST_F(ProgramTest, ConfirmedRunExitsZeroAndTheDeviceHoldsTheImage) {
+    devsim::Options options;
+    options.final_frame = false;
+    options.expected_image = devsim::Bytes(3000, 0x5A);
+    devsim::Simulator& sim = Device(options);
+    const CliResult result = RunCli({"flash", image_, "--port", sim.PortPath()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(result.out.empty()) << "nothing but --json goes to standard output";
+    EXPECT_NE(result.err.find("korvane-cli: switch the board on now"), std::string::npos);
+    EXPECT_NE(result.err.find("korvane-cli: " + sim.PortPath() + ": confirmed 40/40 blocks in "),
+              std::string::npos)
+        << result.err;
+    ASSERT_TRUE(sim.WaitForCompletion(5s));
+    EXPECT_EQ(sim.Snapshot().ViolationCount(), 0u);
+}
+
+class ExitStatusTest;
+
+struct ExitCase {
+    const char* what;
+    std::function<std::vector<std::string>(ExitStatusTest&)> args;
+    int exitCode;
+    std::string message;  // a part of standard error
+};
+
+class ExitStatusTest : public ProgramTest, public testing::WithParamInterface<ExitCase> {
+public:
+    using ProgramTest::Device;
+    using ProgramTest::MutePort;
+    using ProgramTest::WriteFile;
+    const std::string& Image() const { return image_; }
+};
+
+std::vector<ExitCase> ExitCases() {
+    using Args = std::vector<std::string>;
+    return {
+        {"no port",
+         [](ExitStatusTest& t) {
+             return Args{"flash", t.Image()};
+         },
+         2, "--port"},
+        {"no command", [](ExitStatusTest&) { return Args{}; }, 2, "korvane-cli: "},
+        {"an unknown option",
+         [](ExitStatusTest& t) {
+             return Args{"flash", t.Image(), "-p", "x", "--fast"};
+         },
+         2, "--fast"},
+        {"a bad reset line",
+         [](ExitStatusTest& t) { return Args{"flash", t.Image(), "-p", "x", "--reset", "cts"}; }, 2,
+         "--reset takes dtr or rts"},
+        {"the same port twice",
+         [](ExitStatusTest& t) {
+             return Args{"flash", t.Image(), "-p", "/dev/null", "-p", "/dev/../dev/null"};
+         },
+         2, "the same port is given twice"},
+        {"an empty image",
+         [](ExitStatusTest& t) {
+             return Args{"flash", t.WriteFile("empty.bin", ""), "-p", "/dev/null"};
+         },
+         3, "empty.bin: the file is empty"},
+        {"a HEX file with a bad checksum",
+         [](ExitStatusTest& t) {
+             return Args{"flash", t.WriteFile("bad.hex", ":0100000001FF\n:00000001FF\n"), "-p",
+                         "/dev/null"};
+         },
+         3, "bad.hex:1: checksum is 0xFF"},
+        {"a port that does not exist",
+         [](ExitStatusTest& t) {
+             return Args{"flash", t.Image(), "-p", "/dev/ttyNOPE7"};
+         },
+         4, "/dev/ttyNOPE7: cannot open: no such device"},
+        {"a port that is not a serial device",
+         [](ExitStatusTest& t) {
+             return Args{"flash", t.Image(), "-p", "/dev/null"};
+         },
+         4, "cannot open: not a serial device"},
+        {"no greeting within --wait",
+         [](ExitStatusTest& t) {
+             return Args{"flash", t.Image(), "-p", t.MutePort(), "--wait", "0.5"};
+         },
+         5, ": no greeting within 0.5"},
+        {"a refused block",
+         [](ExitStatusTest& t) {
+             devsim::Options options;
+             options.refuse_blocks.numbers = {3};
+             return Args{"flash", t.Image(), "-p", t.Device(options).PortPath()};
+         },
+         6, ": failed: the device refused the block: at block 4 of 40"},
+    };
+}
+
+TEST_P(ExitStatusTest, EndsWithItsOwnCodeAndSaysWhy) {
+    const ExitCase& c = GetParam();
+    const CliResult result = RunCli(c.args(*this));
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.what << "\n" << result.err;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << c.what << "\n" << result.err;
+    EXPECT_TRUE(result.out.empty()) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ExitStatusTest, testing::ValuesIn(ExitCases()),
+                         [](const testing::TestParamInfo<ExitCase>& info) {
+                             return "case" + std::to_string(info.index);
+                         });
+
+TEST_F(ProgramTest, JsonGivesOneObjectPerPortOnStandardOutput) {
+    devsim::Options refusing;
+    refusing.refuse_blocks.numbers = {10};
+    const std::string good = Device().PortPath();
+    const std::string bad = Device(refusing).PortPath();
+    const std::string mute = MutePort();
+    const CliResult result = RunCli({"flash", image_, "-p", good, "-p", bad, "-p", mute, "-p",
+                                     "/dev/ttyNOPE7", "--wait", "1", "--json", "-q"});
+    EXPECT_EQ(result.exitCode, 6) << result.err;
+    std::vector<nlohmann::json> lines;
+    std::istringstream out(result.out);
+    for (std::string line; std::getline(out, line);)
+        lines.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(lines.size(), 4u) << result.out;
+    const char* outcomes[] = {"confirmed", "failed", "no-greeting", "cannot-open"};
+    const int blocks[] = {40, 10, 0, 0};
+    const std::string ports[] = {good, bad, mute, "/dev/ttyNOPE7"};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i]["port"], ports[i]);
+        EXPECT_EQ(lines[i]["device"], ports[i]);
+        EXPECT_EQ(lines[i]["outcome"], outcomes[i]) << lines[i];
+        EXPECT_EQ(lines[i]["blocks_confirmed"], blocks[i]) << lines[i];
+        EXPECT_TRUE(lines[i]["seconds"].is_number());
+        EXPECT_EQ(lines[i]["reason"].is_null(), i == 0) << lines[i];
+    }
+    // Quiet: the failures only, nothing of the confirmed board.
+    EXPECT_EQ(result.err.find(good), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(bad + ": failed: "), std::string::npos) << result.err;
+}
+
+TEST_F(ProgramTest, OnATerminalEachPortHasOneLineRedrawnInPlace) {
+    const std::string good = Device().PortPath();
+    devsim::Options slow;
+    slow.reply_delay = 15ms;
+    const std::string paced = Device(slow).PortPath();
+    const CliResult result = RunCli({"flash", image_, "-p", good, "-p", paced}, true);
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    EXPECT_NE(result.out.find("\033[2A"), std::string::npos) << "the two lines are redrawn";
+    EXPECT_NE(result.out.find("block 20/40 [##########"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("confirmed 40/40 blocks"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("sending the 40 blocks"), std::string::npos)
+        << "plain lines are for logs, not for the terminal";
+}
+
+// Settings a port had before the run, which the tool must put back however it ends.
+termios DistinctSettings(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    termios settings{};
+    tcgetattr(fd, &settings);
+    settings.c_lflag |= ICANON | ECHO;
+    cfsetispeed(&settings, B9600);
+    cfsetospeed(&settings, B9600);
+    tcsetattr(fd, TCSANOW, &settings);
+    tcgetattr(fd, &settings);
+    close(fd);
+    return settings;
+}
+
+termios SettingsOf(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    termios settings{};
+    tcgetattr(fd, &settings);
+    close(fd);
+    return settings;
+}
+
+// Lock files in the lock folder that name `pid` as their owner.
+std::vector<std::string> LocksOf(pid_t pid) {
+    std::vector<std::string> locks;
+    DIR* dir = opendir("/run/lock");
+    if (!dir)
+        return locks;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.rfind("LCK..", 0) != 0)
+            continue;
+        std::ifstream in("/run/lock/" + name);
+        long owner = 0;
+        if (in >> owner && owner == pid)
+            locks.push_back(name);
+    }
+    closedir(dir);
+    return locks;
+}
+
+struct InterruptCase {
+    const char* phase;
+    int framesBefore;  // host frames the device has seen when Ctrl+C comes; -1 for none yet
+    bool terminal;     // Ctrl+C typed on its terminal; else SIGTERM
+};
+
+class InterruptTest : public ProgramTest, public testing::WithParamInterface<InterruptCase> {};
+
+TEST_P(InterruptTest, EndsAtOnceAndLeavesThePortAsItWas) {
+    const InterruptCase& c = GetParam();
+    devsim::Options options;
+    options.reply_delay = 30ms;
+    devsim::Simulator& sim = Device(options);
+    const std::string mute = MutePort();
+    const std::string port = c.framesBefore < 0 ? mute : sim.PortPath();
+    const termios before = DistinctSettings(port);
+
+    CliProcess process({"flash", image_, "-p", port}, c.terminal);
+    if (c.framesBefore < 0) {
+        ASSERT_TRUE(clitest::WaitFor(
+            [&] { return process.OutputSoFar().find("waiting") != std::string::npos; }, 10s));
+    } else {
+        ASSERT_TRUE(sim.WaitForFrames(static_cast<size_t>(c.framesBefore), 10s));
+    }
+    c.terminal ? process.TypeCtrlC() : process.Signal(SIGTERM);
+    const size_t framesAtSignal = sim.Snapshot().FrameCount();
+    const CliResult result = process.Wait(10s);
+
+    EXPECT_EQ(result.exitCode, c.terminal ? 130 : 143) << result.out << result.err;
+    const std::string shown = result.out + result.err;
+    EXPECT_NE(shown.find("interrupted"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("confirmed"), std::string::npos) << shown;
+    std::this_thread::sleep_for(100ms);
+    EXPECT_LE(sim.Snapshot().FrameCount(), framesAtSignal + 1) << "nothing more is written";
+    const termios after = SettingsOf(port);
+    EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_TRUE(LocksOf(process.Pid()).empty());
+    serial_line::Status status;
+    EXPECT_TRUE(serial_line::Line::Open(port, &status)) << serial_line::StatusText(status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phases, InterruptTest,
+    testing::Values(InterruptCase{"waiting", -1, true}, InterruptCase{"handshake", 3, true},
+                    InterruptCase{"transfer", 20, true}, InterruptCase{"transfer", 30, false}),
+    [](const testing::TestParamInfo<InterruptCase>& info) {
+        return std::string(info.param.phase) + (info.param.terminal ? "_ctrl_c" : "_sigterm");
+    });
+
+TEST_F(ProgramTest, HelpAndVersion) {
+    const CliResult version = RunCli({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("korvane-cli ", 0), 0u) << version.out;
+    const CliResult help = RunCli({"flash", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* part : {"--port", "--reset", "--reset-invert", "--wait", "--quiet", "--json",
+                             "Exit status", "130"})
+        EXPECT_NE(help.out.find(part), std::string::npos) << part << "\n" << help.out;
+}
+
+}  // namespace

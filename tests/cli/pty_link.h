@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// The host's end of the simulator's pseudo-terminal as a port for in-process flash runs.
+#ifndef KORVANE_TESTS_CLI_PTY_LINK_H
+#define KORVANE_TESTS_CLI_PTY_LINK_H
+
+#include <memory>
+#include <string>
+
+#include "cli/PortLink.h"
+
+namespace clitest {
+
+class PtyLink : public cli::PortLink {
+public:
+    static std::unique_ptr<PtyLink> Open(const std::string& path, std::string* error);
+    ~PtyLink() override;
+
+    int PollFd() const override { return fd_; }
+    cli::IoResult Read(uint8_t* buffer, size_t capacity) override;
+    cli::IoResult Write(const uint8_t* data, size_t count) override;
+    bool SetModemLine(cli::ModemLine line, bool asserted, std::string* error) override;
+
+private:
+    explicit PtyLink(int fd) : fd_(fd) {}
+    int fd_;
+};
+
+}  // namespace clitest
+
+#endif
