@@ -19,7 +19,7 @@ packages=(
   clang libclang-rt-dev
   python3
   # offscreen and a real display: Xvfb, a window manager, keys and clicks, accessibility, pictures
-  xvfb xauth openbox xdotool dbus at-spi2-core python3-gi gir1.2-atspi-2.0 imagemagick
+  xvfb xauth x11-utils openbox xdotool dbus at-spi2-core python3-gi gir1.2-atspi-2.0 imagemagick
   # the Debian package (CPack needs file) and its checks
   file desktop-file-utils dpkg-dev groff-base man-db lintian
 )

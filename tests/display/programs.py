@@ -1,0 +1,86 @@
+# SPDX-License-Identifier: MIT
+"""The real programs of a case: korvane-devsim on a pseudo-terminal as the device on COM 1, and
+the korvane executable with COM 1 pointing at it, each a process of its own."""
+import fcntl
+import glob
+import json
+import os
+import signal
+import subprocess
+
+from xsession import wait_until
+
+MAIN_TITLE = "^Korvane-V1.0"
+
+
+class Device:
+    """The simulated boot loader; its report says what crossed the wire."""
+
+    def __init__(self, session, devsim, *flags, serve=True):
+        self.link = os.path.join(session.dir, "com1")
+        self.report_path = os.path.join(session.dir, "report.json")
+        args = [devsim, "--link", self.link, "--report", self.report_path, "--quiet", *flags]
+        if serve:
+            args.append("--serve")
+        self.process = session.start(args, "devsim", stdout=subprocess.DEVNULL)
+        wait_until(lambda: os.path.islink(self.link) or self.process.poll() is not None, 10,
+                   "the simulator's pty")
+        if self.process.poll() is not None:
+            raise AssertionError(f"korvane-devsim ended with {self.process.returncode}")
+
+    def report(self):
+        with open(self.report_path, encoding="utf-8") as f:
+            return json.load(f)
+
+    def stop(self):
+        """Ends the simulator; it writes its final report on the way out."""
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+        return self.process.wait(timeout=10)
+
+
+class Korvane:
+    def __init__(self, session, program, device, extra_env=None):
+        env = dict(session.env, KORVANE_COM1=device.link)
+        env.update(extra_env or {})
+        self.session = session
+        self.process = session.start([program], "korvane", env=env, cwd=session.dir)
+
+    @property
+    def pid(self):
+        return self.process.pid
+
+    def running(self):
+        return self.process.poll() is None
+
+    def wait_exit(self, timeout=15):
+        wait_until(lambda: not self.running(), timeout, "korvane to end")
+        return self.process.returncode
+
+    def kill(self):
+        if self.running():
+            self.process.kill()
+            self.process.wait()
+
+
+def port_is_free(device_path, holder_pid):
+    """True when nothing holds the port: it opens, an exclusive flock is granted, and no lock
+    file in /run/lock names the old holder."""
+    try:
+        fd = os.open(device_path, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+    except OSError:
+        return False
+    try:
+        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except OSError:
+        return False
+    finally:
+        os.close(fd)
+    for lock in glob.glob("/run/lock/LCK..*") + glob.glob("/var/lock/LCK..*"):
+        try:
+            with open(lock, encoding="ascii", errors="replace") as f:
+                if f.read().strip() == str(holder_pid):
+                    return False
+        except OSError:
+            continue
+    return True
