@@ -22,7 +22,6 @@ namespace {
 const char* const kBaudRates[] = {"  1200", "  2400", "  4800", "  9600",
                                   " 19200", " 38400", " 57600", "115200"};
 const char* const kPorts[] = {"COM 1", "COM 2", "COM 3", "COM 4"};
-constexpr int kBaudIndex19200 = 4;
 constexpr const char* kCaption = "Korvane-V1.0  korvane@example.com";
 
 }  // namespace
@@ -50,7 +49,7 @@ BOOL CLoaderDialog::OnInitDialog() {
 
     for (const char* rate : kBaudRates)
         m_comboBaud.SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(rate));
-    m_comboBaud.SendMessage(CB_SETCURSEL, kBaudIndex19200, 0);
+    m_comboBaud.SendMessage(CB_SETCURSEL, BAUD_INDEX_19200, 0);
     m_comboBaud.EnableWindow(FALSE);
     for (const char* port : kPorts)
         m_comboPort.SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(port));

@@ -19,6 +19,19 @@ constexpr UINT_PTR TIMER_SYNC = 1;
 constexpr UINT TIMER_SYNC_MS = 10;
 constexpr UINT_PTR TIMER_PROGRESS = 2;
 constexpr UINT TIMER_PROGRESS_MS = 1;  // the window system raises it to its 10 ms minimum
+// Progress ticks without a frame written after which the watchdog ends the run (about 10 s).
+constexpr DWORD WATCHDOG_TICKS = 1000;
+
+// The line runs at 19200 baud: entry 4 of the rate table and of the baud box alike.
+constexpr BYTE BAUD_INDEX_19200 = 4;
+
+// The texts that end a run, each stated once: every success's box, and the status line after
+// the closing frame; the status line of a success the watchdog ends; a failure's status line
+// and box.
+constexpr const char* RUN_TEXT_VERIFIED = "下载完成！校验无误！";
+constexpr const char* RUN_TEXT_DONE = "下载完成！";
+constexpr const char* RUN_TEXT_FAILED = "flash下载失败！";
+constexpr const char* RUN_BOX_FAILED = "flash下载失败！！";
 
 UINT ReceiveThreadProc(LPVOID pParam);
 

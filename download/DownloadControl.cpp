@@ -2,9 +2,8 @@
 #include "app/LoaderDialog.h"
 
 namespace {
-// 19200 baud (index 4 of the rate table), 8 data bits, no parity, one stop bit: every run.
-constexpr SerialSettings kLineSettings{4, 8, 0, 0};
-constexpr int kBaudItem19200 = 4;
+// 19200 baud, 8 data bits, no parity, one stop bit: every run.
+constexpr SerialSettings kLineSettings{BAUD_INDEX_19200, 8, 0, 0};
 }  // namespace
 
 void CLoaderDialog::OnStart() {
@@ -16,7 +15,7 @@ void CLoaderDialog::OnStart() {
         return;
     WaitForReceiveWorker();  // the last run's worker may still be finishing its pass
     m_settings = kLineSettings;
-    m_comboBaud.SendMessage(CB_SETCURSEL, kBaudItem19200, 0);
+    m_comboBaud.SendMessage(CB_SETCURSEL, BAUD_INDEX_19200, 0);
     int nPort = static_cast<int>(m_comboPort.SendMessage(CB_GETCURSEL, 0, 0)) + 1;
     if (m_port.Open(m_settings, nPort) == -1) {
         AfxMessageBox(m_port.GetErrorText(), MB_OK);
@@ -92,7 +91,7 @@ void CLoaderDialog::OnTimer(UINT nIDEvent) {
 void CLoaderDialog::OnProgressTick() {
     m_nIdleTicks++;
     m_progress.SendMessage(PBM_SETPOS, m_nBytesSent * 100 / IMAGE_MAX_BYTES, 0);
-    if (m_nIdleTicks > static_cast<DWORD>(WATCHDOG_TICKS))
+    if (m_nIdleTicks > WATCHDOG_TICKS)
         EndByWatchdog();
 }
 
@@ -107,8 +106,8 @@ void CLoaderDialog::EndByWatchdog() {
         return;
     }
     DecideRun();
-    m_staticPort.SetWindowText("下载完成！");
-    AfxMessageBox("下载完成！校验无误！", MB_OK);
+    m_staticPort.SetWindowText(RUN_TEXT_DONE);
+    AfxMessageBox(RUN_TEXT_VERIFIED, MB_OK);
     OnStop();
 }
 
@@ -122,8 +121,8 @@ void CLoaderDialog::DecideRun() {
 
 void CLoaderDialog::EndAsFailure() {
     DecideRun();
-    m_staticPort.SetWindowText("flash下载失败！");
-    AfxMessageBox("flash下载失败！！", MB_OK);
+    m_staticPort.SetWindowText(RUN_TEXT_FAILED);
+    AfxMessageBox(RUN_BOX_FAILED, MB_OK);
     OnStop();
 }
 

@@ -62,8 +62,8 @@ void CLoaderDialog::CloseConfirmedRun() {
     BOOL bWritten = SendCommandFrame();
     if (m_protocol.TakeDone() && bWritten) {
         DecideRun();
-        AfxMessageBox("下载完成！校验无误！", MB_OK);
-        m_staticPort.SetWindowText("下载完成！校验无误！");
+        AfxMessageBox(RUN_TEXT_VERIFIED, MB_OK);
+        m_staticPort.SetWindowText(RUN_TEXT_VERIFIED);
         OnStop();
         return;
     }
