@@ -60,15 +60,16 @@ private:
         m_nRxLen += n;
         const int stateBefore = m_engine.GetState();
         const int result = m_engine.ParseReply(m_rx, m_nRxLen);
-        const bool lastEchoed = stateBefore == PS_DATA && result == PR_SEND_BLOCK &&
-                                m_nSent == static_cast<DWORD>(IMAGE_MAX_BYTES);
-        if (lastEchoed || stateBefore == PS_FINISH)
-            m_engine.MarkFinished();
         m_bPartial = result == PR_NEED_MORE;
-        if (result == PR_SEND_COMMAND) {
+        if (result == PR_NEED_MORE)
+            return false;
+        // The answer to the last data frame confirms the image: close at once.
+        if (stateBefore == PS_DATA && m_nSent == static_cast<DWORD>(IMAGE_MAX_BYTES))
+            m_engine.MarkFinished();
+        if (result == PR_SEND_COMMAND || m_engine.GetState() == PS_FINISH) {
             m_bCommandSent = true;
             Send(m_tx, m_engine.BuildCommandFrame(m_tx));
-        } else if (result == PR_SEND_BLOCK) {
+        } else {
             SendBlock();
         }
         return m_engine.TakeDone();

@@ -257,6 +257,32 @@ TEST(SerialLineCloseTest, CallsAfterTheCloseFailAsClosed) {
     EXPECT_EQ(line->SetDtr(true).error, Error::kClosed);
 }
 
+// Two threads close at once while a third waits: each close returns only once the device is
+// back as it was, and the wait ends.
+TEST(SerialLineCloseTest, EveryCloseReturnsOnceTheDeviceIsPutBack) {
+    PtyPair pty(7);
+    termios cooked = pty.SlaveSettings();
+    cooked.c_lflag |= ICANON;
+    ASSERT_EQ(tcsetattr(pty.MasterFd(), TCSANOW, &cooked), 0);
+    auto line = OpenLine(pty.SlavePath());
+    ASSERT_NE(line, nullptr);
+    Status waited;
+    std::thread waiter([&] { waited = line->WaitForInput(-1); });
+    bool putBack[2] = {false, false};
+    std::thread closers[2];
+    for (int i = 0; i < 2; ++i) {
+        closers[i] = std::thread([&, i] {
+            line->Close();
+            putBack[i] = (pty.SlaveSettings().c_lflag & ICANON) != 0;
+        });
+    }
+    for (std::thread& closer : closers)
+        closer.join();
+    waiter.join();
+    EXPECT_TRUE(putBack[0] && putBack[1]);
+    EXPECT_TRUE(waited.error == Error::kAborted || waited.error == Error::kClosed);
+}
+
 TEST(SerialLineControlTest, PseudoTerminalHasNoModemLinesAndFlushesItsInput) {
     PtyPair pty(7);
     auto line = OpenLine(pty.SlavePath());

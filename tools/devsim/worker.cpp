@@ -102,7 +102,8 @@ void Worker::ProcessQueue() {
 // still handed to the device, so that nothing the host sent before it left goes unrecorded.
 void Worker::Execute(const Plan& plan) {
     for (const ReplyStep& step : plan) {
-        if (!waker_->SleepFor(step.delay)) {
+        const bool waited = step.prompt ? ListenFor(step.delay) : waker_->SleepFor(step.delay);
+        if (!waited) {
             return;
         }
         ReadInput();
@@ -116,6 +117,31 @@ void Worker::Execute(const Plan& plan) {
         }
         if (!WriteStep(step)) {
             return;
+        }
+    }
+}
+
+// A prompt waits with an ear on the line: the host's bytes are taken as they come, so they keep
+// their true time of arrival, and the wait ends as soon as the host has spoken.
+bool Worker::ListenFor(std::chrono::milliseconds time) {
+    const Clock::time_point end = Clock::now() + time;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
+        if (left.count() <= 0) {
+            return !waker_->Stopped();
+        }
+        pollfd entries[2] = {{line_->fd(), POLLIN, 0}, {waker_->fd(), POLLIN, 0}};
+        if (poll(entries, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) {
+            return waker_->SleepUntil(end);
+        }
+        if (entries[1].revents != 0) {
+            return false;
+        }
+        if (entries[0].revents != 0) {
+            ReadInput();
+            if (closed_seen_ || HostHasSpoken()) {
+                return true;
+            }
         }
     }
 }

@@ -37,6 +37,7 @@ private:
     bool WriteStep(const ReplyStep& step);
     bool WriteBytes(const Bytes& bytes);
     bool WritePaced(const Bytes& bytes);
+    bool ListenFor(std::chrono::milliseconds time);
     bool HostHasSpoken() const;
     void NoteLineClosed();
     double Ms(Clock::time_point time) const;

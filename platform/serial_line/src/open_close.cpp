@@ -99,10 +99,9 @@ Line::~Line() {
         close(m_wakeFd);
 }
 
+// A second Close, on any thread, also returns only once the device has been released.
 Status Line::Close() {
-    if (m_bClosing.exchange(true, std::memory_order_acq_rel))
-        return Status{};
-    if (m_closeFd >= 0)
+    if (!m_bClosing.exchange(true, std::memory_order_acq_rel) && m_closeFd >= 0)
         eventfd_write(m_closeFd, 1);
     std::unique_lock<std::shared_mutex> lock(m_fdGuard);
     Release();

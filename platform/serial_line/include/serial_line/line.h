@@ -58,8 +58,9 @@ public:
     Line(const Line&) = delete;
     Line& operator=(const Line&) = delete;
 
-    // Restores the device and releases it (see above). Safe to call more than once and while
-    // another thread is inside a call on this line; the first call does the work.
+    // Restores the device and releases it (see above). Safe to call more than once, from any
+    // thread, and while another thread is inside a call on this line; every call returns once
+    // the device has been released.
     Status Close();
 
     // The non-blocking descriptor, for callers that poll() many lines at once: wait on it for
