@@ -23,10 +23,12 @@ namespace {
 // names no adapter, or several, only keeps its own board from being flashed.
 bool ResolveAll(const FlashOptions& options, std::vector<PortSession>* sessions) {
     std::set<std::string> seen;
-    for (const std::string& spec : options.ports) {
+    const std::vector<ResolvedPort> all = ResolvePortSpecs(options.ports);
+    for (size_t i = 0; i < all.size(); ++i) {
+        const std::string& spec = options.ports[i];
+        const ResolvedPort& resolved = all[i];
         PortSession session;
         session.report.port = spec;
-        const ResolvedPort resolved = ResolvePortSpec(spec);
         if (resolved.error == PortSpecError::kMalformed) {
             PrintMessage(stderr, spec + ": " + resolved.message);
             return false;

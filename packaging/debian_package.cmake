@@ -4,7 +4,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Korvane developers")
-set(CPACK_PACKAGE_CONTACT "Korvane developers <korvane@example.com>")
+set(CPACK_PACKAGE_CONTACT "${KORVANE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "firmware downloader for microcontrollers with a serial boot loader")
 # Debian wants the long description in lines of under 80 characters.

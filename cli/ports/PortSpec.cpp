@@ -137,6 +137,26 @@ ResolvedPort ResolvePortSpec(const std::string& spec) {
                            root);
 }
 
+std::vector<ResolvedPort> ResolvePortSpecs(const std::vector<std::string>& specs) {
+    const serial_ports::SystemRoot root;
+    const std::vector<PortInfo> ports =
+        serial_ports::ListSerialPorts(root, serial_ports::Holders::kSkip);
+    std::vector<ResolvedPort> resolved;
+    std::vector<std::string> devices;
+    for (const std::string& spec : specs) {
+        resolved.push_back(Resolve(spec, ports));
+        const ResolvedPort& last = resolved.back();
+        devices.push_back(last.port ? last.port->device : last.device);
+    }
+    const std::vector<std::vector<serial_ports::PortHolder>> holders =
+        serial_ports::HoldersOfEach(devices, root);
+    for (size_t i = 0; i < resolved.size(); ++i) {
+        if (resolved[i].ok())
+            resolved[i].holders = holders[i];
+    }
+    return resolved;
+}
+
 std::string HolderWarning(const ResolvedPort& port) {
     if (port.holders.empty())
         return "";

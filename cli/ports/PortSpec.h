@@ -45,6 +45,11 @@ ResolvedPort ResolvePortSpec(const std::string& spec,
 // The same, on this machine's ports as they are now.
 ResolvedPort ResolvePortSpec(const std::string& spec);
 
+// Every spec on this machine's ports, the ports listed and their holders looked up only once:
+// the holders take a pass over every process's file table, which sixteen boards on a
+// production line should not pay sixteen times.
+std::vector<ResolvedPort> ResolvePortSpecs(const std::vector<std::string>& specs);
+
 // The warning flash prints before it starts on a port another program has: a reader that takes
 // no lock (a modem manager probing a new port) steals the chip's greeting. Empty when nobody
 // else has the port.

@@ -68,6 +68,9 @@ std::vector<PortInfo> ListSerialPorts(const SystemRoot& root = SystemRoot{},
 // Who else has the device at `path` (listed or not: a pseudo-terminal, a link), as the
 // listing finds holders. Lock files are looked at only for devices directly in the dev root.
 std::vector<PortHolder> HoldersOf(const std::string& path, const SystemRoot& root = SystemRoot{});
+// The same for several devices in one pass over the processes, one list per path.
+std::vector<std::vector<PortHolder>> HoldersOfEach(const std::vector<std::string>& paths,
+                                                   const SystemRoot& root = SystemRoot{});
 
 // What kind of port it is, for a person: "FTDI FT232R USB UART", "USB 1a86:7523" for an
 // adapter without strings, "serial port (serial8250)" for one that is not on USB.

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build tree, unpacks it into a temporary folder and checks
 # what a user would get: the control fields and dependencies, the files and their modes, the
-# icons' sizes, the menu entry and the manual pages.
-# Usage: check_deb_package.sh CPACK BUILD_DIR VERSION
+# icons' sizes, the menu entry, the manual pages, the copyright file against LICENSE, the
+# changelog, and what lintian says of the package.
+# Usage: check_deb_package.sh CPACK BUILD_DIR VERSION SOURCE_DIR
 set -euo pipefail
 cpack=$1
 build=$2
 version=$3
+source=$4
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -27,7 +29,7 @@ abort() {
 require_tools() {
     local tool package
     for tool in dpkg-deb:dpkg desktop-file-validate:desktop-file-utils groff:groff-base \
-        lexgrog:man-db; do
+        lexgrog:man-db dpkg-parsechangelog:dpkg-dev lintian:lintian; do
         package=${tool#*:}
         tool=${tool%%:*}
         command -v "$tool" >/dev/null || abort "$tool missing (package $package)"
@@ -60,9 +62,10 @@ EOF
 }
 
 # Package names only: "libqt6core6 (>= 6.4.0), qt6-qpa-plugins" gives one name a line.
+# Debian 13 renamed libraries for its 64-bit time_t (libqt6core6t64): the library is the same.
 depended_packages() {
     dpkg-deb -f "$deb" Depends | tr ',|' '\n' | sed -e 's/(.*)//' -e 's/[[:space:]]//g' |
-        sed '/^$/d'
+        sed -e '/^$/d' -e 's/t64$//'
 }
 
 check_depends() {
@@ -83,6 +86,8 @@ check_file_list() {
 755 usr/bin/korvane-cli
 755 usr/bin/korvane-devsim
 644 usr/share/applications/korvane.desktop
+644 usr/share/doc/korvane/changelog.gz
+644 usr/share/doc/korvane/copyright
 644 usr/share/icons/hicolor/16x16/apps/korvane.png
 644 usr/share/icons/hicolor/32x32/apps/korvane.png
 644 usr/share/icons/hicolor/48x48/apps/korvane.png
@@ -177,6 +182,62 @@ compare_lists() {
 $(diff <(echo "$from_help") <(echo "$from_page") || true)"
 }
 
+# The value of one field of a paragraph of the copyright file: its first line and the lines
+# that continue it, unindented, with " ." as an empty line.
+copyright_field() {
+    awk -v paragraph="$1" -v field="$2" '
+        /^$/ { number++; inside = 0; next }
+        number + 1 == paragraph && index($0, field ":") == 1 {
+            inside = 1; value = substr($0, length(field) + 2); sub(/^ /, "", value)
+            print value; next }
+        inside && /^[ \t]/ { sub(/^[ \t]/, ""); print ($0 == "." ? "" : $0); next }
+        { inside = 0 }' "$root/usr/share/doc/korvane/copyright"
+}
+
+# Debian's machine-readable format, saying what LICENSE says: the holder and the same terms.
+check_copyright() {
+    local holder terms
+    [ -f "$root/usr/share/doc/korvane/copyright" ] || return 0
+    [ "$(copyright_field 1 Format)" = \
+        "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+        fail "copyright: the first paragraph does not name the machine-readable format"
+    [ "$(copyright_field 2 Files)" = "*" ] || fail "copyright: the second paragraph is not Files: *"
+    holder=$(sed -n 's/^Copyright (c) //p' "$source/LICENSE")
+    [ "$(copyright_field 2 Copyright)" = "$holder" ] ||
+        fail "copyright: Copyright is '$(copyright_field 2 Copyright)', LICENSE says '$holder'"
+    terms=$(sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE")
+    [ "$(copyright_field 2 License)" = "Expat
+$terms" ] || fail "copyright: License is not Expat with the terms of LICENSE:
+$(diff <(echo "Expat"; echo "$terms") <(copyright_field 2 License) || true)"
+}
+
+# The newest entry must be of the version packaged: a new version needs a new entry.
+check_changelog() {
+    local changelog=$root/usr/share/doc/korvane/changelog.gz field expected actual
+    [ -f "$changelog" ] || return 0
+    gzip -t "$changelog" || { fail "changelog.gz is not gzip"; return 0; }
+    zcat "$changelog" >"$work/changelog"
+    while IFS='=' read -r field expected; do
+        actual=$(dpkg-parsechangelog -l "$work/changelog" -S "$field" 2>&1) || true
+        [ "$actual" = "$expected" ] || fail "changelog: $field is '$actual', not '$expected'"
+    done <<EOF
+Source=korvane
+Version=$version
+Maintainer=$(dpkg-deb -f "$deb" Maintainer)
+EOF
+}
+
+# Errors fail; lintian's warnings and notes are shown for whoever reads the log.
+check_lintian() {
+    local output
+    if ! output=$(lintian --fail-on error "$deb" 2>&1); then
+        fail "lintian finds errors in the package:
+$output"
+    elif grep -v 'running with root privileges' <<<"$output" | grep -q .; then
+        echo "lintian says: $output"
+    fi
+}
+
 require_tools
 build_and_unpack
 check_control
@@ -187,6 +248,9 @@ check_desktop_entry
 check_man_page korvane
 check_man_page korvane-devsim
 check_devsim_page_matches_help
+check_copyright
+check_changelog
+check_lintian
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) of $(basename "$deb") failed" >&2

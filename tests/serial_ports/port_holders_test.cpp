@@ -96,6 +96,27 @@ TEST_F(PortHoldersTest, EveryHolderOnceWithAllItDoes) {
     EXPECT_TRUE(HoldersOf("ttyS0").empty());
 }
 
+// Several boards at once: one pass finds each device's holders, and only its own.
+TEST_F(PortHoldersTest, HoldersOfEachDeviceInOnePass) {
+    system.StartProcess(kModemManager, "ModemManager", {system.Device("ttyUSB0")});
+    system.StartProcess(kMinicom, "minicom", {system.Device("ttyS0")});
+    const std::vector<std::string> paths = {system.Device("ttyS0"), "/nonexistent/tty",
+                                            system.Device("ttyUSB0")};
+    const auto holders = serial_ports::HoldersOfEach(paths, system.Root());
+    ASSERT_EQ(holders.size(), 3u);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const auto alone = serial_ports::HoldersOf(paths[i], system.Root());
+        ASSERT_EQ(holders[i].size(), alone.size()) << paths[i];
+        for (size_t k = 0; k < alone.size(); ++k)
+            EXPECT_EQ(holders[i][k].pid, alone[k].pid) << paths[i];
+    }
+    ASSERT_EQ(holders[0].size(), 1u);
+    EXPECT_EQ(holders[0][0].pid, kMinicom);
+    EXPECT_TRUE(holders[1].empty());
+    ASSERT_EQ(holders[2].size(), 1u);
+    EXPECT_EQ(holders[2][0].pid, kModemManager);
+}
+
 TEST_F(PortHoldersTest, ThisProcessIsNoOtherProgram) {
     system.StartProcess(getpid(), "korvane", {system.Device("ttyUSB0")});
     system.WriteLockFile("ttyUSB0", std::to_string(getpid()) + "\n");

@@ -90,11 +90,21 @@ void FindHolders(const SystemRoot& root, std::vector<PortInfo>* ports) {
 }
 
 std::vector<PortHolder> HoldersOf(const std::string& path, const SystemRoot& root) {
-    std::vector<PortInfo> ports(1);
-    ports[0].device = path;
-    ports[0].name = std::filesystem::path(path).filename().string();
+    return HoldersOfEach({path}, root).front();
+}
+
+std::vector<std::vector<PortHolder>> HoldersOfEach(const std::vector<std::string>& paths,
+                                                   const SystemRoot& root) {
+    std::vector<PortInfo> ports(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        ports[i].device = paths[i];
+        ports[i].name = std::filesystem::path(paths[i]).filename().string();
+    }
     FindHolders(root, &ports);
-    return ports[0].holders;
+    std::vector<std::vector<PortHolder>> holders;
+    for (PortInfo& port : ports)
+        holders.push_back(std::move(port.holders));
+    return holders;
 }
 
 }  // namespace serial_ports

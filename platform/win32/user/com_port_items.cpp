@@ -84,7 +84,9 @@ private:
 void WatchComPortItem(QComboBox* combo, int index) {
     if (ComNumberOfItem(combo->itemText(index)) == 0)
         return;
-    auto* items = combo->findChild<ComPortItems*>(kWatcherName, Qt::FindDirectChildrenOnly);
+    // Qt 6.8 finds by type only classes with Q_OBJECT; the name is the watcher's alone.
+    auto* items = static_cast<ComPortItems*>(
+        combo->findChild<QObject*>(kWatcherName, Qt::FindDirectChildrenOnly));
     if (items == nullptr)
         items = new ComPortItems(combo);
     items->RequestRefresh();

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: MIT
+#include "bench/cli/cli_bench_run.h"
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <memory>
+
+#include "bench/run_record.h"
+#include "tools/devsim/simulator.h"
+
+extern char** environ;
+
+namespace bench {
+namespace {
+
+constexpr int kBaud = 19200;
+constexpr double kByteMs = 10 * 1000.0 / kBaud;  // start bit, 8 data bits, stop bit
+constexpr auto kRecordTimeout = std::chrono::seconds(5);
+
+devsim::Options PacedDevice(const devsim::Bytes& image) {
+    devsim::Options options;
+    options.pace_baud = kBaud;
+    options.final_frame = false;  // the tool closes the run right after the last echo
+    options.expected_image = image;
+    return options;
+}
+
+double Ms(const timeval& time) {
+    return static_cast<double>(time.tv_sec) * 1000.0 + static_cast<double>(time.tv_usec) / 1000.0;
+}
+
+// Runs the program to its end; false with `failure` set when it could not or did not succeed.
+bool RunProgram(const std::vector<std::string>& args, CliRun* run) {
+    std::vector<char*> argv;
+    std::vector<std::string> copies = args;
+    for (std::string& arg : copies)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        run->failure = "cannot start " + args[0];
+        return false;
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run->wallMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    run->cpuMs = Ms(usage.ru_utime) + Ms(usage.ru_stime);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        run->failure = "korvane-cli ended with status " + std::to_string(WEXITSTATUS(status));
+        return false;
+    }
+    return true;
+}
+
+// The figures of one board, from its device's record: the run ends when the closing frame
+// has arrived, since nothing on the host follows it.
+bool PortFigures(const devsim::Simulator& device, RunFigures* figures, std::string* failure) {
+    if (!device.WaitForCompletion(kRecordTimeout)) {
+        *failure = "a device did not see a complete download";
+        return false;
+    }
+    RunRecord record;
+    record.byteMs = kByteMs;
+    record.download = device.Snapshot().downloads.back();
+    if (!record.download.violations.empty() || record.download.frames.empty()) {
+        *failure = "a device saw the wire format broken";
+        return false;
+    }
+    record.boxMs = record.download.frames.back().first_ms - kByteMs;
+    *figures = ComputeFigures(record);
+    return true;
+}
+
+}  // namespace
+
+CliRun RunCliOnce(const std::string& program, const std::string& imagePath,
+                  const devsim::Bytes& image, int ports) {
+    CliRun run;
+    std::vector<std::unique_ptr<devsim::Simulator>> devices;
+    std::vector<std::string> args = {program, "flash", imagePath, "--quiet"};
+    for (int i = 0; i < ports; ++i) {
+        devices.push_back(std::make_unique<devsim::Simulator>(PacedDevice(image)));
+        std::string error;
+        if (!devices.back()->Start(&error)) {
+            run.failure = "a simulated device did not start: " + error;
+            return run;
+        }
+        args.push_back("--port");
+        args.push_back(devices.back()->PortPath());
+    }
+    if (!RunProgram(args, &run))
+        return run;
+    for (const auto& device : devices) {
+        RunFigures figures;
+        if (!PortFigures(*device, &figures, &run.failure))
+            return run;
+        run.ports.push_back(figures);
+    }
+    return run;
+}
+
+}  // namespace bench

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+// One run of korvane-cli, the real program in a process of its own, against simulated devices
+// paced at 19200 baud: one port or many at once. The figures of each port come from its
+// device's record, the time and CPU of the whole run from the process.
+#ifndef KORVANE_BENCH_CLI_CLI_BENCH_RUN_H
+#define KORVANE_BENCH_CLI_CLI_BENCH_RUN_H
+
+#include <string>
+#include <vector>
+
+#include "bench/run_figures.h"
+#include "tools/devsim/wire.h"
+
+namespace bench {
+
+struct CliRun {
+    std::vector<RunFigures> ports;  // one per board, in --port order
+    double wallMs = 0;              // the process, from its start to its exit
+    double cpuMs = 0;               // user and system time of the process
+    std::string failure;            // why the run does not count; empty when it went right
+};
+
+// `program` is korvane-cli; `imagePath` holds `image`.
+CliRun RunCliOnce(const std::string& program, const std::string& imagePath,
+                  const devsim::Bytes& image, int ports);
+
+}  // namespace bench
+
+#endif
