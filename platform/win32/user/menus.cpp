@@ -2,8 +2,10 @@
 // each dialog has its own, opened by a right-click on the dialog or by Alt+Space.
 #include "platform/win32/user/menus.h"
 
+#include <QKeySequence>
 #include <QMenu>
 
+#include "platform/win32/user/dialog_accessible.h"
 #include "platform/win32/user/window_table.h"
 #include "platform/win32/user/text_util.h"
 
@@ -40,7 +42,13 @@ void ShowSystemMenu(HWND hwnd, const QPoint& globalPos) {
             popup->addSeparator();
             continue;
         }
-        QAction* action = popup->addAction(QString::fromStdString(item.text));
+        // "关闭(&C)\tAlt+F4": the item's name, then the key shown beside it.
+        QStringList parts = QString::fromStdString(item.text).split(QLatin1Char('\t'));
+        QAction* action = popup->addAction(parts.value(0));
+        if (parts.size() > 1) {
+            action->setShortcut(QKeySequence::fromString(parts.value(1)));
+            action->setShortcutContext(Qt::WidgetShortcut);  // shown only, the layer owns the key
+        }
         action->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
         UINT_PTR id = item.id;
         QObject::connect(action, &QAction::triggered, [hwnd, id] {
@@ -48,6 +56,7 @@ void ShowSystemMenu(HWND hwnd, const QPoint& globalPos) {
         });
     }
     popup->popup(globalPos);
+    AnnounceSystemMenu(popup);
 }
 
 }  // namespace win32

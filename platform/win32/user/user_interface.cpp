@@ -8,6 +8,7 @@
 
 #include "platform/win32/api/winmain.h"
 #include "platform/win32/kernel/ui_thread_wait.h"
+#include "platform/win32/user/dialog_accessible.h"
 #include "platform/win32/user/messages.h"
 #include "platform/win32/user/key_router.h"
 #include "platform/win32/user/message_filters.h"
@@ -42,6 +43,7 @@ void AttachUserInterface() {
     EnsureMessageObjects();
     LoadFrameworkTranslations();
     InstallKeyRouter(&FilterDialogMessage);
+    InstallDialogAccessibility();
     // The program's life is its dialogs', not Qt's idea of the last window.
     qApp->setQuitOnLastWindowClosed(false);
 }
