@@ -1,4 +1,5 @@
 // The system menu with its About item, the About box, the minimized icon.
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
@@ -96,6 +97,36 @@ TEST(SystemMenu, OpensWithAltSpace) {
         EXPECT_TRUE(menu->isVisible());
         EXPECT_EQ(menu->actions().last()->text(), QString("关于 Korvane(&A)..."));
         menu->close();
+    });
+}
+
+// A screen reader walking the tree finds the open menu under its window, with its items.
+TEST(SystemMenu, IsInTheAccessibilityTreeWhileOpen) {
+    TestLoaderDialog dlg;
+    RunModal(dlg, [&] {
+        QWidget* window = testsupport::Widget(dlg.m_hWnd);
+        QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(window);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+        int controls = dialog->childCount();
+        testsupport::ClickAt(dlg.m_hWnd, QPoint(window->width() - 3, window->height() - 3),
+                             Qt::RightButton);
+        auto* menu = window->findChild<QMenu*>("systemMenu");
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(dialog->childCount(), controls + 1);
+        QAccessibleInterface* shown = dialog->child(controls);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->object(), menu);
+        EXPECT_EQ(dialog->indexOfChild(shown), controls);
+        QStringList names;
+        for (int i = 0; i < shown->childCount(); ++i) {
+            if (shown->child(i)->role() == QAccessible::MenuItem)
+                names << shown->child(i)->text(QAccessible::Name);
+        }
+        EXPECT_EQ(names, QStringList({"最小化(N)", "关闭(C)", "关于 Korvane(A)..."}));
+        menu->close();
+        testsupport::PumpUntil([&] { return dialog->childCount() == controls; }, 2000);
+        EXPECT_EQ(dialog->childCount(), controls);
     });
 }
 

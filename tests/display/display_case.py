@@ -124,6 +124,7 @@ def main(case, description):
     parser.add_argument("--window-manager", action="store_true", help="run under openbox")
     parser.add_argument("--shots", help="keep pictures of the windows in this folder")
     args = parser.parse_args()
+    args.bin = os.path.abspath(args.bin)
     for program in ("korvane", "korvane-devsim"):
         if not os.access(os.path.join(args.bin, program), os.X_OK):
             skip(f"{program} is not built in {args.bin}")

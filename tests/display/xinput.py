@@ -23,7 +23,9 @@ class Desktop:
 
     # -- output ---------------------------------------------------------------------------
     def windows(self, title_pattern, pid=None):
-        """The visible windows whose title matches the regular expression."""
+        """The visible windows whose title matches the regular expression. xdotool matches the
+        ICCCM name, which holds Latin titles faithfully only: find a Chinese title through the
+        accessibility tree."""
         args = ["search", "--onlyvisible"]
         if pid:
             args += ["--pid", str(pid)]
@@ -54,13 +56,14 @@ class Desktop:
 
     def frame_geometry(self, window):
         """(x, y, width, height) of the window with its window manager's frame."""
-        out = subprocess.run(["xwininfo", "-frame", "-id", str(window)], env=self.env,
+        out = subprocess.run(["xwininfo", "-id", str(window)], env=self.env,
                              capture_output=True, text=True, check=True).stdout
 
         def number(label):
             return int(re.search(label + r":\s+(-?\d+)", out).group(1))
-        return (number("Absolute upper-left X"), number("Absolute upper-left Y"),
-                number("Width"), number("Height"))
+        left, top = number("Relative upper-left X"), number("Relative upper-left Y")
+        return (number("Absolute upper-left X") - left, number("Absolute upper-left Y") - top,
+                number("Width") + 2 * left, number("Height") + top + left)
 
     def focused_window(self):
         return int(self._xdotool("getwindowfocus", "-f").strip() or 0)

@@ -283,6 +283,19 @@ TEST(SerialLineCloseTest, EveryCloseReturnsOnceTheDeviceIsPutBack) {
     EXPECT_TRUE(waited.error == Error::kAborted || waited.error == Error::kClosed);
 }
 
+// The last frame of a session is often written just before the close: it still arrives.
+TEST(SerialLineCloseTest, WhatWasWrittenLeavesBeforeTheClose) {
+    const std::vector<BYTE> frame = {0x46, 0xB9, 0x6A, 0x00, 0x02, 0x82, 0x84, 0x16};
+    PtyPair pty(7);
+    auto line = OpenLine(pty.SlavePath());
+    ASSERT_NE(line, nullptr);
+    size_t sent = 0;
+    ASSERT_TRUE(line->WriteQueued(frame.data(), frame.size(), &sent).ok());
+    ASSERT_EQ(sent, frame.size());
+    line->Close();
+    EXPECT_EQ(pty.Receive(frame.size()), frame);
+}
+
 TEST(SerialLineControlTest, PseudoTerminalHasNoModemLinesAndFlushesItsInput) {
     PtyPair pty(7);
     auto line = OpenLine(pty.SlavePath());

@@ -3,11 +3,13 @@
 
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
 #include "driver.h"
 #include "format_flags.h"
+#include "transfer.h"
 
 namespace serial_line {
 namespace {
@@ -58,6 +60,30 @@ bool LineMatches(int fd, const termios& wanted, std::uint32_t rate) {
     return SameFormatFlags(actual, wanted) && RateClose(actualRate, rate);
 }
 
+// A start bit, 8 data bits, a parity bit and 2 stop bits: no byte takes longer on the line.
+constexpr std::uint64_t kMostBitsPerByte = 12;
+constexpr std::uint64_t kMostDrainMs = 5000;
+
+// The session's last bytes (often a frame written just before the close) leave at our rate
+// before the old one comes back: the output queue gets twice its line time and 50 ms more (at
+// most kMostDrainMs), then tcdrain lets the UART's FIFO empty, unless flow control could hold
+// it for ever. False when the queue did not drain in time (the device stopped taking bytes).
+bool LetOutputLeave(int fd) {
+    termios now{};
+    std::uint32_t rate = 0;
+    int queued = 0;
+    if (tcgetattr(fd, &now) != 0 || !ReadBaudRate(fd, &rate) || rate == 0 ||
+        ioctl(fd, TIOCOUTQ, &queued) != 0) {
+        return false;
+    }
+    const std::uint64_t lineMs =
+        std::uint64_t(std::max(queued, 0)) * kMostBitsPerByte * 1000 / rate;
+    const std::uint64_t allowedMs = std::min<std::uint64_t>(2 * lineMs + 50, kMostDrainMs);
+    if (!DrainOutput(fd, Deadline::AfterMs(allowedMs)))
+        return false;
+    return (now.c_cflag & CRTSCTS) != 0 || tcdrain(fd) == 0;
+}
+
 }  // namespace
 
 bool SaveSettings(int fd, SavedSettings* saved) {
@@ -69,16 +95,10 @@ bool RestoreSettings(int fd, const SavedSettings& saved) {
     return SetRate(fd, &line, saved.rate);
 }
 
-// The last bytes written may still be in the UART's FIFO: they leave at our rate before the old
-// one comes back. A queue that is not empty (a write given up at its deadline) or a line held by
-// flow control would keep the drain waiting: then what is left is dropped. Input not read by now
+// What did not leave in time is dropped, so that a close never hangs. Input not read by now
 // belongs to nobody; with the old settings a cooked line would echo it.
 bool PutBackSettings(int fd, const SavedSettings& saved) {
-    int unsent = 0;
-    termios now{};
-    const bool mayDrain = ioctl(fd, TIOCOUTQ, &unsent) == 0 && unsent == 0 &&
-                          tcgetattr(fd, &now) == 0 && (now.c_cflag & CRTSCTS) == 0;
-    if (!mayDrain || tcdrain(fd) != 0)
+    if (!LetOutputLeave(fd))
         tcflush(fd, TCOFLUSH);
     tcflush(fd, TCIFLUSH);
     return RestoreSettings(fd, saved);

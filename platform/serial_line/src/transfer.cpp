@@ -111,6 +111,11 @@ Status WriteAvailable(int fd, const unsigned char* data, std::size_t length, std
     }
 }
 
+bool DrainOutput(int fd, const Deadline& deadline) {
+    std::size_t unused = 0;
+    return Drain(fd, -1, deadline, &unused).ok();  // poll() skips the negative descriptor
+}
+
 Status WriteAndDrain(int fd, int abortFd, const unsigned char* data, std::size_t length,
                      const Deadline& deadline, std::size_t* sent) {
     Status status = WriteAll(fd, abortFd, data, length, deadline, sent);

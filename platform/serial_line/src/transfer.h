@@ -21,6 +21,9 @@ Status WriteAvailable(int fd, const unsigned char* data, std::size_t length, std
 Status WriteAndDrain(int fd, int abortFd, const unsigned char* data, std::size_t length,
                      const Deadline& deadline, std::size_t* sent);
 
+// Waits until the driver's output queue is empty; false when the deadline came first.
+bool DrainOutput(int fd, const Deadline& deadline);
+
 }  // namespace serial_line
 
 #endif

@@ -9,39 +9,36 @@
 #include <QScreen>
 
 #include "platform/win32/user/controls.h"
+#include "platform/win32/user/dialog_surface.h"
 #include "platform/win32/user/icons.h"
 #include "platform/win32/user/menus.h"
 #include "platform/win32/user/text_util.h"
 
 namespace win32 {
+
+void DialogSurface::paintEvent(QPaintEvent*) {
+    WindowRecord* record = FindWindowRecord(hwnd);
+    if (!record)
+        return;
+    record->inPaintEvent = true;
+    SendMessageA(hwnd, WM_PAINT, 0, 0);
+    if ((record = FindWindowRecord(hwnd)))
+        record->inPaintEvent = false;
+}
+
+void DialogSurface::closeEvent(QCloseEvent* event) {
+    // The close box and the window manager's close go the Windows way: SC_CLOSE, WM_CLOSE,
+    // then whatever the dialog decides. The window itself is destroyed by its owner.
+    event->ignore();
+    if (IsWindow(hwnd))
+        SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void DialogSurface::contextMenuEvent(QContextMenuEvent* event) {
+    ShowSystemMenu(hwnd, event->globalPos());
+}
+
 namespace {
-
-class DialogSurface : public QWidget {
-public:
-    explicit DialogSurface(Qt::WindowFlags flags) : QWidget(nullptr, flags) {}
-    HWND hwnd = nullptr;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        WindowRecord* record = FindWindowRecord(hwnd);
-        if (!record)
-            return;
-        record->inPaintEvent = true;
-        SendMessageA(hwnd, WM_PAINT, 0, 0);
-        if ((record = FindWindowRecord(hwnd)))
-            record->inPaintEvent = false;
-    }
-    void closeEvent(QCloseEvent* event) override {
-        // The close box and the window manager's close go the Windows way: SC_CLOSE, WM_CLOSE,
-        // then whatever the dialog decides. The window itself is destroyed by its owner.
-        event->ignore();
-        if (IsWindow(hwnd))
-            SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-    }
-    void contextMenuEvent(QContextMenuEvent* event) override {
-        ShowSystemMenu(hwnd, event->globalPos());
-    }
-};
 
 Qt::WindowFlags FlagsFor(DWORD style) {
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint;

@@ -2,8 +2,10 @@
 // each dialog has its own, opened by a right-click on the dialog or by Alt+Space.
 #include "platform/win32/user/menus.h"
 
+#include <QKeySequence>
 #include <QMenu>
 
+#include "platform/win32/user/dialog_accessible.h"
 #include "platform/win32/user/window_table.h"
 #include "platform/win32/user/text_util.h"
 
@@ -16,16 +18,12 @@ constexpr UINT kNoSuchItem = static_cast<UINT>(-1);
 
 namespace win32 {
 
-HMENU CreateSystemMenu(DWORD style) {
-    auto* menu = new HMENU__;
+std::unique_ptr<HMENU__> CreateSystemMenu(DWORD style) {
+    auto menu = std::make_unique<HMENU__>();
     if (style & WS_MINIMIZEBOX)
         menu->items.push_back({MF_STRING, SC_MINIMIZE, "最小化(&N)"});
     menu->items.push_back({MF_STRING, SC_CLOSE, "关闭(&C)\tAlt+F4"});
     return menu;
-}
-
-void DestroyMenuObject(HMENU menu) {
-    delete menu;
 }
 
 void ShowSystemMenu(HWND hwnd, const QPoint& globalPos) {
@@ -40,7 +38,13 @@ void ShowSystemMenu(HWND hwnd, const QPoint& globalPos) {
             popup->addSeparator();
             continue;
         }
-        QAction* action = popup->addAction(QString::fromStdString(item.text));
+        // "关闭(&C)\tAlt+F4": the item's name, then the key shown beside it.
+        QStringList parts = QString::fromStdString(item.text).split(QLatin1Char('\t'));
+        QAction* action = popup->addAction(parts.value(0));
+        if (parts.size() > 1) {
+            action->setShortcut(QKeySequence::fromString(parts.value(1)));
+            action->setShortcutContext(Qt::WidgetShortcut);  // shown only, the layer owns the key
+        }
         action->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
         UINT_PTR id = item.id;
         QObject::connect(action, &QAction::triggered, [hwnd, id] {
@@ -48,6 +52,7 @@ void ShowSystemMenu(HWND hwnd, const QPoint& globalPos) {
         });
     }
     popup->popup(globalPos);
+    AnnounceSystemMenu(popup);
 }
 
 }  // namespace win32
@@ -57,13 +62,13 @@ HMENU GetSystemMenu(HWND hWnd, BOOL bRevert) {
     if (!record || !(record->style & WS_SYSMENU))
         return nullptr;
     if (bRevert) {
-        win32::DestroyMenuObject(record->systemMenu);
         record->systemMenu = win32::CreateSystemMenu(record->style);
         return nullptr;
     }
     if (!record->systemMenu)
         record->systemMenu = win32::CreateSystemMenu(record->style);
-    return record->systemMenu;
+    // The window owns its system menu; the handle is valid until the window is destroyed.
+    return record->systemMenu.get();
 }
 
 BOOL AppendMenuA(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, LPCSTR lpNewItem) {

@@ -8,10 +8,12 @@
 
 #include "platform/win32/api/winmain.h"
 #include "platform/win32/kernel/ui_thread_wait.h"
+#include "platform/win32/user/dialog_accessible.h"
 #include "platform/win32/user/messages.h"
 #include "platform/win32/user/key_router.h"
 #include "platform/win32/user/message_filters.h"
 #include "platform/win32/user/send_queue.h"
+#include "platform/win32/user/session_end.h"
 
 namespace {
 
@@ -42,8 +44,10 @@ void AttachUserInterface() {
     EnsureMessageObjects();
     LoadFrameworkTranslations();
     InstallKeyRouter(&FilterDialogMessage);
+    InstallDialogAccessibility();
     // The program's life is its dialogs', not Qt's idea of the last window.
     qApp->setQuitOnLastWindowClosed(false);
+    WatchSessionEndSignals();
 }
 
 }  // namespace win32
@@ -54,5 +58,7 @@ int RunWin32Program(int argc, char** argv, PROGRAMMAIN programMain) {
     int code = programMain(argc, argv);
     // Windows destroyed late are deleted while the application still exists.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Everything the program held is released by now: a signal that ended it may end it.
+    win32::EndProcessIfSignalled();
     return code;
 }

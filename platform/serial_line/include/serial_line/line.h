@@ -10,9 +10,11 @@
 //   CR/LF translation, no signals, no flow control of either kind, a receiver that is on and
 //   ignores the modem's carrier. USB adapters are switched to low latency. Input that arrived
 //   before the open is dropped.
-// - Close (or the destructor) puts back the line settings the device had before the open (rate
-//   included), undoes low latency and the exclusive flag, closes the descriptor and removes the
-//   lock file. Every lock is released on every path, a failed open included.
+// - Close (or the destructor) first lets what was written leave (within twice its line time, at
+//   most 5 s; what is left then is dropped), then puts back the line settings the device had
+//   before the open (rate included), undoes low latency and the exclusive flag, closes the
+//   descriptor and removes the lock file. Every lock is released on every path, a failed open
+//   included.
 // - Every call may overlap Close from another thread: Close wakes any wait, then waits until no
 //   call uses the descriptor, so no call ever touches a closed or reused descriptor. A call that
 //   meets the close fails with kAborted, a call after it with kClosed.
