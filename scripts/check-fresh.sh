@@ -39,7 +39,7 @@ fi
 # The mounts live in a mount namespace of their own: nothing else on the machine sees them,
 # and they go away with this script even if it is killed outright.
 if [ -z "${KORVANE_FRESH_NAMESPACE:-}" ]; then
-  KORVANE_FRESH_NAMESPACE=1 exec unshare --mount --propagation private -- "$0" "$@"
+  KORVANE_FRESH_NAMESPACE=1 exec unshare --mount --propagation private -- bash "$0" "$@"
 fi
 
 # "URI SUITE" for every deb entry apt reads, in both the one-line and the deb822 format.
