@@ -12,8 +12,10 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "Korvane writes a firmware image, a raw .bin file of 1 to 5120 bytes, into a"
   "microcontroller through the chip's serial boot loader at 19200 baud 8N1, from"
   "a small window with Chinese texts."
+  "korvane-cli does the same from a terminal, a Makefile or a production line:"
+  "raw or Intel HEX images, many boards at once, exit codes and JSON for scripts."
   "The package also holds korvane-devsim, a simulator of the boot loader on a"
-  "pseudo-terminal, for trying the program without hardware.")
+  "pseudo-terminal, for trying the programs without hardware.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
 

@@ -23,7 +23,7 @@ add_custom_command(
 # Manual pages carry the project's version and are gzipped without name or time stamp, as
 # Debian wants them, so that two builds give the same bytes.
 set(korvane_man_pages)
-foreach(page IN ITEMS korvane korvane-devsim)
+foreach(page IN ITEMS korvane korvane-cli korvane-devsim)
   set(page_file ${korvane_packaging_dir}/man/${page}.1)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/${page}.1 ${page_file} @ONLY)
   add_custom_command(

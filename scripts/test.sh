@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Sets everything up, builds and runs every test. No display needed: Qt runs offscreen.
+# Sets everything up, builds and runs every test, then runs the suite once more under the address,
+# undefined-behaviour and leak sanitizers (scripts/test-asan.sh) in <build-dir>-asan. No display
+# needed: Qt runs offscreen.
+# Usage: scripts/test.sh [build-dir]    (default: build)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 "$here/scripts/setup.sh" "$build"
-export QT_QPA_PLATFORM=offscreen
-cd "$build"
-ctest --output-on-failure -j "$(nproc)"
+(
+  export QT_QPA_PLATFORM=offscreen
+  cd "$build"
+  ctest --output-on-failure -j "$(nproc)"
+)
+"$here/scripts/test-asan.sh" "$build-asan"

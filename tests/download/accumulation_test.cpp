@@ -1,6 +1,5 @@
 // A device that keeps sending bytes that never make a frame: the gathered bytes stay within
 // their buffer, and a frame that comes later in a fresh gathering is still answered.
-#include <cstring>
 #include <vector>
 
 #include "tests/download/download_fixture.h"
@@ -11,13 +10,6 @@ using testsupport::PumpUntil;
 using testsupport::RunModal;
 
 namespace {
-
-// Hands the dialog one chunk the way the receive worker does.
-void DeliverChunk(DownloadDialog& dlg, const std::vector<uint8_t>& chunk) {
-    std::memcpy(dlg.m_rxChunk, chunk.data(), chunk.size());
-    dlg.m_nRxChunkLen = static_cast<DWORD>(chunk.size());
-    dlg.SendMessage(WM_RXDATA, 0, 0);
-}
 
 // 0x46 first, then nothing that completes it: every parse asks for more.
 std::vector<uint8_t> Garbage(size_t size) {

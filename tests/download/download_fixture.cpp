@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "platform/win32/user/window_table.h"
@@ -225,4 +226,10 @@ bool DownloadTest::HoldUntilTheWorkerHasReply(DownloadDialog& dlg, int number) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+void DownloadTest::DeliverChunk(DownloadDialog& dlg, const std::vector<uint8_t>& chunk) {
+    std::memcpy(dlg.m_rxChunk, chunk.data(), chunk.size());
+    dlg.m_nRxChunkLen = static_cast<DWORD>(chunk.size());
+    dlg.SendMessage(WM_RXDATA, 0, 0);
 }

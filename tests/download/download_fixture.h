@@ -91,6 +91,8 @@ protected:
     bool WaitForTheDeviceToSeeTheEnd() const;
     devsim::Download LastDownload() const;
     std::vector<std::vector<uint8_t>> HostFrames() const;
+    // Hands the dialog one chunk the way the receive worker does.
+    static void DeliverChunk(DownloadDialog& dlg, const std::vector<uint8_t>& chunk);
     // Sync bytes the device has received, over all downloads.
     int TotalSyncs() const;
     // The device has written reply `number` of the last download.

@@ -4,7 +4,6 @@
 // Chinese. No crash, no hang, no success the device did not confirm.
 #include <sys/stat.h>
 
-#include <cstring>
 #include <functional>
 #include <string>
 
@@ -28,12 +27,6 @@ std::vector<uint8_t> FrameWithLength(int length) {
     frame.push_back(devsim::FrameChecksum(frame.data(), frame.size()));
     frame.push_back(0x16);
     return frame;
-}
-
-void DeliverChunk(DownloadDialog& dlg, const std::vector<uint8_t>& chunk) {
-    std::memcpy(dlg.m_rxChunk, chunk.data(), chunk.size());
-    dlg.m_nRxChunkLen = static_cast<DWORD>(chunk.size());
-    dlg.SendMessage(WM_RXDATA, 0, 0);
 }
 
 }  // namespace

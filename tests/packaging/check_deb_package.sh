@@ -91,6 +91,7 @@ check_file_list() {
 644 usr/share/icons/hicolor/16x16/apps/korvane.png
 644 usr/share/icons/hicolor/32x32/apps/korvane.png
 644 usr/share/icons/hicolor/48x48/apps/korvane.png
+644 usr/share/man/man1/korvane-cli.1.gz
 644 usr/share/man/man1/korvane-devsim.1.gz
 644 usr/share/man/man1/korvane.1.gz
 EOF
@@ -154,9 +155,14 @@ check_man_page() {
 
 # Lines that follow a .TP in one section of a page: the tags of its entries, dashes unescaped.
 man_section_tags() {
+    man_section_tag_lines "$1" "$2" | awk '{ print $2 }'
+}
+
+# The whole tag lines, for entries that name several options ("-p, --port").
+man_section_tag_lines() {
     zcat "$1" | awk -v section="$2" '
         /^\.SH/ { sub(/^\.SH[ \t]+/, ""); gsub(/"/, ""); inside = ($0 == section); next }
-        inside && after_tp { print $2; after_tp = 0; next }
+        inside && after_tp { print; after_tp = 0; next }
         inside && /^\.TP/ { after_tp = 1 }' | sed 's/\\-/-/g'
 }
 
@@ -165,10 +171,23 @@ check_devsim_page_matches_help() {
     local page=$root/usr/share/man/man1/korvane-devsim.1.gz help
     [ -f "$page" ] || return 0
     help=$("$root/usr/bin/korvane-devsim" --help)
-    compare_lists "flags" <(grep -oE '^  --[a-z-]+' <<<"$help" | tr -d ' ') \
+    compare_lists "korvane-devsim's flags" <(grep -oE '^  --[a-z-]+' <<<"$help" | tr -d ' ') \
         <(man_section_tags "$page" OPTIONS)
-    compare_lists "exit codes" \
+    compare_lists "korvane-devsim's exit codes" \
         <(sed -n '/^Exit status:/,$p' <<<"$help" | grep -oE '^  [0-9]+' | tr -d ' ') \
+        <(man_section_tags "$page" "EXIT STATUS")
+}
+
+# korvane-cli's page must list exactly the long options and exit codes of its --help.
+check_cli_page_matches_help() {
+    local page=$root/usr/share/man/man1/korvane-cli.1.gz help
+    [ -f "$page" ] || return 0
+    help=$("$root/usr/bin/korvane-cli" --help; "$root/usr/bin/korvane-cli" flash --help)
+    compare_lists "korvane-cli's options" \
+        <(grep -E '^  -' <<<"$help" | grep -oE -- '--[a-z-]+' | sort -u) \
+        <(man_section_tag_lines "$page" OPTIONS | grep -oE -- '--[a-z-]+' | sort -u)
+    compare_lists "korvane-cli's exit codes" \
+        <(sed -n '/^Exit status/,/^$/p' <<<"$help" | grep -oE '^  [0-9]+' | tr -d ' ' | sort -u) \
         <(man_section_tags "$page" "EXIT STATUS")
 }
 
@@ -178,7 +197,7 @@ compare_lists() {
     from_page=$(sort <"$3")
     [ -n "$from_help" ] || fail "no $what found in --help"
     [ "$from_help" = "$from_page" ] ||
-        fail "$what of korvane-devsim --help (<) and its page (>) differ:
+        fail "$what of --help (<) and of the page (>) differ:
 $(diff <(echo "$from_help") <(echo "$from_page") || true)"
 }
 
@@ -247,7 +266,9 @@ check_icons
 check_desktop_entry
 check_man_page korvane
 check_man_page korvane-devsim
+check_man_page korvane-cli
 check_devsim_page_matches_help
+check_cli_page_matches_help
 check_copyright
 check_changelog
 check_lintian

@@ -241,6 +241,8 @@ TEST_P(DialogLayout, ALineOfTextIsShownWholeInsideEachStaticsFrame) {
         QRect inside = label->contentsRect();
         QRect ink = InkInStatic(children[i], line);
         ASSERT_FALSE(ink.isEmpty()) << "item " << i << " shows nothing";
+        EXPECT_TRUE(label->rect().contains(label->frameRect()))
+            << "item " << i << " draws its frame outside itself";
         EXPECT_TRUE(inside.contains(ink)) << "item " << i << " draws over its frame";
         EXPECT_EQ(ink.height(), FreeInkHeight(label->font(), line))
             << "item " << i << " (id " << tpl.items[i].id << ") cuts its text: rows " << ink.top()

@@ -3,7 +3,11 @@
 // the exit code is the procedure's result.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <atomic>
+#include <csignal>
+#include <cstring>
 
 #include "tests/platform/platform_fixture.h"
 
@@ -104,3 +108,27 @@ INSTANTIATE_TEST_SUITE_P(Threads, WaitForAThreadFrom, testing::Values(false, tru
                          [](const testing::TestParamInfo<bool>& info) {
                              return info.param ? "AnotherThread" : "TheUiThread";
                          });
+
+// The signals that end a session are the UI thread's: a worker never takes them (nor the EINTR
+// they would bring into its blocking calls), whether started at once or resumed later.
+TEST(CreateThread, WorkersStartWithTheSessionEndSignalsBlocked) {
+    for (DWORD flags : {DWORD{0}, DWORD{CREATE_SUSPENDED}}) {
+        sigset_t seen;
+        sigemptyset(&seen);
+        auto probe = [](LPVOID param) -> DWORD {
+            pthread_sigmask(SIG_BLOCK, nullptr, static_cast<sigset_t*>(param));
+            return 0;
+        };
+        HANDLE thread = ::CreateThread(nullptr, 0, probe, &seen, flags, nullptr);
+        ASSERT_NE(thread, nullptr);
+        if (flags & CREATE_SUSPENDED)
+            ::ResumeThread(thread);
+        ASSERT_EQ(::WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+        ::CloseHandle(thread);
+        for (int sig : {SIGHUP, SIGINT, SIGTERM})
+            EXPECT_EQ(sigismember(&seen, sig), 1) << strsignal(sig) << " reaches a worker";
+    }
+    sigset_t own;
+    pthread_sigmask(SIG_BLOCK, nullptr, &own);
+    EXPECT_EQ(sigismember(&own, SIGTERM), 0) << "the creating thread keeps taking them";
+}

@@ -15,12 +15,15 @@
 namespace win32 {
 namespace {
 
-// The operating system's handle table; the one piece of process-wide state a kernel keeps.
+// The operating system's handle table; the one piece of process-wide state a kernel keeps. Like
+// a kernel's, it outlasts every thread of the process: it is made on first use and never
+// destroyed, so a thread that ends while the process exits (a self-deleting framework thread
+// closing its own handle) never meets a table being torn down by the static destructors.
 class HandleTable {
 public:
     static HandleTable& Instance() {
-        static HandleTable table;
-        return table;
+        static HandleTable* const table = new HandleTable;
+        return *table;
     }
     HANDLE Add(std::shared_ptr<KernelObject> object) {
         std::lock_guard<std::mutex> lock(m_mutex);

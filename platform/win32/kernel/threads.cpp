@@ -1,5 +1,8 @@
 // Threads as kernel objects over std::thread.
+#include <pthread.h>
+
 #include <condition_variable>
+#include <csignal>
 #include <mutex>
 #include <thread>
 
@@ -27,7 +30,15 @@ public:
         if (m_bStarted)
             return;
         m_bStarted = true;
+        // The signals that ask the process to end are the UI thread's to serve (they close its
+        // windows); a worker inherits this mask and never takes them, nor an EINTR from them.
+        sigset_t endSignals, previous;
+        sigemptyset(&endSignals);
+        for (int sig : {SIGHUP, SIGINT, SIGTERM})
+            sigaddset(&endSignals, sig);
+        pthread_sigmask(SIG_BLOCK, &endSignals, &previous);
         m_thread = std::thread([self] { self->Body(); });
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     }
     DWORD Wait(DWORD timeoutMs) override {
         DWORD result = WAIT_OBJECT_0;

@@ -66,10 +66,8 @@ QWidget* MakeWidget(WindowKind kind, const DialogItemTemplate& item, QWidget* pa
             // A static draws its text from the corner inside its frame; Qt's default indent
             // for a framed label would push a 10-unit status line's glyphs onto its bottom edge.
             label->setIndent(0);
-            if (item.style & SS_SUNKEN) {
+            if (item.style & SS_SUNKEN)
                 label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-                label->setContentsMargins(2, 0, 2, 0);  // the text clear of the frame's sides
-            }
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
             return label;
         }

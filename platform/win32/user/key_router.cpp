@@ -10,7 +10,7 @@ namespace {
 
 class KeyRouter : public QObject {
 public:
-    explicit KeyRouter(PreTranslateHook hook) : m_hook(hook) {}
+    KeyRouter(PreTranslateHook hook, QObject* parent) : QObject(parent), m_hook(hook) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) {
@@ -74,7 +74,7 @@ private:
 }  // namespace
 
 void InstallKeyRouter(PreTranslateHook hook) {
-    qApp->installEventFilter(new KeyRouter(hook));
+    qApp->installEventFilter(new KeyRouter(hook, qApp));
 }
 
 }  // namespace win32

@@ -18,16 +18,12 @@ constexpr UINT kNoSuchItem = static_cast<UINT>(-1);
 
 namespace win32 {
 
-HMENU CreateSystemMenu(DWORD style) {
-    auto* menu = new HMENU__;
+std::unique_ptr<HMENU__> CreateSystemMenu(DWORD style) {
+    auto menu = std::make_unique<HMENU__>();
     if (style & WS_MINIMIZEBOX)
         menu->items.push_back({MF_STRING, SC_MINIMIZE, "最小化(&N)"});
     menu->items.push_back({MF_STRING, SC_CLOSE, "关闭(&C)\tAlt+F4"});
     return menu;
-}
-
-void DestroyMenuObject(HMENU menu) {
-    delete menu;
 }
 
 void ShowSystemMenu(HWND hwnd, const QPoint& globalPos) {
@@ -66,13 +62,13 @@ HMENU GetSystemMenu(HWND hWnd, BOOL bRevert) {
     if (!record || !(record->style & WS_SYSMENU))
         return nullptr;
     if (bRevert) {
-        win32::DestroyMenuObject(record->systemMenu);
         record->systemMenu = win32::CreateSystemMenu(record->style);
         return nullptr;
     }
     if (!record->systemMenu)
         record->systemMenu = win32::CreateSystemMenu(record->style);
-    return record->systemMenu;
+    // The window owns its system menu; the handle is valid until the window is destroyed.
+    return record->systemMenu.get();
 }
 
 BOOL AppendMenuA(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, LPCSTR lpNewItem) {

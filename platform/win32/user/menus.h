@@ -3,6 +3,7 @@
 #define KORVANE_PLATFORM_WIN32_MENUS_H
 
 #include <QPoint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,9 @@ struct HMENU__ {
 
 namespace win32 {
 
-// The system menu a dialog starts with: the commands the window supports.
-HMENU CreateSystemMenu(DWORD style);
-void DestroyMenuObject(HMENU menu);
+// The system menu a dialog starts with: the commands the window supports. The window record
+// holds it and frees it with the window.
+std::unique_ptr<HMENU__> CreateSystemMenu(DWORD style);
 // The system menu of a window, shown as a popup at a global position.
 void ShowSystemMenu(HWND hwnd, const QPoint& globalPos);
 

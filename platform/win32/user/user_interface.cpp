@@ -13,6 +13,7 @@
 #include "platform/win32/user/key_router.h"
 #include "platform/win32/user/message_filters.h"
 #include "platform/win32/user/send_queue.h"
+#include "platform/win32/user/session_end.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ void AttachUserInterface() {
     InstallDialogAccessibility();
     // The program's life is its dialogs', not Qt's idea of the last window.
     qApp->setQuitOnLastWindowClosed(false);
+    WatchSessionEndSignals();
 }
 
 }  // namespace win32
@@ -56,5 +58,7 @@ int RunWin32Program(int argc, char** argv, PROGRAMMAIN programMain) {
     int code = programMain(argc, argv);
     // Windows destroyed late are deleted while the application still exists.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Everything the program held is released by now: a signal that ended it may end it.
+    win32::EndProcessIfSignalled();
     return code;
 }

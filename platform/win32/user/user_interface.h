@@ -9,7 +9,7 @@ namespace win32 {
 
 // Makes this thread the user-interface thread of the running QApplication: the send queue (and
 // waits for threads that service it), key routing through the message filters, the Chinese
-// framework texts.
+// framework texts, and the signals that end a session (session_end.h).
 void AttachUserInterface();
 
 }  // namespace win32

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/win32/api/winuser.h"
+#include "platform/win32/user/menus.h"
 
 class QEventLoop;
 class QTimer;
@@ -37,7 +38,7 @@ struct WindowRecord {
     void* userData = nullptr;    // GWLP_USERDATA: the framework's object for the window
     std::vector<HWND> children;  // controls of a dialog, in template order
     std::map<UINT_PTR, QTimer*> timers;
-    HMENU systemMenu = nullptr;
+    std::unique_ptr<HMENU__> systemMenu;  // made on first use, gone with the window
     HICON icons[2] = {nullptr, nullptr};
     bool inPaintEvent = false;  // Qt is painting the window: BeginPaint may draw on it
     bool comboSorted = false;

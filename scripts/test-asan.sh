@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The test suite once more, built with AddressSanitizer and UndefinedBehaviorSanitizer, leak
+# detection on, in a build directory of its own: any leak, bad access or undefined behaviour
+# fails it. The fuzzer (sanitized already) and the package build are left out.
+# Usage: scripts/test-asan.sh [build-dir]    (default: build-asan)
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build-asan}
+
+# Also in force while building: test discovery runs the test programs.
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:check_initialization_order=1:strict_init_order=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$here/tests/sanitizers/leaks.supp"
+export QT_QPA_PLATFORM=offscreen
+
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKORVANE_SANITIZE=address,undefined >/dev/null
+cmake --build "$build" -j "$(nproc)"
+cd "$build"
+ctest --output-on-failure -j "$(nproc)" -LE 'fuzz|packaging'
