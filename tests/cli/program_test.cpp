@@ -84,6 +84,23 @@ TEST_F(ProgramTest, ConfirmedRunExitsZeroAndTheDeviceHoldsTheImage) {
     EXPECT_EQ(sim.Snapshot().ViolationCount(), 0u);
 }
 
+// A reader that takes no lock (as a modem manager probing a new port does) is named before the
+// run starts, since it could take the chip's answers.
+TEST_F(ProgramTest, AnotherProgramThatHasThePortOpenIsNamedFirst) {
+    devsim::Simulator& sim = Device();
+    const int other = open(sim.PortPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    const CliResult result = RunCli({"flash", image_, "--port", sim.PortPath()});
+    close(other);
+    const std::string warning = "korvane-cli: " + sim.PortPath() + ": " + sim.DevicePath() +
+                                " is in use: cli_tests (pid " + std::to_string(getpid()) +
+                                ") has it open";
+    const size_t warned = result.err.find(warning);
+    EXPECT_NE(warned, std::string::npos) << result.err;
+    EXPECT_LT(warned, result.err.find(": waiting for the chip")) << result.err;
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+}
+
 class ExitStatusTest;
 
 struct ExitCase {
