@@ -84,6 +84,29 @@ TEST_F(ProgramTest, ConfirmedRunExitsZeroAndTheDeviceHoldsTheImage) {
     EXPECT_EQ(sim.Snapshot().ViolationCount(), 0u);
 }
 
+// An Intel HEX image with a gap and an extended address record reaches the device as the
+// bytes it gives, the gap and the rest of the chip as zeros.
+TEST_F(ProgramTest, HexImageReachesTheDeviceAsItsBytes) {
+    devsim::Bytes expected(5120, 0x00);
+    expected[0] = 0x11;
+    expected[1] = 0x22;
+    expected[0x1000] = 0x33;
+    devsim::Options options;
+    options.expected_image = expected;
+    devsim::Simulator& sim = Device(options);
+    const std::string hex = WriteFile("fw.ihx",
+                                      ":020000001122CB\r\n"
+                                      ":020000040000FA\r\n"
+                                      ":0110000033BC\r\n"
+                                      ":00000001FF\r\n");
+    const CliResult result = RunCli({"flash", hex, "--port", sim.PortPath()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_TRUE(sim.WaitForCompletion(5s));
+    const devsim::Download download = sim.Snapshot().downloads.back();
+    EXPECT_EQ(download.image, expected);
+    EXPECT_TRUE(download.violations.empty());
+}
+
 // A reader that takes no lock (as a modem manager probing a new port does) is named before the
 // run starts, since it could take the chip's answers.
 TEST_F(ProgramTest, AnotherProgramThatHasThePortOpenIsNamedFirst) {
@@ -173,6 +196,11 @@ std::vector<ExitCase> ExitCases() {
              return Args{"flash", t.Image(), "-p", t.Device(options).PortPath()};
          },
          6, ": failed: the device refused the block: at block 4 of 40"},
+        {"a reset line the port does not have",
+         [](ExitStatusTest& t) {
+             return Args{"flash", t.Image(), "-p", t.Device({}).PortPath(), "--reset", "rts:50"};
+         },
+         6, ": failed: the reset line could not be switched: "},
     };
 }
 
