@@ -68,51 +68,76 @@ std::vector<PortReport> Reports(const std::vector<PortSession>& sessions, TimePo
     return reports;
 }
 
+namespace {
+
+// What one turn of the loop waits on: the ports of the runs still going, then the signals.
+struct PollSet {
+    std::vector<pollfd> fds;
+    std::vector<PortSession*> sessions;  // fds[i] belongs to sessions[i]
+    bool watchesSignals = false;         // the last fd is the signal descriptor
+};
+
+PollSet BuildPollSet(std::vector<PortSession>& sessions, SignalWatch* signals) {
+    PollSet set;
+    for (PortSession& session : sessions) {
+        if (!Running(session))
+            continue;
+        const short events = POLLIN | (session.run->WantsToWrite() ? POLLOUT : 0);
+        set.fds.push_back({session.link->PollFd(), events, 0});
+        set.sessions.push_back(&session);
+    }
+    if (signals && signals->Fd() >= 0) {
+        set.fds.push_back({signals->Fd(), POLLIN, 0});
+        set.watchesSignals = true;
+    }
+    return set;
+}
+
+// The signal that came during the poll, or 0.
+int ArrivedSignal(const PollSet& set, SignalWatch* signals) {
+    if (!set.watchesSignals || !(set.fds.back().revents & POLLIN))
+        return 0;
+    return signals->Take();
+}
+
+void ServeAll(const PollSet& set, TimePoint now) {
+    for (size_t i = 0; i < set.sessions.size(); ++i) {
+        PortSession& session = *set.sessions[i];
+        if (set.fds[i].revents != 0)
+            Serve(session, set.fds[i].revents, now);
+        if (Running(session))
+            session.run->OnTime(now);
+        if (!Running(session))
+            session.link.reset();  // a board that is done gives its port back at once
+    }
+}
+
+}  // namespace
+
 int RunAll(std::vector<PortSession>& sessions, SignalWatch* signals, Display& display,
            std::string* error) {
     for (PortSession& session : sessions) {
         if (session.run)
             session.run->Start(Clock::now());
     }
-    std::vector<pollfd> fds;
-    std::vector<PortSession*> polled;
     for (;;) {
         TimePoint now = Clock::now();
         display.Update(Reports(sessions, now));
-        fds.clear();
-        polled.clear();
-        for (PortSession& session : sessions) {
-            if (!Running(session))
-                continue;
-            const short events = POLLIN | (session.run->WantsToWrite() ? POLLOUT : 0);
-            fds.push_back({session.link->PollFd(), events, 0});
-            polled.push_back(&session);
-        }
-        if (polled.empty())
+        PollSet set = BuildPollSet(sessions, signals);
+        if (set.sessions.empty())
             return 0;
-        if (signals && signals->Fd() >= 0)
-            fds.push_back({signals->Fd(), POLLIN, 0});
-        if (poll(fds.data(), fds.size(), PollTimeout(sessions, now)) < 0 && errno != EINTR) {
+        if (poll(set.fds.data(), set.fds.size(), PollTimeout(sessions, now)) < 0 &&
+            errno != EINTR) {
             *error = std::string("poll: ") + std::strerror(errno);
             InterruptAll(sessions, Clock::now());
             return -1;
         }
         now = Clock::now();
-        if (signals && fds.size() > polled.size() && (fds.back().revents & POLLIN)) {
-            const int signal = signals->Take();
-            if (signal != 0) {
-                InterruptAll(sessions, now);
-                return signal;
-            }
+        if (const int signal = ArrivedSignal(set, signals)) {
+            InterruptAll(sessions, now);
+            return signal;
         }
-        for (size_t i = 0; i < polled.size(); ++i) {
-            if (fds[i].revents != 0)
-                Serve(*polled[i], fds[i].revents, now);
-            if (Running(*polled[i]))
-                polled[i]->run->OnTime(now);
-            if (!Running(*polled[i]))
-                polled[i]->link.reset();  // a board that is done gives its port back at once
-        }
+        ServeAll(set, now);
     }
 }
 

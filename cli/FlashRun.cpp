@@ -117,36 +117,37 @@ bool FlashRun::OnReadable(TimePoint now) {
 void FlashRun::HandleReply(const GatheredReply& reply, int stateBefore, TimePoint now) {
     if (reply.kind == GatheredReply::kNeedMore)
         return;
-    if (stateBefore == PS_DATA)
-        return HandleEcho(reply, now);
+    if (stateBefore == PS_DATA) {
+        // An answer to a data frame: the block is confirmed only when the device echoed its sum.
+        if (reply.kind == GatheredReply::kRejected)
+            return FailEcho(reply.frame, now);
+        ++status_.blocksConfirmed;
+        if (bytesSent_ == unsigned{IMAGE_MAX_BYTES})
+            return CloseRun(now);
+    }
+    // A greeting once the handshake has used up its repeats: the engine would start a handshake
+    // it can no longer finish, answering every frame with a repeat for ever.
+    if (engine_.GetState() == PS_INFO && engine_.GetRepeat() < 0)
+        return Fail(RunFailure::kRestarted, Where(), now);
     if (reply.result == PR_SEND_BLOCK)
         return SendBlock(now);
     SendCommandFrame(now);
 }
 
-// An answer to a data frame: the block is confirmed only when the device echoed its sum.
-void FlashRun::HandleEcho(const GatheredReply& reply, TimePoint now) {
-    if (reply.kind == GatheredReply::kRejected) {
-        const bool refused = reply.frame[FRAME_OFS_REPLY_CODE] == REPLY_REFUSED;
-        const std::string echo = refused ? ""
-                                         : ", echo " + HexByte(reply.frame[FRAME_OFS_ECHO]) +
-                                               " for " + HexByte(engine_.GetBlockSum());
-        return Fail(refused ? RunFailure::kRefused : RunFailure::kWrongEcho, Where() + echo, now);
-    }
-    ++status_.blocksConfirmed;
-    if (bytesSent_ == unsigned{IMAGE_MAX_BYTES}) {
-        // The 40th block is confirmed: close the run with the closing frame at once.
-        engine_.MarkFinished();
-        status_.phase = Phase::kClosing;
-        SendCommandFrame(now);
-        engine_.TakeDone();
-        return;
-    }
-    // A greeting that echoes the sum restarts the engine's handshake, whose repeat count is
-    // spent by now: it would never reach the data again. Better to say so at once.
-    if (reply.result != PR_SEND_BLOCK)
-        return Fail(RunFailure::kRestarted, Where(), now);
-    SendBlock(now);
+void FlashRun::FailEcho(const std::vector<uint8_t>& frame, TimePoint now) {
+    const bool refused = frame[FRAME_OFS_REPLY_CODE] == REPLY_REFUSED;
+    const std::string echo = refused ? ""
+                                     : ", echo " + HexByte(frame[FRAME_OFS_ECHO]) + " for " +
+                                           HexByte(engine_.GetBlockSum());
+    Fail(refused ? RunFailure::kRefused : RunFailure::kWrongEcho, Where() + echo, now);
+}
+
+// The 40th block is confirmed: the closing frame goes out at once.
+void FlashRun::CloseRun(TimePoint now) {
+    engine_.MarkFinished();
+    status_.phase = Phase::kClosing;
+    SendCommandFrame(now);
+    engine_.TakeDone();
 }
 
 void FlashRun::SendCommandFrame(TimePoint now) {

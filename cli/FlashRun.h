@@ -90,7 +90,8 @@ public:
 private:
     void StartSyncing(TimePoint now);
     void HandleReply(const GatheredReply& reply, int stateBefore, TimePoint now);
-    void HandleEcho(const GatheredReply& reply, TimePoint now);
+    void FailEcho(const std::vector<uint8_t>& frame, TimePoint now);
+    void CloseRun(TimePoint now);
     void SendCommandFrame(TimePoint now);
     void SendBlock(TimePoint now);
     void Queue(const uint8_t* data, size_t count, TimePoint now);

@@ -12,7 +12,7 @@ struct FailureText {
 constexpr FailureText kTexts[] = {
     {RunFailure::kRefused, "the device refused the block"},
     {RunFailure::kWrongEcho, "the device echoed a wrong block sum"},
-    {RunFailure::kRestarted, "the device started over in the middle of the data"},
+    {RunFailure::kRestarted, "the device started over after the handshake"},
     {RunFailure::kSilent, "the device fell silent"},
     {RunFailure::kHungUp, "the port hung up (adapter unplugged?)"},
     {RunFailure::kReadFailed, "reading the port failed"},

@@ -11,7 +11,7 @@ namespace cli {
 enum class RunFailure {
     kRefused,        // the device answered a data frame with "refused"
     kWrongEcho,      // the device echoed another block sum than the block's
-    kRestarted,      // the device greeted again in the middle of the data
+    kRestarted,      // the device greeted again once the handshake was through
     kSilent,         // no device frame to answer for the watchdog's time
     kHungUp,         // the line went away
     kReadFailed,     // reading the port failed otherwise

@@ -44,9 +44,8 @@ int CSerialPort::Open(SerialSettings settings, int nPort) {
     }
     SetPortName(nPort);
     m_nLastError = SERIAL_OK;
-    StorePortHandle(CreateFileA(m_szPortName, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_OVERLAPPED | FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
+    m_hPort = CreateFileA(m_szPortName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_OVERLAPPED | FILE_ATTRIBUTE_NORMAL, nullptr);
     if (m_hPort == INVALID_HANDLE_VALUE) {
         m_nLastError = SERIAL_E_OPEN;
         return -1;
@@ -115,7 +114,7 @@ int CSerialPort::Close() {
         m_nLastError = SERIAL_E_CLOSE;
         return -1;
     }
-    StorePortHandle(nullptr);
+    m_hPort = nullptr;
     m_bOpen = FALSE;
     return 0;
 }
@@ -136,7 +135,7 @@ DWORD CSerialPort::Write(const BYTE* pData, DWORD nLength) {
 DWORD CSerialPort::Read(BYTE* pBuffer, DWORD nMax) {
     // One load: a close on the other thread turns this read into a read of a dead handle,
     // which reports nothing, rather than of a half-updated one.
-    const HANDLE port = LoadPortHandle();
+    const HANDLE port = m_hPort;
     DWORD errors = 0;
     COMSTAT status;
     ClearCommError(port, &errors, &status);

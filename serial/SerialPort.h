@@ -3,6 +3,8 @@
 #ifndef KORVANE_SERIAL_SERIALPORT_H
 #define KORVANE_SERIAL_SERIALPORT_H
 
+#include <atomic>
+
 #include "platform/afx/cstring.h"
 #include "platform/win32/api/commapi.h"
 #include "platform/win32/api/windef.h"
@@ -46,13 +48,9 @@ private:
     int ConfigurePort(SerialSettings settings);
     BOOL SetPortTimeouts();
     void SetPortName(int nPort);
-    // The handle is read by the receive thread while the user-interface thread closes the port.
-    HANDLE LoadPortHandle() {
-        return InterlockedCompareExchangePointer(&m_hPort, nullptr, nullptr);
-    }
-    void StorePortHandle(HANDLE port) { InterlockedExchangePointer(&m_hPort, port); }
 
-    HANDLE m_hPort = nullptr;
+    // The receive thread reads the handle while the user-interface thread closes the port.
+    std::atomic<HANDLE> m_hPort{nullptr};
     int m_nLastError = SERIAL_OK;
     char m_szPortName[6] = "COM";  // "COM" and the port number; the rest zero bytes
     BOOL m_bOpen = FALSE;

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "platform/win32/user/icons.h"
 #include "platform/win32/user/window_table.h"
 #include "tests/app/loader_dialog_fixture.h"
 
@@ -163,16 +164,34 @@ TEST(AboutBox, OtherSystemCommandsDoNotOpenIt) {
     });
 }
 
-// Minimized, the client area is empty: a 32-pixel icon lands at (0 - 32 + 1) / 2 = -15.
+// How many of the icon's opaque pixels that would fall inside the window, were it drawn at
+// (x, y), the window's picture shows; and how many there are.
+std::pair<int, int> IconPixelsAt(HWND hWnd, HICON icon, int x, int y) {
+    QImage window = testsupport::Widget(hWnd)->grab().toImage();  // paints it: WM_PAINT
+    QImage image = win32::IconPixmap(icon, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    int matching = 0, opaque = 0;
+    for (int iy = 0; iy < image.height(); ++iy) {
+        for (int ix = 0; ix < image.width(); ++ix) {
+            QPoint at(x + ix, y + iy);
+            if (qAlpha(image.pixel(ix, iy)) != 255 || !window.rect().contains(at))
+                continue;
+            ++opaque;
+            matching += (window.pixel(at) | 0xFF000000) == (image.pixel(ix, iy) | 0xFF000000);
+        }
+    }
+    return {matching, opaque};
+}
+
+// Minimized, the client area is empty: a 32-pixel icon lands at (0 - 32 + 1) / 2 = -15, so only
+// its lower right corner reaches the window's picture.
 TEST(MinimizedIcon, IsDrawnByTheTruncatingFormula) {
     TestLoaderDialog dlg;
     RunModal(dlg, [&] {
         ::ShowWindow(dlg.m_hWnd, SW_MINIMIZE);
         testsupport::PumpUntil([&] { return ::IsIconic(dlg.m_hWnd) != FALSE; });
-        ::SendMessageA(dlg.m_hWnd, WM_PAINT, 0, 0);
-        win32::WindowRecord* record = win32::FindWindowRecord(dlg.m_hWnd);
-        ASSERT_NE(record, nullptr);
-        EXPECT_EQ(record->lastIconDraw, QPoint(-15, -15));
+        auto [matching, opaque] = IconPixelsAt(dlg.m_hWnd, dlg.m_hIcon, -15, -15);
+        ASSERT_GT(opaque, 0) << "the icon has no opaque pixel in its lower right corner";
+        EXPECT_EQ(matching, opaque);
         EXPECT_EQ(::SendMessageA(dlg.m_hWnd, WM_QUERYDRAGICON, 0, 0),
                   reinterpret_cast<LRESULT>(dlg.m_hIcon));
     });
@@ -181,8 +200,9 @@ TEST(MinimizedIcon, IsDrawnByTheTruncatingFormula) {
 TEST(MinimizedIcon, IsNotDrawnWhileTheWindowIsNormal) {
     TestLoaderDialog dlg;
     RunModal(dlg, [&] {
-        ::SendMessageA(dlg.m_hWnd, WM_PAINT, 0, 0);
-        EXPECT_EQ(win32::FindWindowRecord(dlg.m_hWnd)->lastIconDraw, QPoint(-32768, -32768));
+        auto [matching, opaque] = IconPixelsAt(dlg.m_hWnd, dlg.m_hIcon, -15, -15);
+        ASSERT_GT(opaque, 0);
+        EXPECT_LT(matching, opaque);
     });
 }
 

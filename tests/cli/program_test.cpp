@@ -84,6 +84,46 @@ TEST_F(ProgramTest, ConfirmedRunExitsZeroAndTheDeviceHoldsTheImage) {
     EXPECT_EQ(sim.Snapshot().ViolationCount(), 0u);
 }
 
+// An Intel HEX image with a gap and an extended address record reaches the device as the
+// bytes it gives, the gap and the rest of the chip as zeros.
+TEST_F(ProgramTest, HexImageReachesTheDeviceAsItsBytes) {
+    devsim::Bytes expected(5120, 0x00);
+    expected[0] = 0x11;
+    expected[1] = 0x22;
+    expected[0x1000] = 0x33;
+    devsim::Options options;
+    options.expected_image = expected;
+    devsim::Simulator& sim = Device(options);
+    const std::string hex = WriteFile("fw.ihx",
+                                      ":020000001122CB\r\n"
+                                      ":020000040000FA\r\n"
+                                      ":0110000033BC\r\n"
+                                      ":00000001FF\r\n");
+    const CliResult result = RunCli({"flash", hex, "--port", sim.PortPath()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_TRUE(sim.WaitForCompletion(5s));
+    const devsim::Download download = sim.Snapshot().downloads.back();
+    EXPECT_EQ(download.image, expected);
+    EXPECT_TRUE(download.violations.empty());
+}
+
+// A reader that takes no lock (as a modem manager probing a new port does) is named before the
+// run starts, since it could take the chip's answers.
+TEST_F(ProgramTest, AnotherProgramThatHasThePortOpenIsNamedFirst) {
+    devsim::Simulator& sim = Device();
+    const int other = open(sim.PortPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    const CliResult result = RunCli({"flash", image_, "--port", sim.PortPath()});
+    close(other);
+    const std::string warning = "korvane-cli: " + sim.PortPath() + ": " + sim.DevicePath() +
+                                " is in use: cli_tests (pid " + std::to_string(getpid()) +
+                                ") has it open";
+    const size_t warned = result.err.find(warning);
+    EXPECT_NE(warned, std::string::npos) << result.err;
+    EXPECT_LT(warned, result.err.find(": waiting for the chip")) << result.err;
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+}
+
 class ExitStatusTest;
 
 struct ExitCase {
@@ -156,6 +196,11 @@ std::vector<ExitCase> ExitCases() {
              return Args{"flash", t.Image(), "-p", t.Device(options).PortPath()};
          },
          6, ": failed: the device refused the block: at block 4 of 40"},
+        {"a reset line the port does not have",
+         [](ExitStatusTest& t) {
+             return Args{"flash", t.Image(), "-p", t.Device({}).PortPath(), "--reset", "rts:50"};
+         },
+         6, ": failed: the reset line could not be switched: "},
     };
 }
 
@@ -200,6 +245,45 @@ TEST_F(ProgramTest, JsonGivesOneObjectPerPortOnStandardOutput) {
     // Quiet: the failures only, nothing of the confirmed board.
     EXPECT_EQ(result.err.find(good), std::string::npos) << result.err;
     EXPECT_NE(result.err.find(bad + ": failed: "), std::string::npos) << result.err;
+}
+
+// The program itself with several boards: one refuses, one falls silent (the 10 s watchdog),
+// one is unplugged mid-run, and the others finish all the same.
+TEST_F(ProgramTest, SeveralBoardsEachEndOnTheirOwn) {
+    devsim::Options refusing, silent, unplugged;
+    refusing.refuse_blocks.numbers = {5};
+    silent.silent_after = 15;
+    unplugged.reply_delay = 20ms;
+    const std::vector<std::string> ports = {Device().PortPath(), Device(refusing).PortPath(),
+                                            Device(silent).PortPath(), Device(unplugged).PortPath(),
+                                            Device().PortPath()};
+    devsim::Simulator& pulled = *sims_[3];
+    std::vector<std::string> args = {"flash", image_, "--json"};
+    for (const std::string& port : ports)
+        args.insert(args.end(), {"--port", port});
+    CliProcess process(args, false);
+    ASSERT_TRUE(pulled.WaitForFrames(20, 10s));
+    pulled.Stop();
+    const CliResult result = process.Wait(60s);
+    EXPECT_EQ(result.exitCode, 6) << result.err;
+    std::vector<nlohmann::json> lines;
+    std::istringstream out(result.out);
+    for (std::string line; std::getline(out, line);)
+        lines.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(lines.size(), ports.size()) << result.out;
+    const char* reasons[] = {"", "the device refused the block", "the device fell silent: 10 s",
+                             "the port hung up", ""};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i]["port"], ports[i]);
+        const bool good = reasons[i][0] == '\0';
+        EXPECT_EQ(lines[i]["outcome"], good ? "confirmed" : "failed") << lines[i];
+        if (!good) {
+            EXPECT_EQ(lines[i]["reason"].get<std::string>().rfind(reasons[i], 0), 0u) << lines[i];
+        }
+    }
+    // The boards that behaved did not wait for the silent one's watchdog.
+    EXPECT_LT(lines[0]["seconds"].get<double>(), lines[2]["seconds"].get<double>());
+    EXPECT_LT(lines[4]["seconds"].get<double>(), lines[2]["seconds"].get<double>());
 }
 
 TEST_F(ProgramTest, OnATerminalEachPortHasOneLineRedrawnInPlace) {

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 """Enter on every enabled control, in each state of the window (no file, a file chosen, a run
 going on), moves the focus to the next enabled control and does nothing else: the window stays,
-no button acts (no file dialog opens, no run starts or stops), no other window appears."""
+no button acts (no file dialog opens, no run starts or stops), no other window appears. Tab and
+Shift+Tab walk the same stops both ways; Space presses the focused button."""
 from display_case import ADD_FILE, PORT_BOX, START, STOP, check, check_equal, main
 from keyboard_download import choose_file_by_keyboard
 from xsession import wait_until
@@ -24,6 +25,14 @@ def enter_on_each(context, window, stops):
         check_equal(window.status_lines(), before, f"the status lines after Enter on {name}")
 
 
+def walk(context, window, key, expected):
+    visits = []
+    for _ in expected:
+        context.desktop.key(key)
+        visits.append(window.focus())
+    check_equal(visits, expected, f"the focus after each {key}")
+
+
 def case(context):
     path = context.image(1000)
     device = context.device("--boot-delay", "600000")  # the run stays in its sync phase
@@ -35,6 +44,8 @@ def case(context):
     choose_file_by_keyboard(context, window, path)
     desktop.focus(window.window)
     enter_on_each(context, window, [ADD_FILE, PORT_BOX, START])
+    walk(context, window, "Tab", [PORT_BOX, START, ADD_FILE])
+    walk(context, window, "shift+Tab", [START, PORT_BOX, ADD_FILE])
 
     # Tab to the start button, Space starts the run; then only the stop button is enabled.
     desktop.key("Tab", "Tab")

@@ -6,11 +6,15 @@ import glob
 import json
 import os
 import signal
+import struct
 import subprocess
 
 from xsession import wait_until
 
 MAIN_TITLE = "^Korvane-V1.0"
+# _IOR('T', 0x40, int): whether the terminal's exclusive flag is up. Root opens a terminal in
+# spite of the flag, so it is read, not merely tried.
+TIOCGEXCL = 0x80045440
 
 
 class Device:
@@ -64,13 +68,15 @@ class Korvane:
 
 
 def port_is_free(device_path, holder_pid):
-    """True when nothing holds the port: it opens, an exclusive flock is granted, and no lock
-    file in /run/lock names the old holder."""
+    """True when nothing holds the port: it opens, no exclusive flag is left up, an exclusive
+    flock is granted, and no lock file in /run/lock names the old holder."""
     try:
         fd = os.open(device_path, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
     except OSError:
         return False
     try:
+        if struct.unpack("i", fcntl.ioctl(fd, TIOCGEXCL, bytes(4)))[0]:
+            return False
         fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
     except OSError:
         return False

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/resources/resfile_parsers.h"
+#include "platform/win32/resources/resfile_dialog.h"
+#include "platform/win32/resources/resfile_icons.h"
+#include "platform/win32/resources/resfile_tables.h"
+#include "platform/win32/resources/resfile_version.h"
 #include "platform/win32/resources/resfile_records.h"
 #include "platform/win32/resources/resources.h"
 #include "res/module.h"

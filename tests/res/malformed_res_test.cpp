@@ -108,7 +108,7 @@ TEST(MalformedRes, SmallModuleCutAtEveryLength) {
 TEST(MalformedRes, CompiledModuleCutAtEveryLength) {
     win32::ResourceRecord version;
     ASSERT_TRUE(restest::FindKorvaneRecord(win32::RES_TYPE_VERSION, 1, version));
-    std::size_t versionEnd = version.data + version.size - KorvaneResources().Data();
+    std::size_t versionEnd = version.data + version.size - restest::KorvaneRecordBytes().data();
     CheckEveryTruncation(restest::KorvaneBytes(), versionEnd, 6,
                          AskKorvane);  // the version comes last
 }

@@ -2,6 +2,8 @@
 #ifndef KORVANE_TESTS_RES_RES_FIXTURE_H
 #define KORVANE_TESTS_RES_RES_FIXTURE_H
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -167,15 +169,22 @@ inline ResBuilder SmallModule() {
     return builder;
 }
 
-// The program's compiled .res, and one of its records.
+// The program's compiled .res as the build wrote it (the bytes the program embeds), and one of
+// its records.
 inline Bytes KorvaneBytes() {
-    win32::ResourceModule module = KorvaneResources();
-    return Bytes(module.Data(), module.Data() + module.Size());
+    std::ifstream file(KORVANE_RES_FILE, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The program's .res read once; the records FindKorvaneRecord finds point into it.
+inline const Bytes& KorvaneRecordBytes() {
+    static const Bytes bytes = KorvaneBytes();
+    return bytes;
 }
 
 inline bool FindKorvaneRecord(WORD type, int name, win32::ResourceRecord& out) {
-    win32::ResourceModule module = KorvaneResources();
-    return win32::FindResourceRecord(module.Data(), module.Size(), type, name, out);
+    const Bytes& bytes = KorvaneRecordBytes();
+    return win32::FindResourceRecord(bytes.data(), bytes.size(), type, name, out);
 }
 
 }  // namespace restest

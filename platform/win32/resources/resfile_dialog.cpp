@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "platform/win32/resources/resfile_bytes.h"
-#include "platform/win32/resources/resfile_parsers.h"
+#include "platform/win32/resources/resfile_dialog.h"
 
 namespace win32 {
 namespace {

@@ -1,7 +1,7 @@
 // Icon groups: the directory of a group (RT_GROUP_ICON) and its images (RT_ICON), put back
 // together as the bytes of a .ico file for image readers.
 #include "platform/win32/resources/resfile_bytes.h"
-#include "platform/win32/resources/resfile_parsers.h"
+#include "platform/win32/resources/resfile_icons.h"
 #include "platform/win32/resources/resfile_records.h"
 
 namespace win32 {

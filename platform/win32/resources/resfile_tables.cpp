@@ -1,6 +1,6 @@
 // The small fixed-layout resources: string-table bundles and accelerator tables.
 #include "platform/win32/resources/resfile_bytes.h"
-#include "platform/win32/resources/resfile_parsers.h"
+#include "platform/win32/resources/resfile_tables.h"
 
 namespace win32 {
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/win32/resources/resfile_bytes.h"
-#include "platform/win32/resources/resfile_parsers.h"
+#include "platform/win32/resources/resfile_version.h"
 
 namespace win32 {
 namespace {

@@ -2,7 +2,10 @@
 // format. Pure C++: the window layer turns the results into widgets.
 #include "platform/win32/resources/resources.h"
 
-#include "platform/win32/resources/resfile_parsers.h"
+#include "platform/win32/resources/resfile_dialog.h"
+#include "platform/win32/resources/resfile_icons.h"
+#include "platform/win32/resources/resfile_tables.h"
+#include "platform/win32/resources/resfile_version.h"
 #include "platform/win32/resources/resfile_records.h"
 
 namespace win32 {

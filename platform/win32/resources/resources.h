@@ -78,9 +78,6 @@ public:
     ResourceModule(const void* data, std::size_t size)
         : m_pData(static_cast<const BYTE*>(data)), m_nSize(size) {}
 
-    bool IsEmpty() const { return m_nSize == 0; }
-    const BYTE* Data() const { return m_pData; }  // the .res bytes, for tools and tests
-    std::size_t Size() const { return m_nSize; }
     bool LoadDialog(int id, DialogTemplate& out) const;
     bool LoadString(UINT id, std::string& out) const;  // UTF-8; false when absent
     bool LoadAccelerators(int id, std::vector<AcceleratorEntry>& out) const;

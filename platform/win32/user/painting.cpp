@@ -51,9 +51,6 @@ BOOL DrawIcon(HDC hDC, int x, int y, HICON hIcon) {
         return FALSE;
     int size = GetSystemMetrics(SM_CXICON);
     hDC->painter->drawPixmap(x, y, win32::IconPixmap(hIcon, size));
-    if (win32::WindowRecord* record = win32::FindWindowRecord(hDC->hwnd)) {
-        record->lastIconDraw = QPoint(x, y);
-    }
     return TRUE;
 }
 

@@ -40,8 +40,7 @@ struct WindowRecord {
     std::map<UINT_PTR, QTimer*> timers;
     std::unique_ptr<HMENU__> systemMenu;  // made on first use, gone with the window
     HICON icons[2] = {nullptr, nullptr};
-    bool inPaintEvent = false;            // Qt is painting the window: BeginPaint may draw on it
-    QPoint lastIconDraw{-32768, -32768};  // where DrawIcon last put an icon (for tests)
+    bool inPaintEvent = false;  // Qt is painting the window: BeginPaint may draw on it
     bool comboSorted = false;
     struct ModalState* modal = nullptr;  // a dialog that DialogBoxParam runs
 };
