@@ -13,6 +13,11 @@ finish() {
 }
 trap finish EXIT
 
+# Qt maps more than one window of the program's class; the dialog is the one that shows.
+korvane_window() {
+  xdotool search --onlyvisible --class korvane 2>/dev/null | head -n 1 || true
+}
+
 give_up() {
   cat "$log" >&2
   echo "check-demo: $*" >&2
@@ -25,16 +30,18 @@ demo_pid=$!
 # The first start may still have to build.
 window=""
 for _ in $(seq 300); do
-  window=$(xdotool search --class korvane 2>/dev/null | head -n 1) || true
+  window=$(korvane_window)
   if [ -n "$window" ] || ! kill -0 "$demo_pid" 2>/dev/null; then break; fi
   sleep 1
 done
 [ -n "$window" ] || give_up "no Korvane window appeared"
 echo "check-demo: window \"$(xdotool getwindowname "$window")\" is open; pressing Esc"
 
-xdotool key --window "$window" Escape
+# Esc as typed on the keyboard (XTEST) into the focused dialog, again until the program ends.
 for _ in $(seq 30); do
   kill -0 "$demo_pid" 2>/dev/null || break
+  window=$(korvane_window)
+  [ -z "$window" ] || xdotool windowfocus "$window" key Escape 2>/dev/null || true
   sleep 1
 done
 kill -0 "$demo_pid" 2>/dev/null && give_up "Esc did not close Korvane"

@@ -36,10 +36,13 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 
-# The mounts live in a mount namespace of their own: nothing else on the machine sees them,
-# and they go away with this script even if it is killed outright.
+# The new system runs in namespaces of its own, as on a machine of its own. Its mounts: nothing
+# else sees them, and they go away with this script even if it is killed outright. Its
+# processes: it sees none of the machine's, so a test that asks who holds a pseudo-terminal
+# finds no stranger's /dev/pts/N of the same number.
 if [ -z "${KORVANE_FRESH_NAMESPACE:-}" ]; then
-  KORVANE_FRESH_NAMESPACE=1 exec unshare --mount --propagation private -- "$0" "$@"
+  KORVANE_FRESH_NAMESPACE=1 exec unshare --mount --propagation private --pid --fork -- \
+    bash "$0" "$@"
 fi
 
 # "URI SUITE" for every deb entry apt reads, in both the one-line and the deb822 format.
@@ -88,30 +91,34 @@ bootstrap_script=/usr/share/debootstrap/scripts/$codename
 
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/korvane-fresh.XXXXXX")
 root=$work/root
-mounted=()
 
 # Processes still running inside the system (a stray simulator, Xvfb) would hold its mounts.
 stop_processes_inside() {
   local signal pid left
   for signal in TERM KILL; do
     left=0
-    for pid in /proc/[0-9]*; do
+    for pid in "$root"/proc/[0-9]*; do
       [ "$(readlink "$pid/root" 2>/dev/null)" = "$root" ] || continue
-      kill "-$signal" "${pid#/proc/}" 2>/dev/null && left=1
+      kill "-$signal" "${pid##*/}" 2>/dev/null && left=1
     done
     [ "$left" -eq 1 ] || return 0
     sleep 2
   done
 }
 
+# Deepest first; debootstrap mounts some of its own while it works.
+mounts_under_work() {
+  awk -v work="$work/" 'index($5, work) == 1 { print $5 }' /proc/self/mountinfo | sort -r
+}
+
 clean_up() {
-  local status=$? i
+  local status=$? target
   trap - EXIT INT TERM
   stop_processes_inside
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
-    umount "${mounted[i]}" 2>/dev/null || umount -l "${mounted[i]}" || true
+  for target in $(mounts_under_work); do
+    umount "$target" 2>/dev/null || umount -l "$target" || true
   done
-  if grep -qF " $work/" /proc/self/mountinfo; then
+  if [ -n "$(mounts_under_work)" ]; then
     echo "check-fresh: mounts left under $work; not removing it." >&2
   else
     rm -rf --one-file-system "$work"
@@ -126,7 +133,6 @@ mount_inside() {
   shift
   [ -e "$target" ] || mkdir -p "$target"
   mount "$@" "$target"
-  mounted+=("$target")
 }
 
 minutes() {

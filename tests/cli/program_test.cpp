@@ -247,6 +247,45 @@ TEST_F(ProgramTest, JsonGivesOneObjectPerPortOnStandardOutput) {
     EXPECT_NE(result.err.find(bad + ": failed: "), std::string::npos) << result.err;
 }
 
+// The program itself with several boards: one refuses, one falls silent (the 10 s watchdog),
+// one is unplugged mid-run, and the others finish all the same.
+TEST_F(ProgramTest, SeveralBoardsEachEndOnTheirOwn) {
+    devsim::Options refusing, silent, unplugged;
+    refusing.refuse_blocks.numbers = {5};
+    silent.silent_after = 15;
+    unplugged.reply_delay = 20ms;
+    const std::vector<std::string> ports = {Device().PortPath(), Device(refusing).PortPath(),
+                                            Device(silent).PortPath(), Device(unplugged).PortPath(),
+                                            Device().PortPath()};
+    devsim::Simulator& pulled = *sims_[3];
+    std::vector<std::string> args = {"flash", image_, "--json"};
+    for (const std::string& port : ports)
+        args.insert(args.end(), {"--port", port});
+    CliProcess process(args, false);
+    ASSERT_TRUE(pulled.WaitForFrames(20, 10s));
+    pulled.Stop();
+    const CliResult result = process.Wait(60s);
+    EXPECT_EQ(result.exitCode, 6) << result.err;
+    std::vector<nlohmann::json> lines;
+    std::istringstream out(result.out);
+    for (std::string line; std::getline(out, line);)
+        lines.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(lines.size(), ports.size()) << result.out;
+    const char* reasons[] = {"", "the device refused the block", "the device fell silent: 10 s",
+                             "the port hung up", ""};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i]["port"], ports[i]);
+        const bool good = reasons[i][0] == '\0';
+        EXPECT_EQ(lines[i]["outcome"], good ? "confirmed" : "failed") << lines[i];
+        if (!good) {
+            EXPECT_EQ(lines[i]["reason"].get<std::string>().rfind(reasons[i], 0), 0u) << lines[i];
+        }
+    }
+    // The boards that behaved did not wait for the silent one's watchdog.
+    EXPECT_LT(lines[0]["seconds"].get<double>(), lines[2]["seconds"].get<double>());
+    EXPECT_LT(lines[4]["seconds"].get<double>(), lines[2]["seconds"].get<double>());
+}
+
 TEST_F(ProgramTest, OnATerminalEachPortHasOneLineRedrawnInPlace) {
     const std::string good = Device().PortPath();
     devsim::Options slow;

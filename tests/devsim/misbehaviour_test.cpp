@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each way the simulator can be told to misbehave does what it says on the wire.
 
 #include <gtest/gtest.h>

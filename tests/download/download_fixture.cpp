@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/download/download_fixture.h"
 
 #include <dirent.h>

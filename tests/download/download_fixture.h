@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole download through the real dialog, the real serial port and worker, and the simulated
 // device on a pseudo-terminal that COM 1 points at.
 #ifndef KORVANE_TESTS_DOWNLOAD_DOWNLOAD_FIXTURE_H

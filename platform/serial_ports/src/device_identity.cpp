@@ -2,10 +2,22 @@
 #include "platform/serial_ports/src/device_identity.h"
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include "platform/serial_ports/serial_ports.h"
 
 namespace serial_ports {
+namespace {
+
+// Pseudo-terminal slaves are numbered per devpts instance: a container's /dev/pts/3 has the
+// device number of ours. Their nodes exist only in that instance, so the node itself names one.
+bool IsPtySlave(const struct stat& info) {
+    const unsigned int kFirstPtySlaveMajor = 136, kLastPtySlaveMajor = 143;
+    return S_ISCHR(info.st_mode) && major(info.st_rdev) >= kFirstPtySlaveMajor &&
+           major(info.st_rdev) <= kLastPtySlaveMajor;
+}
+
+}  // namespace
 
 DeviceIdentity IdentityOf(const std::string& path) {
     struct stat info {};
@@ -13,7 +25,7 @@ DeviceIdentity IdentityOf(const std::string& path) {
     if (stat(path.c_str(), &info) != 0)
         return identity;
     identity.known = true;
-    identity.characterDevice = S_ISCHR(info.st_mode);
+    identity.characterDevice = S_ISCHR(info.st_mode) && !IsPtySlave(info);
     identity.number = identity.characterDevice ? info.st_rdev : info.st_dev;
     identity.inode = identity.characterDevice ? 0 : info.st_ino;
     return identity;

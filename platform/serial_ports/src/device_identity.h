@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Telling whether two names lead to the same device, the way fuser does: a device node by its
-// device number (a node in another /dev is the same port), any other file by its inode.
+// device number (a node in another /dev is the same port), a pseudo-terminal and any other file
+// by its node.
 #ifndef KORVANE_PLATFORM_SERIAL_PORTS_SRC_DEVICE_IDENTITY_H
 #define KORVANE_PLATFORM_SERIAL_PORTS_SRC_DEVICE_IDENTITY_H
 
@@ -14,7 +15,7 @@ struct DeviceIdentity {
     bool known = false;
     bool characterDevice = false;
     dev_t number = 0;  // st_rdev of a device node, st_dev of anything else
-    ino_t inode = 0;   // 0 for a device node
+    ino_t inode = 0;   // 0 for a device node (not a pseudo-terminal's)
 
     bool operator==(const DeviceIdentity& other) const {
         return known && other.known && characterDevice == other.characterDevice &&
