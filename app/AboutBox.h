@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The About box, opened from the system menu.
 #ifndef KORVANE_APP_ABOUTBOX_H
 #define KORVANE_APP_ABOUTBOX_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/LoaderApp.h"
 
 #include "app/LoaderDialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object: shows the main dialog and ends the program when it closes.
 #ifndef KORVANE_APP_LOADERAPP_H
 #define KORVANE_APP_LOADERAPP_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CLoaderDialog: the main window and the owner of everything a download needs: the controls,
 // the serial port, the protocol engine, the image file and the buffers of a run.
 #ifndef KORVANE_APP_LOADERDIALOG_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's chrome: the About item of the system menu, the minimized icon, and Enter
 // moving the focus to the next field instead of closing the dialog.
 #include "app/AboutBox.h"

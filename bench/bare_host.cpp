@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/bare_host.h"
 
 #include <fcntl.h>

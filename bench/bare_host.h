@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A host without the program: the protocol engine alone, on one thread that spins on the
 // pseudo-terminal as the receive worker does and answers at once, with no window, message,
 // timer or file in between. Its turnarounds are the floor that the pseudo-terminal and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmark's command line.
 #ifndef KORVANE_BENCH_BENCH_OPTIONS_H
 #define KORVANE_BENCH_BENCH_OPTIONS_H

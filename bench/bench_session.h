@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole benchmark inside the program's main dialog: the image is chosen once through the
 // add-file button, then every run of each kind is made in turn and the dialog is closed.
 #ifndef KORVANE_BENCH_BENCH_SESSION_H

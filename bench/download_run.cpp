@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/download_run.h"
 
 #include <QAbstractButton>

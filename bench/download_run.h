@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One complete download as a user makes it: the simulated device comes up on a fresh
 // pseudo-terminal that COM 1 names, the start button is pressed on the program's own main
 // dialog, and the run ends at the final message box. What the device recorded, when the box

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/machine_info.h"
 
 #include <sys/utsname.h>

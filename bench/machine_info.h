@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine a benchmark ran on, so that figures from two machines can be told apart.
 #ifndef KORVANE_BENCH_MACHINE_INFO_H
 #define KORVANE_BENCH_MACHINE_INFO_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // korvane-bench: whole downloads through the program's own main dialog against the simulated
 // device, timed against the line's limit. Runs offscreen; see --help.
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the process spends: CPU time of the whole process and of any one of its threads, and the
 // peak resident memory so far.
 #ifndef KORVANE_BENCH_PROCESS_USAGE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The figures of one run, worked out from what the device recorded on its clock.
 //
 // With pacing, the device stamps a received byte with the end of its stop bit, hands each byte

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What one benchmark run was set up with and what came of it: the device's record of the
 // download, the moment the run ended on the host and what the run cost.
 #ifndef KORVANE_BENCH_RUN_RECORD_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/simulated_line.h"
 
 #include <set>

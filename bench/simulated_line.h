@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device's side of one benchmark run: the simulated boot loader on a fresh pseudo-terminal,
 // with the clock its report uses and the thread it runs on, so that host-side moments and CPU
 // time can be set beside what it recorded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Order statistics of a sample of times, for figures that must not hide their tail.
 #ifndef KORVANE_BENCH_STATS_H
 #define KORVANE_BENCH_STATS_H

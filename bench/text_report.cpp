@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/text_report.h"
 
 #include <cstdio>

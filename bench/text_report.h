@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmark's output: plain text, one figure a line, the median over the runs with the
 // spread of the runs beside it and the target where there is one, then a line per run.
 #ifndef KORVANE_BENCH_TEXT_REPORT_H

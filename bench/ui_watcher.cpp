@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/ui_watcher.h"
 
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plays the user at the program's framework dialogs: chooses the image in the file dialog and
 // confirms every message box, noting the moment each box opened. An application-wide event
 // filter sees a box at its show event, so the moment does not depend on any polling.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting and stopping a run, the sync and progress timers, and the idle watchdog.
 #include "app/LoaderDialog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Choosing the image file, reading it once at the start of a run, and handing it out in blocks.
 #include <cstring>
 

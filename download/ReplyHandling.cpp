@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every batch of received bytes: gather them into a device frame, let the engine judge it, and
 // answer with the next command frame, the next block of the image, or nothing yet.
 //

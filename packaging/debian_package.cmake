@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian package: `cpack -G DEB` (or the `package` target) in the build tree writes
 # korvane_<version>_<arch>.deb, installable with `apt-get install ./korvane_*.deb`.
 set(CPACK_GENERATOR DEB)

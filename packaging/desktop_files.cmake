@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The files a desktop looks for beside the programs: the menu entry, the icon in the hicolor
 # theme and the manual pages. Whatever is generated goes into the build tree, never the source.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)

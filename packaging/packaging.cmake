@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installing Korvane like any Linux desktop program: the two programs in bin/, a menu entry with
 # its icon, manual pages, the copyright file and changelog, and a Debian package of all that
 # built by CPack.

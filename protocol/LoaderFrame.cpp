@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "protocol/LoaderFrame.h"
 
 BYTE CalcByteSum(const BYTE* pData, int nLen) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bytes that pass between the program and the device's boot loader on the serial line:
 // the sync byte, the framed messages in both directions, their checksum and the rule by which
 // received bytes are accepted as a device frame. Pure byte layout: no window, port, file or timer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "protocol/LoaderProtocol.h"
 
 #include <climits>

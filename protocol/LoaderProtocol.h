@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loader protocol from the host's side: judges the first device frame of each batch of
 // received bytes and builds the next host frame into the caller's transmit buffer.
 // Holds a few plain fields, allocates nothing and knows no window, port, file or timer.

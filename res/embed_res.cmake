@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Turns a compiled .res into a C++ source holding its bytes.
 # cmake -DRES_FILE=<in.res> -DTEMPLATE=<module_data.cpp.in> -DOUTPUT=<out.cpp> -P embed_res.cmake
 file(READ "${RES_FILE}" hex HEX)

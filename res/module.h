@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's own resources, compiled from korvane.rc and built into the executable.
 #ifndef KORVANE_RES_MODULE_H
 #define KORVANE_RES_MODULE_H

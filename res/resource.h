@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Resource and control identifiers of Korvane, shared by the resource script and the C++ code.
    Only #define lines with plain numbers: the resource compiler's preprocessor reads this file. */
 #ifndef KORVANE_RES_RESOURCE_H

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the download benchmark and runs it; the figures go to standard output, the progress of
 # the runs to standard error. It takes about a minute with the default of 5 runs of each kind.
 # Usage: scripts/bench.sh [--build DIR] [--runs N]    (default build dir: build)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sets everything up, then starts Korvane with COM 1 on a simulated device: a pseudo-terminal
 # whose other end is korvane-devsim, which plays the chip's boot loader.
 # Usage: scripts/demo.sh [build-dir]    (default: build)

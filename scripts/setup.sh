@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages the build needs (only those missing), configures and builds.
 # Usage: scripts/setup.sh [build-dir]    (default: build)
 set -euo pipefail

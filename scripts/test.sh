@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sets everything up, builds and runs every test, then runs the suite once more under the address,
 # undefined-behaviour and leak sanitizers (scripts/test-asan.sh) in <build-dir>-asan. No display
 # needed: Qt runs offscreen.

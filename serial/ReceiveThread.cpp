@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The receive worker: reads whatever the port has received and hands every non-empty batch to
 // the dialog with a synchronous message, so the dialog has consumed it before the next read.
 #include "app/LoaderDialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The last-error codes of CSerialPort and the texts shown for them.
 #ifndef KORVANE_SERIAL_SERIALERRORS_H
 #define KORVANE_SERIAL_SERIALERRORS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CSerialPort: one COM port, opened by number with a settings word, written and read through
 // overlapped records, closed, and able to say in words why its last operation failed.
 #ifndef KORVANE_SERIAL_SERIALPORT_H

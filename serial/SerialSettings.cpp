@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "serial/SerialSettings.h"
 
 // Two more rates than the main window's baud box lists.

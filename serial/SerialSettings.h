@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line settings word handed to CSerialPort::Open, and the baud rates it can name.
 #ifndef KORVANE_SERIAL_SERIALSETTINGS_H
 #define KORVANE_SERIAL_SERIALSETTINGS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/afx/afxcontrols.h"
 
 void CComboBox::GetLBText(int nIndex, CString& text) const {

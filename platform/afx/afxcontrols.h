@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The control wrappers: thin objects over the control's messages.
 #ifndef KORVANE_PLATFORM_AFX_AFXCONTROLS_H
 #define KORVANE_PLATFORM_AFX_AFXCONTROLS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message maps: tables from window messages and command ids to member handlers, searched from
 // the most derived class to its bases. Each entry calls its handler through a typed thunk.
 #ifndef KORVANE_PLATFORM_AFX_AFXMSG_H

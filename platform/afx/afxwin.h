@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application-framework subset, in one include.
 #ifndef KORVANE_PLATFORM_AFX_AFXWIN_H
 #define KORVANE_PLATFORM_AFX_AFXWIN_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Device contexts: CDC and CPaintDC, which begins painting on construction and ends it with
 // its scope.
 #ifndef KORVANE_PLATFORM_AFX_CDC_H

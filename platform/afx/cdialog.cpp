@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/afx/cdialog.h"
 
 #include "platform/afx/cwinapp.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CDialog: a dialog from a template, run modally; data exchange binds controls to members.
 #ifndef KORVANE_PLATFORM_AFX_CDIALOG_H
 #define KORVANE_PLATFORM_AFX_CDIALOG_H

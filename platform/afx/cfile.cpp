@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/afx/cfile.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CFile: a file opened by path, read from any position; and the exception it raises.
 #ifndef KORVANE_PLATFORM_AFX_CFILE_H
 #define KORVANE_PLATFORM_AFX_CFILE_H

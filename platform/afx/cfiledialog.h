@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CFileDialog: the file-open dialog of the platform (GetOpenFileName), in the UI's language.
 // Only open dialogs are offered: nothing here saves a file.
 #ifndef KORVANE_PLATFORM_AFX_CFILEDIALOG_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CMenu: a wrapper of a menu handle.
 #ifndef KORVANE_PLATFORM_AFX_CMENU_H
 #define KORVANE_PLATFORM_AFX_CMENU_H

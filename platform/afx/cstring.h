@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CString: the framework's string, UTF-8 here. Converts to a C string where the API wants one.
 #ifndef KORVANE_PLATFORM_AFX_CSTRING_H
 #define KORVANE_PLATFORM_AFX_CSTRING_H

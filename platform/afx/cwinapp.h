@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CWinThread, CWinApp and the framework's global functions.
 #ifndef KORVANE_PLATFORM_AFX_CWINAPP_H
 #define KORVANE_PLATFORM_AFX_CWINAPP_H

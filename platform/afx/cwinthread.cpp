@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Worker threads of the framework.
 #include "platform/afx/cwinapp.h"
 

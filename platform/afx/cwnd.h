@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CObject, CCmdTarget and CWnd: the framework's objects, command routing and window wrapper.
 #ifndef KORVANE_PLATFORM_AFX_CWND_H
 #define KORVANE_PLATFORM_AFX_CWND_H

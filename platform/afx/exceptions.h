@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The framework's exceptions. A handler that lets one escape has it reported in a message box
 // by the window procedure, as the framework does; the program goes on.
 #ifndef KORVANE_PLATFORM_AFX_EXCEPTIONS_H

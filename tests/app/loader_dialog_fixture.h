@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real main dialog, with its members open to the tests.
 #ifndef KORVANE_TESTS_APP_LOADER_DIALOG_FIXTURE_H
 #define KORVANE_TESTS_APP_LOADER_DIALOG_FIXTURE_H

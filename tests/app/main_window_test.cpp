@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window as the user first sees it, and the keyboard around it.
 #include <QAbstractButton>
 #include <QTest>

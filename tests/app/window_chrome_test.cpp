@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system menu with its About item, the About box, the minimized icon.
 #include <QAccessible>
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmark's arithmetic on a small download laid out by hand, one byte taking 1 ms:
 //   syncs at 10..40; greeting done at 50; frame 0 (3 bytes) 50.2-53.2; the device thinks 1 ms;
 //   reply 1 (2 bytes) 54.2-56.2; a stray sync 56.2-57.2; frame 1 (2 bytes) 57.2-59.2; the device

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: flags into options, mistakes into errors, and the help and exit status.
 
 #include <gtest/gtest.h>

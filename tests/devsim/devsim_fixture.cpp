@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/devsim/devsim_fixture.h"
 
 namespace devsim_test {

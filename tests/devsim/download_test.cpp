@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A well-behaved host against the simulator: what crosses the wire and what the report keeps.
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A host that breaks the format or the order: each fault is reported, by kind, on its frame.
 
 #include <gtest/gtest.h>

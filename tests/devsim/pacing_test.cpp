@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // With pacing on, a pty takes as long as a real line: 10 bit times per byte, both ways.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // korvane-devsim as a user runs it: a pty behind a link, a report file, an exit status.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/devsim/scripted_host.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A device that keeps sending bytes that never make a frame: the gathered bytes stay within
 // their buffer, and a frame that comes later in a fresh gathering is still answered.
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Complete downloads: every byte that crossed the wire, the texts, boxes and progress.
 #include "tests/download/download_fixture.h"
 #include "tests/download/host_frames.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line hangs up in the middle of a run, as when a USB adapter is unplugged (here the device's
 // side of the pseudo-terminal closes): reads give nothing and writes fail, nothing crashes or
 // hangs, and the watchdog ends the run with the failure texts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/download/host_frames.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks of what the device received against the host frames a download must put on the wire.
 #ifndef KORVANE_TESTS_DOWNLOAD_HOST_FRAMES_H
 #define KORVANE_TESTS_DOWNLOAD_HOST_FRAMES_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The image changing around a run. A run flashes the file as it was when the run started, read
 // once then and checked as a choice is checked; what happens to the file afterwards (removed,
 // cut short, overwritten, renamed over, replaced by a FIFO) never reaches the device.

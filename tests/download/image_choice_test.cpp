@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Choosing the image: sizes accepted and rejected with their boxes, and a rejected choice that
 // leaves the earlier one in place, down to the bytes a start then sends.
 #include <sys/socket.h>

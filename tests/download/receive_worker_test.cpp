@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The receive worker on a line of the test's own: what it hands the dialog, when it is quiet,
 // and what ends it. The dialog records each chunk instead of answering it.
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Device replies as a real line delivers them: in pieces, twice over, behind noise, and a
 // greeting sent again in the middle of the handshake. Every such run still completes.
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starts that cannot begin: no file chosen, a port held by another program, an image that is
 // gone by the time start is pressed. None of them leaves anything running or sends a byte.
 #include <cstdio>

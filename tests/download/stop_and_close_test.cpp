@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The user's stop while syncing and while transferring, a new start after a stop, and closing
 // the window in the middle of a run, also while the device never stops sending.
 #include <atomic>

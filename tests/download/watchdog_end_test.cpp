@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs that end by the idle watchdog, about ten seconds after the last frame went out: success
 // only when the device echoed the sum of every block, the last one included.
 #include "tests/download/download_fixture.h"

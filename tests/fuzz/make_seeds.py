@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the seed corpus of the protocol fuzzer (see protocol_fuzzer.cpp for the input format).
 
 Usage: make_seeds.py <corpus-dir>. The seeds are kept in the repository; rerun this only to

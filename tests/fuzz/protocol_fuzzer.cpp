@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the loader protocol. Every byte run handed to the library is copied into
 // a heap block of exactly its size, so AddressSanitizer reports any read past the count; every
 // result is held against the plain rules of protocol_oracle.h.

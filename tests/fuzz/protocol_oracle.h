@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A second, plainer statement of the wire rules, for the fuzzer to hold the library against:
 // which device frame received bytes hold, what the engine makes of it, and which command frame
 // each state sends. Written as straight-line checks rather than the library's own structure.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the protocol fuzzer with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 # and runs it for a bounded time on a scratch copy of the seed corpus, so that the inputs
 # libFuzzer adds never land in the source tree.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package from a build tree, unpacks it into a temporary folder and checks
 # what a user would get: the control fields and dependencies, the files and their modes, the
 # icons' sizes, the menu entry, the manual pages, the copyright file against LICENSE, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built-in controls through their messages and the framework's wrappers: combo box lists and
 // selection, progress position, texts, enabling, ids.
 #include <cstring>

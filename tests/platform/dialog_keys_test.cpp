@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog manager: the tab order of a dialog, and Tab, Shift+Tab, Esc and Enter as the
 // dialog handles them before any control sees the key.
 #include <gtest/gtest.h>

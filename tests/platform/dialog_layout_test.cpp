@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dialogs laid out from their templates: sizes and positions in dialog units converted with the
 // dialog font's base units, each control a Qt widget of its kind with its text, all inside the
 // dialog and, where the font allows, wide enough for their texts.

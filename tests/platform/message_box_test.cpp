@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message boxes: the application's name as caption, the buttons of the type in Chinese, the
 // answer by the button pressed; and the program's string resource.
 #include <gtest/gtest.h>

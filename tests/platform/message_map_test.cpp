@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message maps: commands by id and notification code, ON_MESSAGE with its result, a derived
 // class's entries before its base's, the default window procedure for the rest, Default() and an
 // exception escaping a handler.

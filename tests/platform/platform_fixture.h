@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows, dialogs and threads for the window-layer tests: dialog templates built in the test,
 // a window whose procedure the test writes, a framework dialog shown without a modal loop, and a
 // worker thread that the UI thread can wait for without servicing anything.

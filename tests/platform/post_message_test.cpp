@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PostMessage: queued for the window's thread, delivered later and in order; dropped when the
 // window is gone.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SendMessage: at once on the window's own thread; from another thread it blocks the sender until
 // the UI thread has run the handler, in whatever loop the UI thread is running; a window that is
 // gone answers 0 and never blocks.

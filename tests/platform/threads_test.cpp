@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Threads of the framework and the kernel: the procedure gets its parameter, a suspended thread
 // waits for ResumeThread, a wait on the handle returns when the thread ends (or times out), and
 // the exit code is the procedure's result.

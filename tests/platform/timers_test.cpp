@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window timers: one per (window, id), restarted by setting it again, never faster than 10 ms,
 // safe to kill from their own tick, and without a backlog of ticks after a long handler.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Data frames built in place over the block just read, and the cases BuildDataFrame refuses.
 #include <gtest/gtest.h>
 

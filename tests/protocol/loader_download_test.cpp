@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole downloads walked through the engine, with the host side played as the reply handler
 // plays it: parse, mark finished once the whole image is out, build, send, take the end.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checksum rule and the recognition of device frames in received bytes.
 #include <gtest/gtest.h>
 

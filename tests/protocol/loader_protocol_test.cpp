@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's transitions: the frames it builds in each state, how it judges each device frame,
 // and what it refuses.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Device frames and engine set-ups shared by the protocol tests and the protocol fuzzer.
 // Device frames are summed here on their own, not with the library's checksum, so that a fault
 // in CalcChecksum cannot hide itself.

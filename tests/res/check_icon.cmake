@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Draws the icon afresh and compares it with the checked-in res/korvane.ico, so that the icon
 # and its generator cannot drift apart.
 # cmake -DPYTHON=<python3> -DGENERATOR=<mkicon.py> -DICON=<korvane.ico> -DWORK_DIR=<dir> -P ...

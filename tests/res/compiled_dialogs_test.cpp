@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compiled dialog templates against the layout of the two windows, control by control.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compiled string, accelerator table, icon group and version record.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The icon as the window layer sees it: Qt's icon reader decodes all nine images. Qt applies
 // the AND mask of 4 and 8 bpp images only (it takes 24 bpp ones for alpha-carrying), so the
 // corners are checked there; compiled_resources_test checks every mask in the bytes.

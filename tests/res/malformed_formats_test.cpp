@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Damaged records: each format's parser refuses a cut or broken record, and damage to the
 // record list makes the whole file unreadable.
 #include <gtest/gtest.h>

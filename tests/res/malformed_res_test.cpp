@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Truncated, damaged and random .res files: every load answers false or the full answer, and
 // never reads outside the buffer (the sanitizer build of these tests checks the second part).
 #include <gtest/gtest.h>

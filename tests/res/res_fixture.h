@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hand-built .res files for the reader's tests: records and the small formats inside them.
 #ifndef KORVANE_TESTS_RES_RES_FIXTURE_H
 #define KORVANE_TESTS_RES_RES_FIXTURE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one UTF-16 to UTF-8 conversion every resource text goes through.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Win32 serial calls over termios, on pseudo-terminals.
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which device a COM name opens.
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A line format in termios flags, without a device (ptys keep to 8 bits, no parity).
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LCK.. lock files, in a directory of the test's own.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/serial/pty_pair.h"
 
 #include <fcntl.h>

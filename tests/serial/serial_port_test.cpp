@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CSerialPort against pseudo-terminals: the port opens the slave, the test is the device.
 #include <gtest/gtest.h>
 #include <sys/wait.h>

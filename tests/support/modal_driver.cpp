@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/modal_driver.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Driving modal dialogs and message boxes from a test: a script runs inside the dialog's modal
 // loop, and a watcher answers message boxes as a user would, recording what they said.
 #ifndef KORVANE_TESTS_SUPPORT_MODAL_DRIVER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test entry for everything that needs windows: a Qt application on the offscreen platform and
 // the framework started as the program starts, under the program's own file name.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/devsim/host_stream.h"
 
 #include "tools/devsim/hex.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/devsim/json_writer.h"
 
 #include <cstdio>

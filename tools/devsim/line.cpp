@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/devsim/line.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // korvane-devsim: the other end of the serial line, for trying Korvane without a board.
 
 #include <iostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef KORVANE_TOOLS_DEVSIM_PACER_H
 #define KORVANE_TOOLS_DEVSIM_PACER_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/devsim/reply_shaper.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/devsim/report.h"
 
 #include "tools/devsim/exit_codes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/devsim/report_json.h"
 
 #include "tools/devsim/hex.h"

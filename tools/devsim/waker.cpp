@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/devsim/waker.h"
 
 #include <fcntl.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws Korvane's icon: a chip (dark package with pins on four sides) with a green download
 arrow on its face, at 48, 32 and 16 pixels, each as a 4, 8 and 24 bits-per-pixel image.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Serial ports of the Windows API, over Linux terminals: opening COMn, queues, event mask,
 // timeouts, line format, status, reads and writes with OVERLAPPED records.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The common controls used by the program: the progress bar.
 #ifndef KORVANE_PLATFORM_WIN32_COMMCTRL_H
 #define KORVANE_PLATFORM_WIN32_COMMCTRL_H

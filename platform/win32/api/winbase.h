@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kernel services of the Windows API that the program uses: handles, events, waits, last error.
 #ifndef KORVANE_PLATFORM_WIN32_WINBASE_H
 #define KORVANE_PLATFORM_WIN32_WINBASE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Everything of the Windows API subset in one include, as programs expect.
 #ifndef KORVANE_PLATFORM_WIN32_WINDOWS_H
 #define KORVANE_PLATFORM_WIN32_WINDOWS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Numeric constants shared by the resource script and the C++ code.
    Only #define lines with plain numbers: the resource compiler's preprocessor reads this file. */
 #ifndef KORVANE_PLATFORM_WIN32_WINRES_DEFS_H

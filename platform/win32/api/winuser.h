@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window, message, timer, focus, menu, icon and accelerator subset of the Windows API.
 #ifndef KORVANE_PLATFORM_WIN32_WINUSER_H
 #define KORVANE_PLATFORM_WIN32_WINUSER_H

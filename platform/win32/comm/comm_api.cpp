@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The queue, mask, timeout, status and transfer calls on an open COM port.
 #include "platform/win32/comm/comm_errors.h"
 #include "platform/win32/comm/comm_port.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/win32/comm/comm_errors.h"
 
 #include <cerrno>

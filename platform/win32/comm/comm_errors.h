@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the serial functions turn what the line reports into the Windows error they report.
 #ifndef KORVANE_PLATFORM_WIN32_COMM_ERRORS_H
 #define KORVANE_PLATFORM_WIN32_COMM_ERRORS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/win32/comm/comm_line_format.h"
 
 namespace win32 {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DCB line format (rate, data bits, parity, stop bits, flow control) as the serial line's
 // format and back.
 #ifndef KORVANE_PLATFORM_WIN32_COMM_LINE_FORMAT_H

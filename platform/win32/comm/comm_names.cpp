@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/win32/comm/comm_names.h"
 
 #include <cstring>

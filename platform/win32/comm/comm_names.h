@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which Linux device a COM port name stands for.
 #ifndef KORVANE_PLATFORM_WIN32_COMM_NAMES_H
 #define KORVANE_PLATFORM_WIN32_COMM_NAMES_H

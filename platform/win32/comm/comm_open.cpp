@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CreateFileA for COM ports: find the device and open it as a serial line, which takes it for
 // us alone and makes it raw before any byte can cross it.
 #include <fcntl.h>

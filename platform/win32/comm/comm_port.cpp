@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/win32/comm/comm_port.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kernel object behind a COM port handle: the serial line it opened, with the timeouts and
 // event mask the program set for it.
 #ifndef KORVANE_PLATFORM_WIN32_COMM_PORT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GetCommState and SetCommState: the DCB line format, set and read by the serial line.
 #include "platform/win32/comm/comm_errors.h"
 #include "platform/win32/comm/comm_line_format.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/win32/kernel/kernel_objects.h"
 
 #include <pthread.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Threads as kernel objects over std::thread.
 #include <pthread.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Little-endian reads over a byte range, and the one UTF-16 to UTF-8 conversion.
 #include "platform/win32/resources/resfile_bytes.h"
 

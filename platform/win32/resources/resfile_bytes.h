@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bounds-checked reading of the little-endian records of a compiled resource file. Internal.
 #ifndef KORVANE_PLATFORM_WIN32_RESFILE_BYTES_H
 #define KORVANE_PLATFORM_WIN32_RESFILE_BYTES_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The extended dialog template: a header (dlgVer 1, signature 0xFFFF, helpID, exStyle, style,
 // item count, position and size, menu, class, title, and the font when DS_SETFONT is set),
 // then the items, each starting on a DWORD boundary.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Icon groups: the directory of a group (RT_GROUP_ICON) and its images (RT_ICON), put back
 // together as the bytes of a .ico file for image readers.
 #include "platform/win32/resources/resfile_bytes.h"

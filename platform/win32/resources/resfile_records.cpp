@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Walking the record list of a .res file. Each record: DataSize, HeaderSize, TYPE, NAME (each
 // 0xFFFF + number or a UTF-16 string), DWORD alignment, DataVersion, MemoryFlags, LanguageId,
 // Version, Characteristics; then the data, padded to a DWORD. A 32-bit .res opens with an

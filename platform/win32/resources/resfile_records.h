@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record list of a compiled resource file (.res): finding one resource by type and number.
 // Internal.
 #ifndef KORVANE_PLATFORM_WIN32_RESFILE_RECORDS_H

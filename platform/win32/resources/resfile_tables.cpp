@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The small fixed-layout resources: string-table bundles and accelerator tables.
 #include "platform/win32/resources/resfile_bytes.h"
 #include "platform/win32/resources/resfile_tables.h"

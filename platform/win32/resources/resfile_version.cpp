@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The version resource: a tree of nodes, each wLength (the node with its children, in bytes),
 // wValueLength, wType (1 text, 0 binary), a UTF-16 key, DWORD padding, the value, padding and
 // the children. The root "VS_VERSION_INFO" holds VS_FIXEDFILEINFO as its value.

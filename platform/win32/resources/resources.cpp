@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ResourceModule: finds a record in the embedded .res and hands its data to the parser of its
 // format. Pure C++: the window layer turns the results into widgets.
 #include "platform/win32/resources/resources.h"

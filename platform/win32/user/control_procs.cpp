@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Messages understood by the built-in controls.
 #include "platform/win32/user/control_procs.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built-in control classes: push button, group box, static text and icon, combo box,
 // progress bar. Each is a real Qt widget of its kind, so accessibility tools see it.
 #include "platform/win32/user/controls.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Controls of a dialog as Qt widgets of their kind, built from the template's items. Internal.
 #ifndef KORVANE_PLATFORM_WIN32_CONTROLS_H
 #define KORVANE_PLATFORM_WIN32_CONTROLS_H

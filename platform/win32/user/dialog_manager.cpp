@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog manager's keyboard handling: Tab and Shift+Tab along the tab order, Esc as cancel,
 // Enter as the focused push button or the default button.
 #include "platform/win32/user/window_table.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog window itself: a top-level widget whose events become window messages.
 #include "platform/win32/user/dialog_window.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keyboard focus and the dialog manager's tab order (template order, WS_TABSTOP controls).
 #include <QApplication>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Icons behind HICON. Internal.
 #ifndef KORVANE_PLATFORM_WIN32_ICONS_H
 #define KORVANE_PLATFORM_WIN32_ICONS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keyboard input of the program's dialogs, routed as Windows routes it: every key event is
 // first offered as a MSG to the pre-translation hook (the framework's PreTranslateMessage, where
 // accelerators apply), then to the dialog manager, and only then to the control. Internal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keyboard input: Qt key events as Win32 key messages, and the state of the modifier keys.
 // Internal.
 #ifndef KORVANE_PLATFORM_WIN32_KEYBOARD_H

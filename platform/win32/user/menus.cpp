@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Menus and the system menu. Linux window managers have no system menu a program can extend, so
 // each dialog has its own, opened by a right-click on the dialog or by Alt+Space.
 #include "platform/win32/user/menus.h"

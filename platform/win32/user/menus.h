@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Menus behind HMENU values. Internal.
 #ifndef KORVANE_PLATFORM_WIN32_MENUS_H
 #define KORVANE_PLATFORM_WIN32_MENUS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message boxes: a real QMessageBox with the caption given, the buttons of the type in Chinese.
 #include <QApplication>
 #include <QMessageBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sending, posting and default handling of window messages.
 #include <QCoreApplication>
 #include <QEvent>

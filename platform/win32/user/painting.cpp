@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BeginPaint, DrawIcon and the metrics the program asks for.
 #include <QGuiApplication>
 #include <QImage>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading icons, strings and accelerator tables from the program's module.
 #include <QBuffer>
 #include <QImageReader>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/win32/user/send_queue.h"
 
 #include <QCoreApplication>

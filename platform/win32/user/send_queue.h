@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sends from other threads to windows of the user-interface thread. The sender blocks until the
 // UI thread has run the window procedure; every loop the UI thread runs services the queue.
 #ifndef KORVANE_PLATFORM_WIN32_SEND_QUEUE_H

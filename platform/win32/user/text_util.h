@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Texts cross the API as UTF-8 C strings; Qt holds them as QString. Internal.
 #ifndef KORVANE_PLATFORM_WIN32_TEXT_UTIL_H
 #define KORVANE_PLATFORM_WIN32_TEXT_UTIL_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window timers over QTimer. One per (window, id); setting it again restarts it; a tick that
 // comes while the last one is still being handled elsewhere is not queued behind it.
 #include <QTimer>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/win32/user/window_table.h"
 
 namespace win32 {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window manager's records behind HWND values. Internal to the platform layer.
 // Records are created, changed and destroyed on the user-interface thread; other threads only ask
 // whether a window is still alive (for sends).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window operations: existence, visibility, enabling, texts, ids, sizes, destruction.
 #include <QTimer>
 
