@@ -19,6 +19,11 @@ def _require():
         skip(f"no AT-SPI client library (python3-gi, gir1.2-atspi-2.0): {_missing}")
 
 
+# Roles by the names of the newer client library (Debian 13): the older one (Debian 12) still
+# says "push button" where the newer says "button".
+_ROLE_RENAMED = {"push button": "button"}
+
+
 class Node:
     """One object of the tree, read fresh each time (no cached names or states)."""
 
@@ -27,7 +32,8 @@ class Node:
 
     @property
     def role(self):
-        return self.accessible.get_role_name()
+        name = self.accessible.get_role_name()
+        return _ROLE_RENAMED.get(name, name)
 
     @property
     def name(self):

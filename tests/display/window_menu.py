@@ -53,7 +53,7 @@ def close_box(context, window, box, how):
     desktop = context.desktop
     if how == "确定":
         [ok] = [n for top in window.app.top_levels() if top.name == ABOUT
-                for n in top.find(role="push button", name="确定")]
+                for n in top.find(role="button", name="确定")]
         click_node(context, ok)
     elif how == "close box":
         x, y, width, _ = desktop.frame_geometry(box)
