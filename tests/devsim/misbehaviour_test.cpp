@@ -276,17 +276,18 @@ TEST_F(Misbehaviour, GreetingInPlaceOfTheLastEchoLetsTheHostClose) {
 TEST_F(Misbehaviour, StalledReplyGoesOutAfterTheStallTime) {
     Options options;
     options.stall.numbers = {2};
-    options.stall_time = 400ms;
+    // Long enough that a reply held back cannot pass for one slowed by a busy machine.
+    options.stall_time = 1500ms;
     Start(options);
     ASSERT_TRUE(IsDeviceFrame(Greet()));
     auto sent = std::chrono::steady_clock::now();
     ASSERT_TRUE(IsDeviceFrame(host().Exchange(kSetup1)));
-    EXPECT_LT(std::chrono::steady_clock::now() - sent, 400ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, options.stall_time);
     host().Send(kSetup2);
     sent = std::chrono::steady_clock::now();
     EXPECT_TRUE(host().ReadUntilQuiet(200ms).empty());
-    EXPECT_TRUE(IsDeviceFrame(host().ReadFrame()));
-    EXPECT_GE(std::chrono::steady_clock::now() - sent, 400ms);
+    EXPECT_TRUE(IsDeviceFrame(host().ReadFrame(options.stall_time + kFrameTimeout)));
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, options.stall_time);
     EXPECT_TRUE(LastDownload().violations.empty());
 }
 

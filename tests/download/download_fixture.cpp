@@ -148,13 +148,24 @@ void DownloadTest::ExpectIdle(DownloadDialog& dlg) {
     EXPECT_EQ(LiveTimers(dlg), 0u) << "a stopped run leaves no timer";
 }
 
+static std::string ThreadName(const std::string& taskDir) {
+    std::ifstream comm(taskDir + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
 size_t DownloadTest::ThreadCount() {
+    // Qt's own threads come and go on their own (the file dialog's file-info gatherer, the
+    // pool's); Qt names them, while a std::thread keeps the name of the program.
+    const std::string ours = ThreadName("/proc/self");
     DIR* tasks = opendir("/proc/self/task");
     if (!tasks)
         return 0;
     size_t count = 0;
     while (dirent* entry = readdir(tasks)) {
-        if (entry->d_name[0] != '.')
+        if (entry->d_name[0] != '.' &&
+            ThreadName(std::string("/proc/self/task/") + entry->d_name) == ours)
             ++count;
     }
     closedir(tasks);

@@ -78,7 +78,7 @@ protected:
     std::vector<std::string> BoxTexts() const;
     // The state after a stop: every control given back, the bar reset, no timer, not running.
     void ExpectIdle(DownloadDialog& dlg);
-    // Threads of this process, to see a worker come and go.
+    // Threads of this process that are not Qt's, to see a worker come and go.
     static size_t ThreadCount();
 
     std::string StatusText(DownloadDialog& dlg) { return WindowText(dlg.m_staticPort.m_hWnd); }
