@@ -88,7 +88,7 @@ def _focus_candidates(node, depth):
 class Application:
     """The accessible application of one process."""
 
-    def __init__(self, pid, timeout=20):
+    def __init__(self, pid, timeout=60):  # a loaded machine may start the registry late
         _require()
         self.pid = pid
         self.root = wait_until(self._find, timeout,

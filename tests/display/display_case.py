@@ -38,7 +38,9 @@ class MainWindow:
         self.desktop.focus(self.window)
 
     def focus(self):
-        return self.app.focus_name()
+        """The name of the control with the keyboard focus. Right after the window is activated
+        no control may hold it yet: its focus event is still on its way."""
+        return wait_until(self.app.focus_name, 10, "a control with the keyboard focus")
 
     def control(self, name):
         """The control of the main window with this accessible name."""
