@@ -19,6 +19,11 @@ def _require():
         skip(f"no AT-SPI client library (python3-gi, gir1.2-atspi-2.0): {_missing}")
 
 
+# Roles by the names of the newer client library (Debian 13): the older one (Debian 12) still
+# says "push button" where the newer says "button".
+_ROLE_RENAMED = {"push button": "button"}
+
+
 class Node:
     """One object of the tree, read fresh each time (no cached names or states)."""
 
@@ -27,7 +32,8 @@ class Node:
 
     @property
     def role(self):
-        return self.accessible.get_role_name()
+        name = self.accessible.get_role_name()
+        return _ROLE_RENAMED.get(name, name)
 
     @property
     def name(self):
@@ -69,6 +75,16 @@ class Node:
         return f"<{self.role} {self.name!r}>"
 
 
+def _focus_candidates(node, depth):
+    """node and its descendants with their depths, leaving out the popup list of a combo box
+    that is not expanded (an editable box's text field stays in)."""
+    yield node, depth
+    collapsed = node.role == "combo box" and not node.has_state(Atspi.StateType.EXPANDED)
+    for child in node.children():
+        if not (collapsed and child.role in ("list", "list item", "menu")):
+            yield from _focus_candidates(child, depth + 1)
+
+
 class Application:
     """The accessible application of one process."""
 
@@ -95,11 +111,14 @@ class Application:
         return self.root
 
     def focus(self):
-        """The object that has the keyboard focus, or None."""
-        for node in self.tree().walk():
-            if node.focused and node.role != "frame" and node.role != "filler":
-                return node
-        return None
+        """The object that has the keyboard focus, or None: the deepest focused object, the
+        windows that merely contain it aside. A closed combo box's popup is no candidate: Qt 6.8
+        marks the current item of every such list focused and showing, though no key reaches it."""
+        best, best_depth = None, -1
+        for node, depth in _focus_candidates(self.tree(), 0):
+            if node.focused and node.role not in ("frame", "filler") and depth > best_depth:
+                best, best_depth = node, depth
+        return best
 
     def focus_name(self):
         node = self.focus()

@@ -34,8 +34,15 @@ def menu_items(window):
 
 
 def click_node(context, node):
+    """Slides onto the object from its left end and clicks its middle, as a hand does. A menu
+    takes a click where the pointer was when it opened for a stray one until the pointer has
+    moved a few times, and Qt 6.8 knows the pointer's place only from its last event: the
+    window menu opens where the last click left it, right on the About item."""
     extents = node.accessible.get_extents(accessibility.Atspi.CoordType.SCREEN)
-    context.desktop.click_screen(extents.x + extents.width // 2, extents.y + extents.height // 2)
+    x, y = extents.x + extents.width // 2, extents.y + extents.height // 2
+    for step in range(8, 0, -1):
+        context.desktop.move_screen(x - step * extents.width // 20, y)
+    context.desktop.click_screen(x, y)
 
 
 def open_about(context, window, how):
@@ -53,7 +60,7 @@ def close_box(context, window, box, how):
     desktop = context.desktop
     if how == "确定":
         [ok] = [n for top in window.app.top_levels() if top.name == ABOUT
-                for n in top.find(role="push button", name="确定")]
+                for n in top.find(role="button", name="确定")]
         click_node(context, ok)
     elif how == "close box":
         x, y, width, _ = desktop.frame_geometry(box)

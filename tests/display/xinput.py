@@ -95,6 +95,9 @@ class Desktop:
         self._xdotool("click", str(button))
         time.sleep(0.15)
 
+    def move_screen(self, x, y):
+        self._xdotool("mousemove", str(x), str(y))
+
     def click_screen(self, x, y, button=1):
         self._xdotool("mousemove", str(x), str(y))
         self._xdotool("click", str(button))
