@@ -19,18 +19,18 @@
 namespace cli {
 namespace {
 
-// Every PORT argument to its device. A spec that cannot mean any port is bad usage; one that
+// Every PORT argument to its device. An argument that cannot mean any port is bad usage; one that
 // names no adapter, or several, only keeps its own board from being flashed.
 bool ResolveAll(const FlashOptions& options, std::vector<PortSession>* sessions) {
     std::set<std::string> seen;
     const std::vector<ResolvedPort> all = ResolvePortSpecs(options.ports);
     for (size_t i = 0; i < all.size(); ++i) {
-        const std::string& spec = options.ports[i];
+        const std::string& portArg = options.ports[i];
         const ResolvedPort& resolved = all[i];
         PortSession session;
-        session.report.port = spec;
+        session.report.port = portArg;
         if (resolved.error == PortSpecError::kMalformed) {
-            PrintMessage(stderr, spec + ": " + resolved.message);
+            PrintMessage(stderr, portArg + ": " + resolved.message);
             return false;
         }
         session.report.device = resolved.ok() ? resolved.device : "";
@@ -42,7 +42,7 @@ bool ResolveAll(const FlashOptions& options, std::vector<PortSession>* sessions)
         const std::string key = real ? real : resolved.device;
         std::free(real);
         if (resolved.ok() && !seen.insert(key).second) {
-            PrintMessage(stderr, spec + ": the same port is given twice");
+            PrintMessage(stderr, portArg + ": the same port is given twice");
             return false;
         }
         sessions->push_back(std::move(session));

@@ -36,11 +36,11 @@ std::string JoinCandidates(const std::vector<const PortInfo*>& ports) {
     return text;
 }
 
-ResolvedPort ResolveUsb(const std::string& spec, const std::vector<PortInfo>& ports) {
-    const std::optional<UsbMatch> match = ParseUsbMatch(spec.substr(sizeof kUsbPrefix - 1));
+ResolvedPort ResolveUsb(const std::string& portArg, const std::vector<PortInfo>& ports) {
+    const std::optional<UsbMatch> match = ParseUsbMatch(portArg.substr(sizeof kUsbPrefix - 1));
     if (!match) {
         return Failure(PortSpecError::kMalformed,
-                       spec +
+                       portArg +
                            " is no USB match: write usb:VID:PID, usb:VID:PID:SERIAL or "
                            "usb:SERIAL, with VID and PID in hex");
     }
@@ -56,12 +56,12 @@ ResolvedPort ResolveUsb(const std::string& spec, const std::vector<PortInfo>& po
     if (matching.empty()) {
         return Failure(
             PortSpecError::kNoMatch,
-            spec + " matches no adapter; " +
+            portArg + " matches no adapter; " +
                 (adapters.empty() ? "no USB serial adapter is plugged in"
                                   : "the USB adapters here: " + JoinCandidates(adapters)));
     }
     return Failure(PortSpecError::kAmbiguous,
-                   spec + " matches " + std::to_string(matching.size()) +
+                   portArg + " matches " + std::to_string(matching.size()) +
                        " adapters: " + JoinCandidates(matching) +
                        "; name one by its serial number (usb:VID:PID:SERIAL or usb:SERIAL) or "
                        "by its device");
@@ -78,12 +78,13 @@ std::string ComNumbersHere(const std::vector<PortInfo>& ports) {
     return text;
 }
 
-ResolvedPort ResolveCom(const std::string& spec, int number, const std::vector<PortInfo>& ports) {
+ResolvedPort ResolveCom(const std::string& portArg, int number,
+                        const std::vector<PortInfo>& ports) {
     const serial_ports::ComPortChoice choice = serial_ports::ChooseComPort(number, ports);
     if (choice.device.empty()) {
         const std::string here = ComNumbersHere(ports);
         return Failure(PortSpecError::kNoMatch,
-                       spec + " names no serial port; " +
+                       portArg + " names no serial port; " +
                            (here.empty() ? "no serial port was found" : "the ports here: " + here) +
                            "; KORVANE_COM" + std::to_string(number) + " can name a device for it");
     }
@@ -94,57 +95,57 @@ ResolvedPort ResolveCom(const std::string& spec, int number, const std::vector<P
 }
 
 // A path, or a listed port's kernel name; a path is matched to the listing by what it leads to.
-ResolvedPort ResolvePath(const std::string& spec, const std::vector<PortInfo>& ports) {
-    const bool bareName = spec.find('/') == std::string::npos;
+ResolvedPort ResolvePath(const std::string& portArg, const std::vector<PortInfo>& ports) {
+    const bool bareName = portArg.find('/') == std::string::npos;
     for (const PortInfo& port : ports) {
-        if ((bareName && spec == port.name) || spec == port.device || spec == port.byId ||
-            serial_ports::SameDevice(spec, port.device)) {
+        if ((bareName && portArg == port.name) || portArg == port.device || portArg == port.byId ||
+            serial_ports::SameDevice(portArg, port.device)) {
             ResolvedPort resolved = Found(port);
             if (!bareName)
-                resolved.device = spec;  // what the user wrote opens, by-id links included
+                resolved.device = portArg;  // what the user wrote opens, by-id links included
             return resolved;
         }
     }
     ResolvedPort resolved;
-    resolved.device = spec;
+    resolved.device = portArg;
     return resolved;
 }
 
-ResolvedPort Resolve(const std::string& spec, const std::vector<PortInfo>& ports) {
-    if (spec.empty())
+ResolvedPort Resolve(const std::string& portArg, const std::vector<PortInfo>& ports) {
+    if (portArg.empty())
         return Failure(PortSpecError::kMalformed, "an empty PORT names no port");
-    if (strncasecmp(spec.c_str(), kUsbPrefix, sizeof kUsbPrefix - 1) == 0)
-        return ResolveUsb(spec, ports);
-    if (const int number = serial_ports::ParseComName(spec.c_str()))
-        return ResolveCom(spec, number, ports);
-    return ResolvePath(spec, ports);
+    if (strncasecmp(portArg.c_str(), kUsbPrefix, sizeof kUsbPrefix - 1) == 0)
+        return ResolveUsb(portArg, ports);
+    if (const int number = serial_ports::ParseComName(portArg.c_str()))
+        return ResolveCom(portArg, number, ports);
+    return ResolvePath(portArg, ports);
 }
 
 }  // namespace
 
-ResolvedPort ResolvePortSpec(const std::string& spec, const std::vector<PortInfo>& ports,
+ResolvedPort ResolvePortSpec(const std::string& portArg, const std::vector<PortInfo>& ports,
                              const serial_ports::SystemRoot& root) {
-    ResolvedPort resolved = Resolve(spec, ports);
+    ResolvedPort resolved = Resolve(portArg, ports);
     if (resolved.ok())
         resolved.holders =
             serial_ports::HoldersOf(resolved.port ? resolved.port->device : resolved.device, root);
     return resolved;
 }
 
-ResolvedPort ResolvePortSpec(const std::string& spec) {
+ResolvedPort ResolvePortSpec(const std::string& portArg) {
     const serial_ports::SystemRoot root;
-    return ResolvePortSpec(spec, serial_ports::ListSerialPorts(root, serial_ports::Holders::kSkip),
-                           root);
+    return ResolvePortSpec(portArg,
+                           serial_ports::ListSerialPorts(root, serial_ports::Holders::kSkip), root);
 }
 
-std::vector<ResolvedPort> ResolvePortSpecs(const std::vector<std::string>& specs) {
+std::vector<ResolvedPort> ResolvePortSpecs(const std::vector<std::string>& portArgs) {
     const serial_ports::SystemRoot root;
     const std::vector<PortInfo> ports =
         serial_ports::ListSerialPorts(root, serial_ports::Holders::kSkip);
     std::vector<ResolvedPort> resolved;
     std::vector<std::string> devices;
-    for (const std::string& spec : specs) {
-        resolved.push_back(Resolve(spec, ports));
+    for (const std::string& portArg : portArgs) {
+        resolved.push_back(Resolve(portArg, ports));
         const ResolvedPort& last = resolved.back();
         devices.push_back(last.port ? last.port->device : last.device);
     }

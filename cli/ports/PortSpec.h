@@ -21,7 +21,7 @@ namespace cli {
 
 enum class PortSpecError {
     kNone,
-    kMalformed,  // usb: with ids that are no hex numbers, an empty spec
+    kMalformed,  // usb: with ids that are no hex numbers, an empty argument
     kNoMatch,    // a USB match or COM number that names no port
     kAmbiguous,  // a USB match that names several adapters
 };
@@ -36,19 +36,19 @@ struct ResolvedPort {
     bool ok() const { return error == PortSpecError::kNone; }
 };
 
-// Resolves `spec` among `ports` (as serial_ports::ListSerialPorts gives them, holders
+// Resolves `portArg` among `ports` (as serial_ports::ListSerialPorts gives them, holders
 // included) and finds the holders of the device it names under `root`.
-ResolvedPort ResolvePortSpec(const std::string& spec,
+ResolvedPort ResolvePortSpec(const std::string& portArg,
                              const std::vector<serial_ports::PortInfo>& ports,
                              const serial_ports::SystemRoot& root = serial_ports::SystemRoot{});
 
 // The same, on this machine's ports as they are now.
-ResolvedPort ResolvePortSpec(const std::string& spec);
+ResolvedPort ResolvePortSpec(const std::string& portArg);
 
-// Every spec on this machine's ports, the ports listed and their holders looked up only once:
+// Every argument on this machine's ports, the ports listed and their holders looked up only once:
 // the holders take a pass over every process's file table, which sixteen boards on a
 // production line should not pay sixteen times.
-std::vector<ResolvedPort> ResolvePortSpecs(const std::vector<std::string>& specs);
+std::vector<ResolvedPort> ResolvePortSpecs(const std::vector<std::string>& portArgs);
 
 // The warning flash prints before it starts on a port another program has: a reader that takes
 // no lock (a modem manager probing a new port) steals the chip's greeting. Empty when nobody

@@ -24,8 +24,8 @@ protected:
         system.AddUart("ttyS0");
     }
 
-    ResolvedPort Resolve(const std::string& spec) const {
-        return cli::ResolvePortSpec(spec, system.List(), system.Root());
+    ResolvedPort Resolve(const std::string& portArg) const {
+        return cli::ResolvePortSpec(portArg, system.List(), system.Root());
     }
 
     ComVariables variables;
@@ -35,7 +35,7 @@ protected:
 TEST_F(PortSpecTest, EachFormNamesItsPort) {
     const std::string byId = system.ById("usb-FTDI_FT232R_USB_UART_B2-if00-port0");
     const struct {
-        std::string spec;
+        std::string portArg;
         std::string device;  // what is opened
         std::string port;    // the listed port behind it, "" for none
     } cases[] = {
@@ -54,8 +54,8 @@ TEST_F(PortSpecTest, EachFormNamesItsPort) {
         {"ttyUSB7", "ttyUSB7", ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.spec);
-        const ResolvedPort resolved = Resolve(c.spec);
+        SCOPED_TRACE(c.portArg);
+        const ResolvedPort resolved = Resolve(c.portArg);
         ASSERT_TRUE(resolved.ok()) << resolved.message;
         EXPECT_EQ(resolved.device, c.device);
         EXPECT_EQ(resolved.port ? resolved.port->name : "", c.port);
@@ -65,7 +65,7 @@ TEST_F(PortSpecTest, EachFormNamesItsPort) {
 
 TEST_F(PortSpecTest, NoneOrSeveralIsAnErrorThatListsTheCandidates) {
     const struct {
-        std::string spec;
+        std::string portArg;
         PortSpecError error;
         std::string message;
     } cases[] = {
@@ -94,8 +94,8 @@ TEST_F(PortSpecTest, NoneOrSeveralIsAnErrorThatListsTheCandidates) {
         {"", PortSpecError::kMalformed, "an empty PORT names no port"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.spec);
-        const ResolvedPort resolved = Resolve(c.spec);
+        SCOPED_TRACE(c.portArg);
+        const ResolvedPort resolved = Resolve(c.portArg);
         EXPECT_EQ(resolved.error, c.error);
         EXPECT_FALSE(resolved.message.empty());
         if (!c.message.empty()) {
@@ -117,14 +117,14 @@ TEST_F(PortSpecTest, WithoutAdaptersTheErrorsSaySo) {
 TEST_F(PortSpecTest, ComNumbersAreTheWindowsIncludingItsVariables) {
     variables.Set(1, "/dev/pts/42");
     const struct {
-        std::string spec, device;
+        std::string portArg, device;
     } cases[] = {
         {"COM1", "/dev/pts/42"},
         {"COM2", system.Device("ttyUSB0")},
         {"COM5", system.Device("ttyS0")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Resolve(c.spec).device, c.device) << c.spec;
+        EXPECT_EQ(Resolve(c.portArg).device, c.device) << c.portArg;
 }
 
 TEST_F(PortSpecTest, AnotherProgramOnThePortIsWarnedAbout) {
@@ -132,7 +132,7 @@ TEST_F(PortSpecTest, AnotherProgramOnThePortIsWarnedAbout) {
     system.StartProcess(9000002, "minicom", {});
     system.WriteLockFile("ttyS0", "9000002\n");
     const struct {
-        std::string spec, warning;
+        std::string portArg, warning;
     } cases[] = {
         {"usb:B2", system.Device("ttyUSB1") +
                        " is in use: ModemManager (pid 9000001) has it open; a program that reads "
@@ -147,8 +147,8 @@ TEST_F(PortSpecTest, AnotherProgramOnThePortIsWarnedAbout) {
         {"COM1", ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.spec);
-        const ResolvedPort resolved = Resolve(c.spec);
+        SCOPED_TRACE(c.portArg);
+        const ResolvedPort resolved = Resolve(c.portArg);
         ASSERT_TRUE(resolved.ok()) << resolved.message;
         EXPECT_EQ(cli::HolderWarning(resolved), c.warning);
     }
