@@ -2,17 +2,17 @@
 // What each form of a --port argument names on a machine with three adapters and a UART.
 #include <gtest/gtest.h>
 
-#include "cli/ports/PortSpec.h"
+#include "cli/ports/PortArgument.h"
 #include "tests/serial_ports/fake_system.h"
 
 namespace {
 
-using cli::PortSpecError;
+using cli::PortArgumentError;
 using cli::ResolvedPort;
 using ports_test::ComVariables;
 using ports_test::FakeSystem;
 
-class PortSpecTest : public ::testing::Test {
+class PortArgumentTest : public ::testing::Test {
 protected:
     void SetUp() override {
         system.PlugUsb({"ttyUSB0", "ftdi_sio", "0403", "6001", "FTDI", "FT232R USB UART", "A12345",
@@ -25,14 +25,14 @@ protected:
     }
 
     ResolvedPort Resolve(const std::string& portArg) const {
-        return cli::ResolvePortSpec(portArg, system.List(), system.Root());
+        return cli::ResolvePortArgument(portArg, system.List(), system.Root());
     }
 
     ComVariables variables;
     FakeSystem system;
 };
 
-TEST_F(PortSpecTest, EachFormNamesItsPort) {
+TEST_F(PortArgumentTest, EachFormNamesItsPort) {
     const std::string byId = system.ById("usb-FTDI_FT232R_USB_UART_B2-if00-port0");
     const struct {
         std::string portArg;
@@ -63,35 +63,35 @@ TEST_F(PortSpecTest, EachFormNamesItsPort) {
     }
 }
 
-TEST_F(PortSpecTest, NoneOrSeveralIsAnErrorThatListsTheCandidates) {
+TEST_F(PortArgumentTest, NoneOrSeveralIsAnErrorThatListsTheCandidates) {
     const struct {
         std::string portArg;
-        PortSpecError error;
+        PortArgumentError error;
         std::string message;
     } cases[] = {
-        {"usb:0403:6001", PortSpecError::kAmbiguous,
+        {"usb:0403:6001", PortArgumentError::kAmbiguous,
          "usb:0403:6001 matches 2 adapters: " + system.Device("ttyUSB0") +
              " (0403:6001 FTDI FT232R USB UART, serial A12345), " + system.Device("ttyUSB1") +
              " (0403:6001 FTDI FT232R USB UART, serial B2); name one by its serial number "
              "(usb:VID:PID:SERIAL or usb:SERIAL) or by its device"},
-        {"usb:1a86:7523", PortSpecError::kNoMatch,
+        {"usb:1a86:7523", PortArgumentError::kNoMatch,
          "usb:1a86:7523 matches no adapter; the USB adapters here: " + system.Device("ttyUSB0") +
              " (0403:6001 FTDI FT232R USB UART, serial A12345), " + system.Device("ttyUSB1") +
              " (0403:6001 FTDI FT232R USB UART, serial B2), " + system.Device("ttyUSB2") +
              " (10c4:ea60 Silicon Labs CP2102, serial 0001)"},
-        {"usb:0403:6001:C3", PortSpecError::kNoMatch, ""},
-        {"COM5", PortSpecError::kNoMatch,
+        {"usb:0403:6001:C3", PortArgumentError::kNoMatch, ""},
+        {"COM5", PortArgumentError::kNoMatch,
          "COM5 names no serial port; the ports here: COM1 " + system.Device("ttyUSB0") + ", COM2 " +
              system.Device("ttyUSB1") + ", COM3 " + system.Device("ttyUSB2") + ", COM4 " +
              system.Device("ttyS0") + "; KORVANE_COM5 can name a device for it"},
-        {"usb:zz:1", PortSpecError::kMalformed,
+        {"usb:zz:1", PortArgumentError::kMalformed,
          "usb:zz:1 is no USB match: write usb:VID:PID, usb:VID:PID:SERIAL or usb:SERIAL, with "
          "VID and PID in hex"},
-        {"usb:", PortSpecError::kMalformed, ""},
-        {"usb:0403:6001:", PortSpecError::kMalformed, ""},
-        {"usb:12345:6001", PortSpecError::kMalformed, ""},
-        {"usb::6001", PortSpecError::kMalformed, ""},
-        {"", PortSpecError::kMalformed, "an empty PORT names no port"},
+        {"usb:", PortArgumentError::kMalformed, ""},
+        {"usb:0403:6001:", PortArgumentError::kMalformed, ""},
+        {"usb:12345:6001", PortArgumentError::kMalformed, ""},
+        {"usb::6001", PortArgumentError::kMalformed, ""},
+        {"", PortArgumentError::kMalformed, "an empty PORT names no port"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.portArg);
@@ -105,16 +105,16 @@ TEST_F(PortSpecTest, NoneOrSeveralIsAnErrorThatListsTheCandidates) {
     }
 }
 
-TEST_F(PortSpecTest, WithoutAdaptersTheErrorsSaySo) {
+TEST_F(PortArgumentTest, WithoutAdaptersTheErrorsSaySo) {
     FakeSystem bare;
-    EXPECT_EQ(cli::ResolvePortSpec("usb:0403:6001", bare.List(), bare.Root()).message,
+    EXPECT_EQ(cli::ResolvePortArgument("usb:0403:6001", bare.List(), bare.Root()).message,
               "usb:0403:6001 matches no adapter; no USB serial adapter is plugged in");
-    EXPECT_EQ(cli::ResolvePortSpec("COM1", bare.List(), bare.Root()).message,
+    EXPECT_EQ(cli::ResolvePortArgument("COM1", bare.List(), bare.Root()).message,
               "COM1 names no serial port; no serial port was found; KORVANE_COM1 can name a "
               "device for it");
 }
 
-TEST_F(PortSpecTest, ComNumbersAreTheWindowsIncludingItsVariables) {
+TEST_F(PortArgumentTest, ComNumbersAreTheWindowsIncludingItsVariables) {
     variables.Set(1, "/dev/pts/42");
     const struct {
         std::string portArg, device;
@@ -127,7 +127,7 @@ TEST_F(PortSpecTest, ComNumbersAreTheWindowsIncludingItsVariables) {
         EXPECT_EQ(Resolve(c.portArg).device, c.device) << c.portArg;
 }
 
-TEST_F(PortSpecTest, AnotherProgramOnThePortIsWarnedAbout) {
+TEST_F(PortArgumentTest, AnotherProgramOnThePortIsWarnedAbout) {
     system.StartProcess(9000001, "ModemManager", {system.Device("ttyUSB1")});
     system.StartProcess(9000002, "minicom", {});
     system.WriteLockFile("ttyS0", "9000002\n");

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/ports/PortSpec.h"
+#include "cli/ports/PortArgument.h"
 
 #include <strings.h>
 
@@ -15,7 +15,7 @@ using serial_ports::PortInfo;
 
 constexpr char kUsbPrefix[] = "usb:";
 
-ResolvedPort Failure(PortSpecError error, std::string message) {
+ResolvedPort Failure(PortArgumentError error, std::string message) {
     ResolvedPort resolved;
     resolved.error = error;
     resolved.message = std::move(message);
@@ -39,7 +39,7 @@ std::string JoinCandidates(const std::vector<const PortInfo*>& ports) {
 ResolvedPort ResolveUsb(const std::string& portArg, const std::vector<PortInfo>& ports) {
     const std::optional<UsbMatch> match = ParseUsbMatch(portArg.substr(sizeof kUsbPrefix - 1));
     if (!match) {
-        return Failure(PortSpecError::kMalformed,
+        return Failure(PortArgumentError::kMalformed,
                        portArg +
                            " is no USB match: write usb:VID:PID, usb:VID:PID:SERIAL or "
                            "usb:SERIAL, with VID and PID in hex");
@@ -55,12 +55,12 @@ ResolvedPort ResolveUsb(const std::string& portArg, const std::vector<PortInfo>&
         return Found(*matching.front());
     if (matching.empty()) {
         return Failure(
-            PortSpecError::kNoMatch,
+            PortArgumentError::kNoMatch,
             portArg + " matches no adapter; " +
                 (adapters.empty() ? "no USB serial adapter is plugged in"
                                   : "the USB adapters here: " + JoinCandidates(adapters)));
     }
-    return Failure(PortSpecError::kAmbiguous,
+    return Failure(PortArgumentError::kAmbiguous,
                    portArg + " matches " + std::to_string(matching.size()) +
                        " adapters: " + JoinCandidates(matching) +
                        "; name one by its serial number (usb:VID:PID:SERIAL or usb:SERIAL) or "
@@ -83,7 +83,7 @@ ResolvedPort ResolveCom(const std::string& portArg, int number,
     const serial_ports::ComPortChoice choice = serial_ports::ChooseComPort(number, ports);
     if (choice.device.empty()) {
         const std::string here = ComNumbersHere(ports);
-        return Failure(PortSpecError::kNoMatch,
+        return Failure(PortArgumentError::kNoMatch,
                        portArg + " names no serial port; " +
                            (here.empty() ? "no serial port was found" : "the ports here: " + here) +
                            "; KORVANE_COM" + std::to_string(number) + " can name a device for it");
@@ -113,7 +113,7 @@ ResolvedPort ResolvePath(const std::string& portArg, const std::vector<PortInfo>
 
 ResolvedPort Resolve(const std::string& portArg, const std::vector<PortInfo>& ports) {
     if (portArg.empty())
-        return Failure(PortSpecError::kMalformed, "an empty PORT names no port");
+        return Failure(PortArgumentError::kMalformed, "an empty PORT names no port");
     if (strncasecmp(portArg.c_str(), kUsbPrefix, sizeof kUsbPrefix - 1) == 0)
         return ResolveUsb(portArg, ports);
     if (const int number = serial_ports::ParseComName(portArg.c_str()))
@@ -123,8 +123,8 @@ ResolvedPort Resolve(const std::string& portArg, const std::vector<PortInfo>& po
 
 }  // namespace
 
-ResolvedPort ResolvePortSpec(const std::string& portArg, const std::vector<PortInfo>& ports,
-                             const serial_ports::SystemRoot& root) {
+ResolvedPort ResolvePortArgument(const std::string& portArg, const std::vector<PortInfo>& ports,
+                                 const serial_ports::SystemRoot& root) {
     ResolvedPort resolved = Resolve(portArg, ports);
     if (resolved.ok())
         resolved.holders =
@@ -132,13 +132,13 @@ ResolvedPort ResolvePortSpec(const std::string& portArg, const std::vector<PortI
     return resolved;
 }
 
-ResolvedPort ResolvePortSpec(const std::string& portArg) {
+ResolvedPort ResolvePortArgument(const std::string& portArg) {
     const serial_ports::SystemRoot root;
-    return ResolvePortSpec(portArg,
-                           serial_ports::ListSerialPorts(root, serial_ports::Holders::kSkip), root);
+    return ResolvePortArgument(
+        portArg, serial_ports::ListSerialPorts(root, serial_ports::Holders::kSkip), root);
 }
 
-std::vector<ResolvedPort> ResolvePortSpecs(const std::vector<std::string>& portArgs) {
+std::vector<ResolvedPort> ResolvePortArguments(const std::vector<std::string>& portArgs) {
     const serial_ports::SystemRoot root;
     const std::vector<PortInfo> ports =
         serial_ports::ListSerialPorts(root, serial_ports::Holders::kSkip);
