@@ -56,7 +56,7 @@ void CheckOne(const std::string& name, const std::vector<uint8_t>& content) {
         return;
     }
     Require(!image.bytes.empty(), "an empty image accepted");
-    Require(image.bytes.size() <= cli::kChipBytes, "an image past address 5119 accepted");
+    Require(image.bytes.size() <= size_t{IMAGE_MAX_BYTES}, "an image past address 5119 accepted");
     if (image.format == cli::ImageFormat::kBinary) {
         Require(!BeginsWithRecordMark(content), "HEX text taken as a binary");
         Require(image.bytes == content, "a binary not taken byte for byte");
