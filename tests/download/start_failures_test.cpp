@@ -45,12 +45,15 @@ TEST_F(StartFailure, BusyPortIsReportedAndLeavesTheStartUsable) {
     EXPECT_EQ(TotalSyncs(), 0);
 }
 
-// The image went away after it was chosen: the start ends before anything goes out, and once
-// the file is back a start works as ever.
-TEST_F(StartFailure, VanishedImageStartsNothingAndSendsNothing) {
+// The image went away after it was chosen, and another program holds the port as well: the
+// start reads the image before it tries the port, so the user hears of the image and nothing
+// goes out. Once the file is back and the port free, a start works as ever.
+TEST_F(StartFailure, VanishedImageIsReportedBeforeThePortIsTried) {
     StartDevice();
     std::vector<uint8_t> image = Pattern(300);
     std::string path = WriteImage(image);
+    CSerialPort holder;
+    ASSERT_EQ(holder.Open(kRunSettings, 1), 0);
     DownloadDialog dlg;
     RunModal(dlg, [&] {
         AddFile(dlg, path);
@@ -63,6 +66,7 @@ TEST_F(StartFailure, VanishedImageStartsNothingAndSendsNothing) {
         EXPECT_EQ(TotalSyncs(), 0) << "not even a sync byte";
         EXPECT_TRUE(HostFrames().empty());
 
+        ASSERT_EQ(holder.Close(), 0);
         WriteImage(image);
         PressStart(dlg);
         ASSERT_TRUE(WaitForBox(2, 20000));
@@ -72,25 +76,6 @@ TEST_F(StartFailure, VanishedImageStartsNothingAndSendsNothing) {
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"文件无法打开!", "下载完成！校验无误！"}));
     EXPECT_EQ(m_boxes->Boxes()[0].buttons, std::vector<std::string>{"确定"});
     EXPECT_TRUE(LastDownload().completed);
-}
-
-// The image is read before the port is opened: with the image gone and the port held by
-// another program as well, the user hears of the image, and the port was never tried.
-TEST_F(StartFailure, TheImageIsCheckedBeforeThePortIsOpened) {
-    StartDevice();
-    CSerialPort holder;
-    ASSERT_EQ(holder.Open(kRunSettings, 1), 0);
-    std::string path = WriteImage(Pattern(300));
-    DownloadDialog dlg;
-    RunModal(dlg, [&] {
-        AddFile(dlg, path);
-        ASSERT_EQ(std::remove(path.c_str()), 0);
-        PressStart(dlg);
-        ASSERT_TRUE(WaitForBox(1, 5000));
-        ExpectIdle(dlg);
-        EXPECT_EQ(StatusText(dlg), "尚未打开串口!");
-    });
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"文件无法打开!"});
 }
 
 // What the user is shown for each port that cannot be opened: its name and the reason, and
