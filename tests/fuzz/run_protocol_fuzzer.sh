@@ -28,7 +28,7 @@ mkdir -p "$work"
 fuzzer=$work/protocol_fuzzer
 "$cxx" -std=c++17 -g -O1 -Wall -Wextra \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I "$src" \
+  -I "$src" -I "$src/platform/win32/api" \
   "$src/tests/fuzz/protocol_fuzzer.cpp" \
   "$src/protocol/LoaderFrame.cpp" "$src/protocol/LoaderProtocol.cpp" \
   -o "$fuzzer"
