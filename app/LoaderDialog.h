@@ -64,6 +64,7 @@ protected:
 private:
     void AddAboutItemToSystemMenu();
     void ResetRunBuffers();
+    void BeginRun(DWORD nImageLength);
     void SetControlsForRun(BOOL bRunning);
     void OnProgressTick();
     void EndByWatchdog();
@@ -78,7 +79,7 @@ private:
     void DecideRun();
     void EndAsFailure();
     // The image: checked as a choice is, read once at the start of a run.
-    int TakeImageSnapshot();
+    int TakeImageSnapshot(DWORD* pnLength);
     static void ReportImageCheck(int nCheck);
     // The receive worker: one at a time, and ended before the members it uses go.
     void LaunchReceiveWorker();
@@ -99,7 +100,8 @@ protected:
     CComboBox m_comboBaud;
     CProgressCtrl m_progress;
     BOOL m_bFileReady{};
-    BOOL m_bRunning{};
+    // TRUE while a run holds the port; a LONG, as the interlocked calls take it.
+    LONG m_bRunning{};
     CSerialPort m_port;
     CLoaderProtocol m_protocol;
     SerialSettings m_settings{};

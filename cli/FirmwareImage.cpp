@@ -90,7 +90,12 @@ bool ParseFirmwareImage(const std::string& name, const std::vector<uint8_t>& con
         image->format = ImageFormat::kIntelHex;
         if (ParseIntelHex(content, IMAGE_MAX_BYTES, &image->bytes, &refusal))
             return true;
-        *error = {name, refusal.line, refusal.reason};
+        // Under another name the user may have meant a binary: say why it is read as HEX.
+        const std::string why = NamedLikeHex(name)
+                                    ? ""
+                                    : " (the file begins with the record mark ':', so it is read "
+                                      "as Intel HEX)";
+        *error = {name, refusal.line, refusal.reason + why};
         return false;
     }
     image->format = ImageFormat::kBinary;
