@@ -27,12 +27,27 @@ bool ParseInt(const std::string& text, int low, int high, int* value, std::strin
     return true;
 }
 
-bool ParseMs(const std::string& text, std::chrono::milliseconds* value, std::string* error) {
+bool ParseMs(const std::string& text, int low, std::chrono::milliseconds* value,
+             std::string* error) {
     int ms = 0;
-    if (!ParseInt(text, 0, kMaxMs, &ms, error)) {
+    if (!ParseInt(text, low, kMaxMs, &ms, error)) {
         return false;
     }
     *value = std::chrono::milliseconds(ms);
+    return true;
+}
+
+bool ParseMs(const std::string& text, std::chrono::milliseconds* value, std::string* error) {
+    return ParseMs(text, 0, value, error);
+}
+
+bool ParseBytes(const std::string& text, Bytes* value, std::string* error) {
+    const std::optional<Bytes> bytes = ParseHex(text);
+    if (!bytes || bytes->empty()) {
+        *error = "'" + text + "' is not a list of hex bytes";
+        return false;
+    }
+    *value = *bytes;
     return true;
 }
 
@@ -126,15 +141,7 @@ const std::vector<Flag>& FlagTable() {
         {"--noise", "LIST", "put the noise bytes before replies LIST, in the same write",
          DEVSIM_SET(ParseSelection(value, kMaxReplyNumber, &o->simulator.noisy, error))},
         {"--noise-bytes", "HEX", "the noise (default 00ff55aa; a 46 in it hides the reply)",
-         [](const std::string& value, ProgramOptions* o, std::string* error) -> bool {
-             const std::optional<Bytes> bytes = ParseHex(value);
-             if (!bytes || bytes->empty()) {
-                 *error = "'" + value + "' is not a list of hex bytes";
-                 return false;
-             }
-             o->simulator.noise = *bytes;
-             return true;
-         }},
+         DEVSIM_SET(ParseBytes(value, &o->simulator.noise, error))},
         {"--greet-again", "LIST", "send the greeting instead of replies LIST",
          DEVSIM_SET(ParseSelection(value, kMaxReplyNumber, &o->simulator.greet_again, error))},
         {"--silent-after", "N", "send no reply numbered above N (0: only the greeting)",
@@ -153,6 +160,17 @@ const std::vector<Flag>& FlagTable() {
               true))},
         {"--baud", "N", "pace at N baud instead",
          DEVSIM_SET(ParseInt(value, 50, 4000000, &o->simulator.pace_baud, error))},
+        {"--boards", "N", "play N boards one after another, as on a production line",
+         DEVSIM_SET(ParseInt(value, 1, kMaxReplyNumber, &o->simulator.boards, error))},
+        {"--gap", "MS", "between a board's end and the next board (default 500)",
+         DEVSIM_SET(ParseMs(value, &o->simulator.gap, error))},
+        {"--misbehaving-boards", "LIST", "boards the misbehaviours apply to (default: all)",
+         DEVSIM_SET(
+             ParseSelection(value, kMaxReplyNumber, &o->simulator.misbehaving_boards, error))},
+        {"--chatter", "HEX", "what a flashed board's program sends while it is in",
+         DEVSIM_SET(ParseBytes(value, &o->simulator.chatter, error))},
+        {"--chatter-period", "MS", "how often it sends it (default 100)",
+         DEVSIM_SET(ParseMs(value, 1, &o->simulator.chatter_period, error))},
         {"--help", nullptr, "show this help and exit", nullptr},
     };
     return table;
@@ -172,6 +190,12 @@ const Flag* FindFlag(const std::string& name) {
 bool CheckCombination(const ProgramOptions& options, std::string* error) {
     if (!options.simulator.device.empty() && !options.simulator.link.empty()) {
         *error = "--link makes a link to a pty; it does not go with --device";
+        return false;
+    }
+    const Options& simulator = options.simulator;
+    const bool board_flags = !simulator.misbehaving_boards.Empty() || !simulator.chatter.empty();
+    if (simulator.boards == 0 && board_flags) {
+        *error = "--misbehaving-boards and --chatter are about a production line: add --boards N";
         return false;
     }
     return true;
@@ -208,6 +232,14 @@ constexpr char kHelpNumbering[] =
     "one out of order is answered and reported. --pace gives a pty line time: each byte\n"
     "written takes 10 bit times, and a byte received counts as arriving 10 bit times\n"
     "after the one before, the device acting on it only then.\n"
+    "\n"
+    "--boards N plays a production line: N boards one after another, the first in at\n"
+    "the start. A board's boot loader takes one download, which ends with the closing\n"
+    "frame, when the host goes back to sync bytes, or when the line closes after it\n"
+    "began; the board stays for the gap, its program sending the --chatter if it took\n"
+    "its image, and sync bytes meanwhile reach no boot loader. Boards are numbered from 1.\n"
+    "The program exits once the last board's download has ended (with --serve, when\n"
+    "stopped); the report lists the boards.\n"
     "\n"
     "Exit status:\n";
 

@@ -21,7 +21,8 @@ std::string BlockName(int block) {
 
 }  // namespace
 
-Device::Device(const Options& options, Report* report) : options_(options), report_(report) {}
+Device::Device(const Options& options, Report* report, uint64_t frames_written)
+    : options_(options), report_(report), frames_written_(frames_written) {}
 
 Plan Device::OnByte(const HostByte& byte) {
     if (!open_) {
@@ -59,6 +60,10 @@ void Device::OnLineClosed(double now_ms) {
 
 void Device::OnStopped(double now_ms) {
     EndDownload(EndReason::kStopped, now_ms);
+}
+
+void Device::OnHostGaveUp(double now_ms) {
+    EndDownload(EndReason::kHostGaveUp, now_ms);
 }
 
 Download& Device::Current() {

@@ -26,7 +26,8 @@ using Plan = std::vector<ReplyStep>;
 
 class Device {
 public:
-    Device(const Options& options, Report* report);
+    // `frames_written` counts the device frames that went out on the line before this device.
+    Device(const Options& options, Report* report, uint64_t frames_written = 0);
 
     Plan OnByte(const HostByte& byte);
 
@@ -35,6 +36,10 @@ public:
 
     void OnLineClosed(double now_ms);
     void OnStopped(double now_ms);
+    // Whether the host is in the middle of a frame, where 0x7F is no sync byte.
+    bool InFrame() const { return open_ && state_.stream.InFrame(); }
+    // The host went back to sync bytes: the download under way ends there.
+    void OnHostGaveUp(double now_ms);
 
 private:
     struct Answer {

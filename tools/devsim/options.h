@@ -69,6 +69,19 @@ struct Options {
 
     std::optional<Bytes> expected_image;  // compared with what was stored, zero padded
 
+    // A production line: `boards` boards one after another in one fixture (0: one board that
+    // serves every download). A board's download ends with the closing frame, when the host goes
+    // back to sync bytes, or when the line closes after a download began; the next board is in
+    // `gap` later, and sync bytes meanwhile find no boot loader. The misbehaviours above apply
+    // to the boards in `misbehaving_boards` (numbered from 1), or to every board when it is
+    // empty. A board that took its image runs its program, which sends `chatter` every
+    // `chatter_period` until the board is taken out.
+    int boards = 0;
+    std::chrono::milliseconds gap{500};
+    Selection misbehaving_boards;
+    Bytes chatter;
+    std::chrono::milliseconds chatter_period{100};
+
     LogSink log;  // called on the simulator's thread; may be empty
 };
 

@@ -81,13 +81,16 @@ bool Serve(const Simulator& simulator, const ProgramOptions& options, const sigs
         std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_s);
     int reported = 0;
     bool written = true;
+    const int boards = options.simulator.boards;
     while (!StopSignalArrived(signals)) {
-        const int completed = simulator.Snapshot().CompletedCount();
-        if (completed != reported && !options.report_path.empty()) {
+        const Report report = simulator.Snapshot();
+        const int progress = report.CompletedCount() + report.BoardsEnded();
+        if (progress != reported && !options.report_path.empty()) {
             written = WriteReportFile(options.report_path, simulator.JsonReport()) && written;
-            reported = completed;
+            reported = progress;
         }
-        if (!options.serve && completed > 0) {
+        const bool done = boards > 0 ? report.BoardsEnded() >= boards : report.CompletedCount() > 0;
+        if (!options.serve && done) {
             break;
         }
         if (options.timeout_s > 0 && std::chrono::steady_clock::now() >= deadline) {

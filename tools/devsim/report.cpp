@@ -15,6 +15,8 @@ const char* EndReasonId(EndReason reason) {
             return "line_closed";
         case EndReason::kHostStartedOver:
             return "host_started_over";
+        case EndReason::kHostGaveUp:
+            return "host_gave_up";
         case EndReason::kStopped:
             return "stopped";
     }
@@ -25,6 +27,14 @@ int Report::CompletedCount() const {
     int count = 0;
     for (const Download& download : downloads) {
         count += download.completed ? 1 : 0;
+    }
+    return count;
+}
+
+int Report::BoardsEnded() const {
+    int count = 0;
+    for (const BoardRecord& board : boards) {
+        count += board.ended ? 1 : 0;
     }
     return count;
 }

@@ -36,7 +36,14 @@ struct Violation {
     std::string detail;
 };
 
-enum class EndReason { kNone, kClosingFrame, kLineClosed, kHostStartedOver, kStopped };
+enum class EndReason {
+    kNone,
+    kClosingFrame,
+    kLineClosed,
+    kHostStartedOver,
+    kHostGaveUp,  // on a production line: the host went back to sync bytes
+    kStopped,
+};
 const char* EndReasonId(EndReason reason);
 
 // One download: from the first byte after the line opened (or after the previous download
@@ -61,10 +68,26 @@ struct Download {
     bool Started() const { return !frames.empty(); }
 };
 
+// One board of a production line (Options::boards), in the fixture from `inserted_ms` until
+// the next one is put in.
+struct BoardRecord {
+    int number = 0;  // from 1
+    bool misbehaving = false;
+    double inserted_ms = 0;  // its boot loader listens from here
+    double ended_ms = 0;     // its download ended
+    bool ended = false;
+    int download = -1;         // index into Report::downloads of its download; -1 before one
+    bool completed = false;    // its download completed
+    int chatter_writes = 0;    // times its program spoke after the download
+    int stray_host_bytes = 0;  // bytes other than sync the host sent it after its download
+};
+
 struct Report {
     std::vector<Download> downloads;
+    std::vector<BoardRecord> boards;  // only on a production line
 
     int CompletedCount() const;
+    int BoardsEnded() const;
     size_t FrameCount() const;
     size_t ViolationCount() const;
 };

@@ -84,6 +84,20 @@ void WriteDownload(JsonWriter* json, const Download& download) {
     json->Close('}');
 }
 
+void WriteBoard(JsonWriter* json, const BoardRecord& board) {
+    json->Open('{');
+    json->IntegerField("board", board.number);
+    json->BoolField("misbehaving", board.misbehaving);
+    json->NumberField("inserted_ms", board.inserted_ms);
+    json->BoolField("ended", board.ended);
+    json->NumberField("ended_ms", board.ended_ms);
+    json->IntegerField("download", board.download);
+    json->BoolField("completed", board.completed);
+    json->IntegerField("chatter_writes", board.chatter_writes);
+    json->IntegerField("stray_host_bytes", board.stray_host_bytes);
+    json->Close('}');
+}
+
 }  // namespace
 
 std::string ReportToJson(const Report& report) {
@@ -93,6 +107,9 @@ std::string ReportToJson(const Report& report) {
     json.IntegerField("completed_downloads", report.CompletedCount());
     json.IntegerField("violation_count", static_cast<long long>(report.ViolationCount()));
     WriteList(&json, "downloads", report.downloads, WriteDownload);
+    if (!report.boards.empty()) {
+        WriteList(&json, "boards", report.boards, WriteBoard);
+    }
     json.Close('}');
     return json.text() + "\n";
 }

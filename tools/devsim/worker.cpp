@@ -27,13 +27,13 @@ Worker::Worker(const Options& options, Line* line, const Waker* waker, SharedRep
       waker_(waker),
       shared_(shared),
       epoch_(epoch),
-      device_(options, &shared->report),
+      fixture_(options, &shared->report),
       pacer_(options.pace_baud) {}
 
 void Worker::Run() {
     while (!waker_->Stopped()) {
         pollfd entries[2] = {{line_->fd(), POLLIN, 0}, {waker_->fd(), POLLIN, 0}};
-        if (poll(entries, 2, -1) < 0) {
+        if (poll(entries, 2, PollTimeoutMs()) < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -45,6 +45,7 @@ void Worker::Run() {
         }
         ReadInput();
         ProcessQueue();
+        Chatter();
         if (closed_seen_) {
             NoteLineClosed();
             waker_->SleepFor(kClosedLinePoll);
@@ -53,7 +54,31 @@ void Worker::Run() {
         }
     }
     std::lock_guard<std::mutex> lock(shared_->mutex);
-    device_.OnStopped(Ms(Clock::now()));
+    fixture_.OnStopped(Ms(Clock::now()));
+    shared_->changed.notify_all();
+}
+
+// Until the board's program next talks; -1 while none runs.
+int Worker::PollTimeoutMs() const {
+    const std::optional<double> chatter = fixture_.NextChatterMs();
+    if (!chatter) {
+        return -1;
+    }
+    const double wait = *chatter - Ms(Clock::now());
+    return wait <= 0 ? 0 : static_cast<int>(wait) + 1;
+}
+
+// A flashed board's program talks on its UART while it is in the fixture, whether or not a host
+// listens; with nobody on the line the bytes would wait for the next host, so none go out then.
+void Worker::Chatter() {
+    const std::optional<double> due = fixture_.NextChatterMs();
+    const double now = Ms(Clock::now());
+    if (!due || *due > now) {
+        return;
+    }
+    const bool written = !closed_seen_ && WriteBytes(fixture_.Chatter());
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    fixture_.OnChatterDue(now, written);
     shared_->changed.notify_all();
 }
 
@@ -89,7 +114,7 @@ void Worker::ProcessQueue() {
         Plan plan;
         {
             std::lock_guard<std::mutex> lock(shared_->mutex);
-            plan = device_.OnByte({byte.value, Ms(arrival), byte.tag});
+            plan = fixture_.OnByte({byte.value, Ms(arrival), byte.tag});
         }
         shared_->changed.notify_all();
         Execute(plan);
@@ -164,7 +189,7 @@ bool Worker::WriteStep(const ReplyStep& step) {
     ++frames_written_;
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
-        device_.OnReplyWritten(step, Ms(Clock::now()), frames_written_);
+        fixture_.OnReplyWritten(step, Ms(Clock::now()), frames_written_);
     }
     shared_->changed.notify_all();
     return true;
@@ -218,7 +243,7 @@ void Worker::NoteLineClosed() {
     line_->DiscardPending();
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
-        device_.OnLineClosed(Ms(Clock::now()));
+        fixture_.OnLineClosed(Ms(Clock::now()));
     }
     shared_->changed.notify_all();
 }

@@ -3,13 +3,14 @@
 #define KORVANE_TOOLS_DEVSIM_WORKER_H
 
 // The simulator's thread: reads the line, feeds the device byte by byte (paced when asked),
-// carries out the device's plans and keeps the shared report up to date. It is half duplex like
+// carries out the device's plans, lets a flashed board's program talk, and keeps the shared
+// report up to date. It is half duplex like
 // a boot loader: while it waits or writes, received bytes stay in the line's queue.
 
 #include <deque>
 #include <string>
 
-#include "tools/devsim/device.h"
+#include "tools/devsim/fixture.h"
 #include "tools/devsim/line.h"
 #include "tools/devsim/options.h"
 #include "tools/devsim/pacer.h"
@@ -32,6 +33,8 @@ private:
         uint64_t tag;  // device frames written when it was read
     };
 
+    int PollTimeoutMs() const;
+    void Chatter();
     void ReadInput();
     void ProcessQueue();
     void Execute(const Plan& plan);
@@ -49,7 +52,7 @@ private:
     const Waker* waker_;
     SharedReport* shared_;
     Clock::time_point epoch_;
-    Device device_;
+    Fixture fixture_;
     LinePacer pacer_;
     std::deque<QueuedByte> queue_;
     uint64_t frames_written_ = 0;
