@@ -153,12 +153,6 @@ def check_reset(boot, checks):
     check_pulse(checks, changes, 0x02, 0x00, 0x02, RTS_MS, "--reset rts --reset-invert")
 
 
-def check(boot, checks):
-    check_ports(boot, checks)
-    check_flashes(boot, checks)
-    check_locks(boot, checks)
-    check_reset(boot, checks)
-
 
 if __name__ == "__main__":
-    sys.exit(tier.main("ftdi", build, check))
+    sys.exit(tier.main("ftdi", build, [check_ports, check_flashes, check_locks, check_reset]))

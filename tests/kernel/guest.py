@@ -113,9 +113,11 @@ class Boot:
         self.traces = []
         self.files = {}
         self.programs = []
+        self.libraries = []
         self.actions = {}
         self.env = {}
         self.append = ""
+        self.memory_mb = 192
         self.console_lines = []
         self.results = {}
         self.seconds = 0.0
@@ -153,6 +155,10 @@ class Boot:
     def program(self, path):
         self.programs.append(path)
 
+    def library(self, path):
+        """A library a program loads at run time (a Qt plugin), at its own path."""
+        self.libraries.append(path)
+
     def file(self, name, data):
         self.files[name] = data
 
@@ -166,6 +172,8 @@ class Boot:
         stage = os.path.join(self.work, "programs")
         for path in self.programs:
             guest_cache.copy_with_libraries(path, stage, "/usr/bin")
+        for path in self.libraries:
+            guest_cache.copy_with_libraries(path, stage)
         return self._member(stage, os.path.join(self.work, "programs.cpio"))
 
     def _job_member(self, script):
@@ -190,13 +198,15 @@ class Boot:
         console = os.path.join(self.work, "console.log")
         qmp = os.path.join(self.work, "qmp.sock")
         command = guest_cache.qemu_base_command("qemu-system-x86_64", self.cache, self.accel,
-                                                initrd, self.append)
+                                                initrd, self.append, self.memory_mb)
         command += ["-chardev", f"file,id=console,path={console}", "-serial", "chardev:console",
                     "-qmp", f"unix:{qmp},server=on,wait=off"] + self.devices
         if self.traces:
-            events = ",".join(f"enable={event}" for event in self.traces)
+            events = os.path.join(self.work, "trace-events")
+            with open(events, "w") as f:
+                f.write("\n".join(self.traces) + "\n")
             command += ["-msg", "timestamp=on", "-trace",
-                        f"{events},file={os.path.join(self.work, 'trace.log')}"]
+                        f"events={events},file={os.path.join(self.work, 'trace.log')}"]
         started = time.monotonic()
         with open(os.path.join(self.work, "qemu.log"), "w") as log:
             qemu = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT)
@@ -263,6 +273,11 @@ class Boot:
                 if member.isfile():
                     name = member.name[2:] if member.name.startswith("./") else member.name
                     self.results[name] = tar.extractfile(member).read()
+        folder = os.path.join(self.work, "results")  # to read when a check fails
+        os.makedirs(folder, exist_ok=True)
+        for name, data in self.results.items():
+            with open(os.path.join(folder, name.replace("/", "_")), "wb") as f:
+                f.write(data)
 
     # --- what came back ---------------------------------------------------------------------
 

@@ -106,10 +106,10 @@ def kernel_image(cache):
     return vmlinux if os.path.exists(vmlinux) else os.path.join(cache, "vmlinuz")
 
 
-def qemu_base_command(qemu, cache, accel, initrd, append=""):
+def qemu_base_command(qemu, cache, accel, initrd, append="", memory_mb=192):
     """A guest with nothing but what a boot adds: no network, no display, no disk."""
     accel_option = "kvm" if accel == "kvm" else "tcg,tb-size=32"
     return [qemu, "-nodefaults", "-no-user-config", "-display", "none", "-no-reboot",
-            "-m", "192", "-accel", accel_option,
+            "-m", str(memory_mb), "-accel", accel_option,
             "-kernel", kernel_image(cache), "-initrd", initrd,
             "-append", f"console=ttyS0 quiet loglevel=3 panic=-1 {append}".strip()]

@@ -81,7 +81,8 @@ def scenario_times(boot):
     return [(name, later - at) for (name, at), (_, later) in zip(marks, marks[1:])]
 
 
-def main(name, build, check):
+def main(name, build, check_steps):
+    """Builds and runs the boot, then each check step on what came back."""
     parser = argparse.ArgumentParser(description=f"the kernel tier's {name} boot")
     parser.add_argument("--bin", required=True, help="the folder of the built programs")
     parser.add_argument("--cache", required=True, help="the tier's cache (kernel.prepare)")
@@ -99,7 +100,8 @@ def main(name, build, check):
     checks = Checks()
     try:
         checks.equal(boot.text("job.status").strip(), "0", "the job script ran to its end")
-        check(boot, checks)
+        for step in check_steps:
+            step(boot, checks)
     except Exception:  # a check that broke is a failure with its trace, not a crash
         traceback.print_exc()
         checks.failures.append("a check raised")
