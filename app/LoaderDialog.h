@@ -6,6 +6,7 @@
 
 #include "platform/afx/afxwin.h"
 #include "platform/afx/cfile.h"
+#include "protocol/ImageRules.h"
 #include "protocol/LoaderProtocol.h"
 #include "res/resource.h"
 #include "serial/SerialPort.h"
@@ -78,7 +79,6 @@ private:
     void EndAsFailure();
     // The image: checked as a choice is, read once at the start of a run.
     int TakeImageSnapshot();
-    static int CheckImageLength(ULONGLONG nLength);
     static void ReportImageCheck(int nCheck);
     // The receive worker: one at a time, and ended before the members it uses go.
     void LaunchReceiveWorker();
@@ -126,14 +126,6 @@ protected:
     // Set when the run's outcome is decided, before its box: from then on that run sends
     // nothing and handles no reply, also while the box is open. Cleared by the next start.
     BOOL m_bRunDecided{};
-};
-
-// What the checks of an image file found; each failure has its box (download/ImageFile.cpp).
-enum {
-    IMAGE_ACCEPTED = 0,
-    IMAGE_UNREADABLE = 1,  // cannot be opened or read, or is not a regular file
-    IMAGE_EMPTY = 2,
-    IMAGE_TOO_LONG = 3,  // more than IMAGE_MAX_BYTES
 };
 
 #endif

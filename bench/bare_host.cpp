@@ -31,7 +31,7 @@ int OpenRaw(const std::string& path) {
 
 class BareHost {
 public:
-    BareHost(int fd, const devsim::Bytes& image) : m_fd(fd), m_image(image) {}
+    BareHost(int fd, const devsim::Bytes& image) : fd_(fd), image_(image) {}
 
     // Until the closing frame has been written (true, with its moment) or the time is up.
     bool Run(Clock::time_point* closed) {
@@ -39,11 +39,11 @@ public:
         Clock::time_point nextSync = Clock::now() + kSyncPeriod;
         BYTE chunk[kBufferBytes - 1];
         while (Clock::now() < limit) {
-            if (!m_bCommandSent && Clock::now() >= nextSync) {
+            if (!commandSent_ && Clock::now() >= nextSync) {
                 Send(&SYNC_BYTE, 1);
                 nextSync += kSyncPeriod;
             }
-            const ssize_t n = read(m_fd, chunk, sizeof chunk);
+            const ssize_t n = read(fd_, chunk, sizeof chunk);
             if (n > 0 && Take(chunk, static_cast<int>(n))) {
                 *closed = Clock::now();
                 return true;
@@ -55,41 +55,41 @@ public:
 private:
     // As the program's reply handling: gather, judge, answer; true once the closing frame is out.
     bool Take(const BYTE* chunk, int n) {
-        if (!m_bPartial || m_nRxLen + n > kBufferBytes)
-            m_nRxLen = 0;
-        std::memcpy(m_rx + m_nRxLen, chunk, static_cast<size_t>(n));
-        m_nRxLen += n;
-        const int stateBefore = m_engine.GetState();
-        const int result = m_engine.ParseReply(m_rx, m_nRxLen);
-        m_bPartial = result == PR_NEED_MORE;
+        if (!partial_ || rxLength_ + n > kBufferBytes)
+            rxLength_ = 0;
+        std::memcpy(rx_ + rxLength_, chunk, static_cast<size_t>(n));
+        rxLength_ += n;
+        const int stateBefore = engine_.GetState();
+        const int result = engine_.ParseReply(rx_, rxLength_);
+        partial_ = result == PR_NEED_MORE;
         if (result == PR_NEED_MORE)
             return false;
         // The answer to the last data frame confirms the image: close at once.
-        if (stateBefore == PS_DATA && m_nSent == static_cast<DWORD>(IMAGE_MAX_BYTES))
-            m_engine.MarkFinished();
-        if (result == PR_SEND_COMMAND || m_engine.GetState() == PS_FINISH) {
-            m_bCommandSent = true;
-            Send(m_tx, m_engine.BuildCommandFrame(m_tx));
+        if (stateBefore == PS_DATA && sent_ == static_cast<DWORD>(IMAGE_MAX_BYTES))
+            engine_.MarkFinished();
+        if (result == PR_SEND_COMMAND || engine_.GetState() == PS_FINISH) {
+            commandSent_ = true;
+            Send(tx_, engine_.BuildCommandFrame(tx_));
         } else {
             SendBlock();
         }
-        return m_engine.TakeDone();
+        return engine_.TakeDone();
     }
 
     void SendBlock() {
-        if (m_nSent >= static_cast<DWORD>(IMAGE_MAX_BYTES))
+        if (sent_ >= static_cast<DWORD>(IMAGE_MAX_BYTES))
             return;
-        std::memcpy(m_tx, m_image.data() + m_nSent, BLOCK_BYTES);
-        const int n = m_engine.BuildDataFrame(m_tx, BLOCK_BYTES, m_nSent);
+        std::memcpy(tx_, image_.data() + sent_, BLOCK_BYTES);
+        const int n = engine_.BuildDataFrame(tx_, BLOCK_BYTES, sent_);
         if (n == 0)
             return;
-        Send(m_tx, n);
-        m_nSent += BLOCK_BYTES;
+        Send(tx_, n);
+        sent_ += BLOCK_BYTES;
     }
 
     void Send(const BYTE* data, int count) {
         for (int done = 0; done < count;) {
-            const ssize_t n = write(m_fd, data + done, static_cast<size_t>(count - done));
+            const ssize_t n = write(fd_, data + done, static_cast<size_t>(count - done));
             if (n > 0) {
                 done += static_cast<int>(n);
             } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
@@ -98,15 +98,15 @@ private:
         }
     }
 
-    int m_fd;
-    const devsim::Bytes& m_image;
-    CLoaderProtocol m_engine;
-    BYTE m_rx[kBufferBytes] = {};
-    BYTE m_tx[kBufferBytes] = {};
-    int m_nRxLen = 0;
-    bool m_bPartial = false;
-    bool m_bCommandSent = false;
-    DWORD m_nSent = 0;
+    int fd_;
+    const devsim::Bytes& image_;
+    CLoaderProtocol engine_;
+    BYTE rx_[kBufferBytes] = {};
+    BYTE tx_[kBufferBytes] = {};
+    int rxLength_ = 0;
+    bool partial_ = false;
+    bool commandSent_ = false;
+    DWORD sent_ = 0;
 };
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "bench/download_run.h"
 #include "platform/afx/cdialog.h"
 #include "platform/afx/cwinapp.h"
-#include "platform/win32/user/window_table.h"
+#include "platform/win32/user/src/window_table.h"
 #include "platform/win32/api/winuser.h"
 #include "res/resource.h"
 #include "tools/pump/pump_until.h"
@@ -51,21 +51,20 @@ RunSetup BenchSession::Setup(bool paced) {
 
 void BenchSession::Run() {
     if (!pump::PumpUntil(DialogIsUp, kDialogTimeoutMs)) {
-        m_setupError = "the main dialog did not come up";
+        setupError_ = "the main dialog did not come up";
         return;
     }
     CDialog* dialog = MainDialog();
     if (ChooseImage(dialog->m_hWnd)) {
         const HWND hwnd = dialog->m_hWnd;
-        m_modes.push_back(
+        modes_.push_back(
             RunMode(hwnd, Mode("the program, paced at 19200 baud", "paced", true, true)));
-        m_modes.push_back(RunMode(
+        modes_.push_back(RunMode(
             hwnd, Mode("the program, unpaced: the software's own limit", "unpaced", false, true)));
-        m_modes.push_back(
-            RunMode(hwnd, Mode("a bare host (the engine alone, spinning on the line), "
-                               "paced: the floor that pty and device set",
-                               "bare", true, false)));
-        m_modes.push_back(RunMode(hwnd, Mode("a bare host, unpaced", "bare-u", false, false)));
+        modes_.push_back(RunMode(hwnd, Mode("a bare host (the engine alone, spinning on the line), "
+                                            "paced: the floor that pty and device set",
+                                            "bare", true, false)));
+        modes_.push_back(RunMode(hwnd, Mode("a bare host, unpaced", "bare-u", false, false)));
         MeasureSyncing(hwnd);
     }
     dialog->EndDialog(IDCANCEL);
@@ -78,29 +77,29 @@ bool BenchSession::ChooseImage(HWND dialog) {
     if (button)
         button->click();
     if (!IsWindowEnabled(GetDlgItem(dialog, IDC_BTN_START))) {
-        m_setupError = "the image was not taken: the start button stays disabled";
+        setupError_ = "the image was not taken: the start button stays disabled";
         return false;
     }
     return true;
 }
 
 void BenchSession::MeasureSyncing(HWND dialog) {
-    DownloadRun runner(dialog, m_watcher);
-    for (int i = 0; i < m_runs; ++i) {
-        m_syncing.push_back(runner.Syncing(m_image, kSyncSettleMs, kSyncWindowMs));
-        const std::string& failure = m_syncing.back().failure;
-        std::cerr << "sync run " << i + 1 << " of " << m_runs << ": "
+    DownloadRun runner(dialog, watcher_);
+    for (int i = 0; i < runs_; ++i) {
+        syncing_.push_back(runner.Syncing(image_, kSyncSettleMs, kSyncWindowMs));
+        const std::string& failure = syncing_.back().failure;
+        std::cerr << "sync run " << i + 1 << " of " << runs_ << ": "
                   << (failure.empty() ? "done" : failure) << std::endl;
     }
 }
 
 ModeResult BenchSession::RunMode(HWND dialog, ModeResult mode) {
-    mode.runs = m_runs;
-    DownloadRun runner(dialog, m_watcher);
-    for (int i = 0; i < m_runs; ++i) {
+    mode.runs = runs_;
+    DownloadRun runner(dialog, watcher_);
+    for (int i = 0; i < runs_; ++i) {
         const RunSetup setup = Setup(mode.paced);
-        RunRecord record = mode.program ? runner.Run(setup, m_image) : RunBareHost(setup, m_image);
-        std::cerr << mode.tag << " run " << i + 1 << " of " << m_runs << ": "
+        RunRecord record = mode.program ? runner.Run(setup, image_) : RunBareHost(setup, image_);
+        std::cerr << mode.tag << " run " << i + 1 << " of " << runs_ << ": "
                   << (record.failure.empty() ? "done" : record.failure) << std::endl;
         if (!record.failure.empty()) {
             mode.failures.push_back(record.failure);

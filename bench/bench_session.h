@@ -16,15 +16,15 @@ namespace bench {
 class BenchSession {
 public:
     BenchSession(int runs, devsim::Bytes image, UiWatcher* watcher)
-        : m_runs(runs), m_image(std::move(image)), m_watcher(watcher) {}
+        : runs_(runs), image_(std::move(image)), watcher_(watcher) {}
 
     // To be called inside the main dialog's modal loop; closes the dialog when done.
     void Run();
 
-    const std::vector<ModeResult>& Modes() const { return m_modes; }
-    const std::vector<SyncRecord>& Syncing() const { return m_syncing; }
-    int Runs() const { return m_runs; }
-    const std::string& SetupError() const { return m_setupError; }
+    const std::vector<ModeResult>& Modes() const { return modes_; }
+    const std::vector<SyncRecord>& Syncing() const { return syncing_; }
+    int Runs() const { return runs_; }
+    const std::string& SetupError() const { return setupError_; }
     static RunSetup Setup(bool paced);
 
 private:
@@ -32,12 +32,12 @@ private:
     ModeResult RunMode(HWND dialog, ModeResult mode);
     void MeasureSyncing(HWND dialog);
 
-    int m_runs;
-    devsim::Bytes m_image;
-    UiWatcher* m_watcher;
-    std::vector<ModeResult> m_modes;
-    std::vector<SyncRecord> m_syncing;
-    std::string m_setupError;
+    int runs_;
+    devsim::Bytes image_;
+    UiWatcher* watcher_;
+    std::vector<ModeResult> modes_;
+    std::vector<SyncRecord> syncing_;
+    std::string setupError_;
 };
 
 }  // namespace bench

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "bench/process_usage.h"
-#include "platform/win32/user/window_table.h"
+#include "platform/win32/user/src/window_table.h"
 #include "platform/win32/api/winuser.h"
 #include "res/resource.h"
 
@@ -50,7 +50,7 @@ std::string CheckDownload(const devsim::Download& d) {
 
 DownloadRun::CpuMark DownloadRun::Mark(pid_t simulator) const {
     return {std::chrono::steady_clock::now(), ProcessCpuMs(), ThreadCpuMs(CurrentThread()),
-            ThreadCpuMs(simulator), CpuOfThreadsSince(m_threadsBeforeRun)};
+            ThreadCpuMs(simulator), CpuOfThreadsSince(threadsBeforeRun_)};
 }
 
 CpuShares DownloadRun::Since(const CpuMark& start, pid_t simulator) const {
@@ -73,7 +73,7 @@ SyncRecord DownloadRun::Syncing(const devsim::Bytes& image, int settleMs, int wi
     if (!record.failure.empty())
         return record;
     setenv("KORVANE_COM1", line.PortPath().c_str(), 1);
-    m_threadsBeforeRun = LiveThreads();
+    threadsBeforeRun_ = LiveThreads();
     if (!ClickIfEnabled(IDC_BTN_START)) {
         record.failure = "the start button cannot be pressed";
         return record;
@@ -110,7 +110,7 @@ RunRecord DownloadRun::Run(const RunSetup& setup, const devsim::Bytes& image) {
 }
 
 bool DownloadRun::ClickIfEnabled(int id) {
-    auto* button = qobject_cast<QAbstractButton*>(win32::WidgetOf(GetDlgItem(m_dialog, id)));
+    auto* button = qobject_cast<QAbstractButton*>(win32::WidgetOf(GetDlgItem(dialog_, id)));
     if (!button || !button->isEnabled())
         return false;
     button->click();
@@ -118,16 +118,16 @@ bool DownloadRun::ClickIfEnabled(int id) {
 }
 
 bool DownloadRun::PressStartAndWait(const SimulatedLine& line, RunRecord* record) {
-    m_threadsBeforeRun = LiveThreads();
+    threadsBeforeRun_ = LiveThreads();
     const CpuMark start = Mark(line.Thread());
-    m_watcher->OnBoxShown([&](const BoxSeen& seen) { NoteBoxShown(seen, line, start, record); });
+    watcher_->OnBoxShown([&](const BoxSeen& seen) { NoteBoxShown(seen, line, start, record); });
     if (!ClickIfEnabled(IDC_BTN_START)) {
-        m_watcher->OnBoxShown(nullptr);
+        watcher_->OnBoxShown(nullptr);
         record->failure = "the start button cannot be pressed";
         return false;
     }
     const bool ended = WaitForFinalBox(kFinalBoxTimeoutMs);
-    m_watcher->OnBoxShown(nullptr);
+    watcher_->OnBoxShown(nullptr);
     if (!ended)
         ClickIfEnabled(IDC_BTN_STOP);  // so that the next run can start
     return ended;
@@ -148,13 +148,13 @@ void DownloadRun::NoteBoxShown(const BoxSeen& seen, const SimulatedLine& line, c
 bool DownloadRun::WaitForFinalBox(int timeoutMs) {
     QEventLoop loop;
     bool closed = false;
-    m_watcher->OnBoxClosed([&] {
+    watcher_->OnBoxClosed([&] {
         closed = true;
         loop.quit();
     });
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     loop.exec();
-    m_watcher->OnBoxClosed(nullptr);
+    watcher_->OnBoxClosed(nullptr);
     return closed;
 }
 

@@ -24,7 +24,7 @@ std::string CheckDownload(const devsim::Download& download);
 
 class DownloadRun {
 public:
-    DownloadRun(HWND dialog, UiWatcher* watcher) : m_dialog(dialog), m_watcher(watcher) {}
+    DownloadRun(HWND dialog, UiWatcher* watcher) : dialog_(dialog), watcher_(watcher) {}
 
     RunRecord Run(const RunSetup& setup, const devsim::Bytes& image);
     // Starts a run against a device that never greets, measures `windowMs` of its syncing after
@@ -47,9 +47,9 @@ private:
                       RunRecord* record);
     bool WaitForFinalBox(int timeoutMs);
 
-    HWND m_dialog;
-    UiWatcher* m_watcher;
-    std::set<pid_t> m_threadsBeforeRun;
+    HWND dialog_;
+    UiWatcher* watcher_;
+    std::set<pid_t> threadsBeforeRun_;
 };
 
 }  // namespace bench

@@ -36,26 +36,26 @@ public:
         const char* tmp = getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/korvane-bench-XXXXXX";
         if (mkdtemp(pattern.data()))
-            m_dir = pattern;
+            dir_ = pattern;
     }
     ~ImageFolder() {
-        if (m_dir.empty())
+        if (dir_.empty())
             return;
         unlink(Path().c_str());
-        rmdir(m_dir.c_str());
+        rmdir(dir_.c_str());
     }
     bool Write(const devsim::Bytes& image) const {
-        if (m_dir.empty())
+        if (dir_.empty())
             return false;
         std::ofstream out(Path(), std::ios::binary);
         out.write(reinterpret_cast<const char*>(image.data()),
                   static_cast<std::streamsize>(image.size()));
         return static_cast<bool>(out);
     }
-    std::string Path() const { return m_dir + "/image.bin"; }
+    std::string Path() const { return dir_ + "/image.bin"; }
 
 private:
-    std::string m_dir;
+    std::string dir_;
 };
 
 // The bare host on the same line as a mode of the program; null for the bare host itself.

@@ -41,32 +41,32 @@ double ByteMs(const RunSetup& setup) {
 }
 
 SimulatedLine::SimulatedLine(const RunSetup& setup, const devsim::Bytes& image)
-    : m_setup(setup), m_device(std::make_unique<devsim::Simulator>(DeviceOptions(setup, image))) {}
+    : setup_(setup), device_(std::make_unique<devsim::Simulator>(DeviceOptions(setup, image))) {}
 
 RunRecord SimulatedLine::Start() {
     RunRecord record;
-    record.setup = m_setup;
-    record.byteMs = ByteMs(m_setup);
+    record.setup = setup_;
+    record.byteMs = ByteMs(setup_);
     const std::set<pid_t> before = LiveThreads();
     // Taken before the device's clock starts: host moments come out late, never early.
-    m_epoch = std::chrono::steady_clock::now();
+    epoch_ = std::chrono::steady_clock::now();
     std::string error;
-    if (!m_device->Start(&error)) {
+    if (!device_->Start(&error)) {
         record.failure = "the simulated device did not start: " + error;
         return record;
     }
-    m_thread = NewThread(before, LiveThreads());
+    thread_ = NewThread(before, LiveThreads());
     return record;
 }
 
 double SimulatedLine::DeviceMs(std::chrono::steady_clock::time_point moment) const {
-    return std::chrono::duration<double, std::milli>(moment - m_epoch).count();
+    return std::chrono::duration<double, std::milli>(moment - epoch_).count();
 }
 
 devsim::Download SimulatedLine::Finish() {
-    m_device->WaitUntil(DownloadClosed, kDeviceRecordTimeout);
-    m_device->Stop();
-    for (const devsim::Download& download : m_device->Snapshot().downloads) {
+    device_->WaitUntil(DownloadClosed, kDeviceRecordTimeout);
+    device_->Stop();
+    for (const devsim::Download& download : device_->Snapshot().downloads) {
         if (download.Started())
             return download;
     }

@@ -26,8 +26,8 @@ public:
     // Starts the device and opens the run's record; its failure says why when the device did
     // not start.
     RunRecord Start();
-    const std::string& PortPath() const { return m_device->PortPath(); }
-    pid_t Thread() const { return m_thread; }
+    const std::string& PortPath() const { return device_->PortPath(); }
+    pid_t Thread() const { return thread_; }
     // A moment of this process on the device's clock.
     double DeviceMs(std::chrono::steady_clock::time_point moment) const;
 
@@ -36,10 +36,10 @@ public:
     devsim::Download Finish();
 
 private:
-    RunSetup m_setup;
-    std::unique_ptr<devsim::Simulator> m_device;
-    std::chrono::steady_clock::time_point m_epoch;
-    pid_t m_thread = 0;
+    RunSetup setup_;
+    std::unique_ptr<devsim::Simulator> device_;
+    std::chrono::steady_clock::time_point epoch_;
+    pid_t thread_ = 0;
 };
 
 }  // namespace bench

@@ -18,7 +18,7 @@ constexpr int kConfirmDelayMs = 20;
 
 }  // namespace
 
-UiWatcher::UiWatcher(std::string imagePath) : m_imagePath(std::move(imagePath)) {
+UiWatcher::UiWatcher(std::string imagePath) : imagePath_(std::move(imagePath)) {
     qApp->installEventFilter(this);
 }
 
@@ -33,8 +33,8 @@ bool UiWatcher::eventFilter(QObject* watched, QEvent* event) {
     if (auto* box = qobject_cast<QMessageBox*>(watched)) {
         if (type == QEvent::Show)
             BoxShown(box);
-        if (type == QEvent::Hide && m_onClosed)
-            m_onClosed();
+        if (type == QEvent::Hide && onClosed_)
+            onClosed_();
     } else if (auto* dialog = qobject_cast<QFileDialog*>(watched)) {
         if (type == QEvent::Show)
             AnswerFileDialog(dialog);
@@ -45,9 +45,9 @@ bool UiWatcher::eventFilter(QObject* watched, QEvent* event) {
 // The moment comes first: whatever the callback does must not delay it.
 void UiWatcher::BoxShown(QMessageBox* box) {
     BoxSeen seen{std::chrono::steady_clock::now(), box->text().toStdString()};
-    m_boxes.push_back(seen);
-    if (m_onShown)
-        m_onShown(seen);
+    boxes_.push_back(seen);
+    if (onShown_)
+        onShown_(seen);
     const QList<QAbstractButton*> buttons = box->buttons();
     if (buttons.isEmpty())
         return;
@@ -57,8 +57,8 @@ void UiWatcher::BoxShown(QMessageBox* box) {
 
 // As a user would: the full path typed into the name field, then confirmed.
 void UiWatcher::AnswerFileDialog(QFileDialog* dialog) {
-    ++m_fileDialogs;
-    const QString path = QString::fromStdString(m_imagePath);
+    ++fileDialogs_;
+    const QString path = QString::fromStdString(imagePath_);
     QTimer::singleShot(0, dialog, [dialog, path] {
         if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
             edit->setText(path);

@@ -30,13 +30,13 @@ public:
 
     // Called at the show event of each box, on the UI thread, once its moment has been noted.
     void OnBoxShown(std::function<void(const BoxSeen&)> callback) {
-        m_onShown = std::move(callback);
+        onShown_ = std::move(callback);
     }
     // Called once a box has gone again.
-    void OnBoxClosed(std::function<void()> callback) { m_onClosed = std::move(callback); }
+    void OnBoxClosed(std::function<void()> callback) { onClosed_ = std::move(callback); }
 
-    const std::vector<BoxSeen>& Boxes() const { return m_boxes; }
-    int FileDialogsAnswered() const { return m_fileDialogs; }
+    const std::vector<BoxSeen>& Boxes() const { return boxes_; }
+    int FileDialogsAnswered() const { return fileDialogs_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,11 +45,11 @@ private:
     void BoxShown(QMessageBox* box);
     void AnswerFileDialog(QFileDialog* dialog);
 
-    std::string m_imagePath;
-    std::vector<BoxSeen> m_boxes;
-    int m_fileDialogs = 0;
-    std::function<void(const BoxSeen&)> m_onShown;
-    std::function<void()> m_onClosed;
+    std::string imagePath_;
+    std::vector<BoxSeen> boxes_;
+    int fileDialogs_ = 0;
+    std::function<void(const BoxSeen&)> onShown_;
+    std::function<void()> onClosed_;
 };
 
 }  // namespace bench

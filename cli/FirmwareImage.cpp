@@ -40,7 +40,7 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* content, std::
     }
     if (static_cast<unsigned long long>(info.st_size) > kMaxFileBytes) {
         *reason = std::to_string(info.st_size) + " bytes, far too large for a " +
-                  std::to_string(kChipBytes) + "-byte chip";
+                  std::to_string(IMAGE_MAX_BYTES) + "-byte chip";
         return false;
     }
     std::ifstream in(path, std::ios::binary);
@@ -58,17 +58,18 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* content, std::
 
 bool TakeBinary(const std::vector<uint8_t>& content, std::vector<uint8_t>* bytes,
                 std::string* reason) {
-    if (content.empty()) {
-        *reason = "the file is empty";
-        return false;
+    switch (CheckImageLength(content.size())) {
+        case IMAGE_EMPTY:
+            *reason = "the file is empty";
+            return false;
+        case IMAGE_TOO_LONG:
+            *reason = std::to_string(content.size()) + " bytes, more than the " +
+                      std::to_string(IMAGE_MAX_BYTES) + " the chip holds";
+            return false;
+        default:
+            *bytes = content;
+            return true;
     }
-    if (content.size() > kChipBytes) {
-        *reason = std::to_string(content.size()) + " bytes, more than the " +
-                  std::to_string(kChipBytes) + " the chip holds";
-        return false;
-    }
-    *bytes = content;
-    return true;
 }
 
 }  // namespace
@@ -87,9 +88,14 @@ bool ParseFirmwareImage(const std::string& name, const std::vector<uint8_t>& con
     if (LooksLikeIntelHex(content) || NamedLikeHex(name)) {
         HexRefusal refusal;
         image->format = ImageFormat::kIntelHex;
-        if (ParseIntelHex(content, kChipBytes, &image->bytes, &refusal))
+        if (ParseIntelHex(content, IMAGE_MAX_BYTES, &image->bytes, &refusal))
             return true;
-        *error = {name, refusal.line, refusal.reason};
+        // Under another name the user may have meant a binary: say why it is read as HEX.
+        const std::string why = NamedLikeHex(name)
+                                    ? ""
+                                    : " (the file begins with the record mark ':', so it is read "
+                                      "as Intel HEX)";
+        *error = {name, refusal.line, refusal.reason + why};
         return false;
     }
     image->format = ImageFormat::kBinary;

@@ -2,8 +2,8 @@
 // The firmware image a flash run writes: read from a raw binary or an Intel HEX file, chosen by
 // the file's content, and checked whole before any port is touched.
 //
-// The chip holds 5120 bytes. An image is 1 to 5120 bytes starting at address 0; every run sends
-// all 5120, the bytes past the image's end as zeros, as the window does.
+// The image rules are the window's (protocol/ImageRules.h): 1 to IMAGE_MAX_BYTES bytes starting
+// at address 0; every run sends all IMAGE_MAX_BYTES, the bytes past the image's end as zeros.
 #ifndef KORVANE_CLI_FIRMWAREIMAGE_H
 #define KORVANE_CLI_FIRMWAREIMAGE_H
 
@@ -11,15 +11,16 @@
 #include <string>
 #include <vector>
 
-namespace cli {
+#include "protocol/ImageRules.h"
 
-constexpr size_t kChipBytes = 5120;
+namespace cli {
 
 enum class ImageFormat { kBinary, kIntelHex };
 
 struct FirmwareImage {
     ImageFormat format = ImageFormat::kBinary;
-    std::vector<uint8_t> bytes;  // 1 to kChipBytes, from address 0; gaps of a HEX file are 0x00
+    // 1 to IMAGE_MAX_BYTES, from address 0; gaps of a HEX file are 0x00
+    std::vector<uint8_t> bytes;
 };
 
 // Why a file was refused: the file as the user named it, the line (0 when the whole file is

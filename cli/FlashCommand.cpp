@@ -14,7 +14,7 @@
 #include "cli/JsonReport.h"
 #include "cli/PortOpener.h"
 #include "cli/SignalWatch.h"
-#include "cli/ports/PortSpec.h"
+#include "cli/ports/PortArgument.h"
 
 namespace cli {
 namespace {
@@ -23,13 +23,13 @@ namespace {
 // names no adapter, or several, only keeps its own board from being flashed.
 bool ResolveAll(const FlashOptions& options, std::vector<PortSession>* sessions) {
     std::set<std::string> seen;
-    const std::vector<ResolvedPort> all = ResolvePortSpecs(options.ports);
+    const std::vector<ResolvedPort> all = ResolvePortArguments(options.ports);
     for (size_t i = 0; i < all.size(); ++i) {
         const std::string& portArg = options.ports[i];
         const ResolvedPort& resolved = all[i];
         PortSession session;
         session.report.port = portArg;
-        if (resolved.error == PortSpecError::kMalformed) {
+        if (resolved.error == PortArgumentError::kMalformed) {
             PrintMessage(stderr, portArg + ": " + resolved.message);
             return false;
         }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "cli/IntelHexText.h"
+
 namespace cli {
 namespace {
 
@@ -46,22 +48,54 @@ std::optional<uint8_t> HexDigit(char c) {
     return std::nullopt;
 }
 
+// A run of the line for a reason: up to 16 characters, each printable or as its code.
+std::string Excerpt(const std::string& text) {
+    std::string shown;
+    for (size_t i = 0; i < text.size() && i < 16; ++i) {
+        const auto code = static_cast<unsigned char>(text[i]);
+        shown +=
+            code >= 0x20 && code < 0x7F ? std::string(1, text[i]) : "\\x" + Hex(code, 2).substr(2);
+    }
+    return "'" + shown + (text.size() > 16 ? "...'" : "'");
+}
+
+// Whether `digits` pairs up into a record as long as its count byte says.
+bool WholeRecord(const std::string& digits) {
+    if (digits.size() < 10 || digits.size() % 2 != 0)
+        return false;
+    const unsigned count = *HexDigit(digits[0]) << 4 | *HexDigit(digits[1]);
+    return digits.size() == 2 * (count + 5);
+}
+
+// Why a line's hex digits stop at `stop` before its end: a stray character, or blanks that
+// either split the record or follow it with something else.
+std::string WhyDigitsStop(const std::string& line, size_t stop) {
+    const std::string column = " (column " + std::to_string(stop + 1) + ")";
+    if (line[stop] != ' ' && line[stop] != '\t')
+        return Printable(line[stop]) + " is not a hex digit" + column;
+    if (WholeRecord(line.substr(1, stop - 1))) {
+        const size_t rest = line.find_first_not_of(" \t", stop);
+        return Excerpt(line.substr(rest)) + " follows the record's checksum";
+    }
+    return "a blank inside the record" + column;
+}
+
 // The bytes of one line after its record mark; false with the reason when they are not pairs
 // of hex digits.
-bool DecodeDigits(const std::string& text, std::vector<uint8_t>* bytes, std::string* reason) {
-    if (text.size() % 2 != 0) {
+bool DecodeDigits(const std::string& line, std::vector<uint8_t>* bytes, std::string* reason) {
+    size_t stop = 1;
+    while (stop < line.size() && HexDigit(line[stop]))
+        ++stop;
+    if (stop < line.size()) {
+        *reason = WhyDigitsStop(line, stop);
+        return false;
+    }
+    if (line.size() % 2 == 0) {
         *reason = "odd number of hex digits";
         return false;
     }
-    for (size_t i = 0; i < text.size(); i += 2) {
-        std::optional<uint8_t> high = HexDigit(text[i]);
-        std::optional<uint8_t> low = HexDigit(text[i + 1]);
-        if (!high || !low) {
-            *reason = Printable(text[high ? i + 1 : i]) + " is not a hex digit";
-            return false;
-        }
-        bytes->push_back(static_cast<uint8_t>(*high << 4 | *low));
-    }
+    for (size_t i = 1; i < line.size(); i += 2)
+        bytes->push_back(static_cast<uint8_t>(*HexDigit(line[i]) << 4 | *HexDigit(line[i + 1])));
     return true;
 }
 
@@ -72,7 +106,7 @@ bool DecodeRecord(const std::string& line, Record* record, std::string* reason) 
         return false;
     }
     std::vector<uint8_t> bytes;
-    if (!DecodeDigits(line.substr(1), &bytes, reason))
+    if (!DecodeDigits(line, &bytes, reason))
         return false;
     if (bytes.size() < 5) {
         *reason = "too short for a record";
@@ -99,22 +133,6 @@ bool DecodeRecord(const std::string& line, Record* record, std::string* reason) 
     return true;
 }
 
-// The lines of the file without their line ends or trailing blanks.
-std::vector<std::string> SplitLines(const std::vector<uint8_t>& content) {
-    std::vector<std::string> lines(1);
-    for (uint8_t byte : content) {
-        if (byte == '\n')
-            lines.emplace_back();
-        else
-            lines.back().push_back(static_cast<char>(byte));
-    }
-    for (std::string& line : lines) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-            line.pop_back();
-    }
-    return lines;
-}
-
 // Fills the image record by record and remembers which line gave each byte.
 class HexImageBuilder {
 public:
@@ -127,6 +145,7 @@ public:
 private:
     bool ApplyData(const Record& record, int line, std::string* reason);
     bool ApplyBase(const Record& record, unsigned shift, std::string* reason);
+    static bool CheckStart(const Record& record, std::string* reason);
 
     size_t capacity_;
     std::vector<int> origin_;  // the line that gave each byte, 0 for none yet
@@ -153,9 +172,7 @@ bool HexImageBuilder::Apply(const Record& record, int line, std::string* reason)
             return ApplyBase(record, 16, reason);
         case kStartSegment:
         case kStartLinear:
-            *reason = "start address records (type " + Hex(record.type, 2) +
-                      ") have no meaning for this boot loader";
-            return false;
+            return CheckStart(record, reason);
         default:
             *reason = "unknown record type " + Hex(record.type, 2);
             return false;
@@ -170,6 +187,16 @@ bool HexImageBuilder::ApplyBase(const Record& record, unsigned shift, std::strin
     }
     base_ = static_cast<unsigned long>(record.data[0] << 8 | record.data[1]) << shift;
     return true;
+}
+
+// The entry point a linker records (CS:IP or a linear address) means nothing to a boot loader
+// that always starts the image at 0; the record is still held to its shape.
+bool HexImageBuilder::CheckStart(const Record& record, std::string* reason) {
+    if (record.data.size() == 4)
+        return true;
+    *reason = "a start address record carries 4 data bytes, this one " +
+              std::to_string(record.data.size());
+    return false;
 }
 
 bool HexImageBuilder::ApplyData(const Record& record, int line, std::string* reason) {
@@ -213,38 +240,28 @@ bool HexImageBuilder::Take(std::vector<uint8_t>* image, std::string* reason) {
 }  // namespace
 
 bool LooksLikeIntelHex(const std::vector<uint8_t>& content) {
-    size_t i = 0;
-    while (i < content.size() &&
-           (content[i] == ' ' || content[i] == '\t' || content[i] == '\r' || content[i] == '\n'))
-        ++i;
-    if (i == content.size() || content[i] != ':')
-        return false;
-    for (uint8_t byte : content) {
-        const bool text =
-            (byte >= 0x20 && byte < 0x7F) || byte == '\n' || byte == '\r' || byte == '\t';
-        if (!text)
-            return false;
-    }
-    return true;
+    return HexTextOf(content) != HexText::kNone;
 }
 
 bool ParseIntelHex(const std::vector<uint8_t>& content, size_t capacity,
                    std::vector<uint8_t>* image, HexRefusal* refusal) {
+    if (HexTextOf(content) == HexText::kUtf16) {
+        *refusal = {0, "the file is UTF-16 text; save it as ASCII (or UTF-8) to flash it"};
+        return false;
+    }
     HexImageBuilder builder(capacity);
-    const std::vector<std::string> lines = SplitLines(content);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const int number = static_cast<int>(i + 1);
-        const std::string& line = lines[i];
-        if (line.empty())
-            continue;
+    for (const HexLine& line : HexLines(content)) {
         if (builder.Ended()) {
-            *refusal = {number, "a record after the end-of-file record"};
+            *refusal = {line.number, line.text[0] == ':'
+                                         ? "a record after the end-of-file record"
+                                         : Excerpt(line.text) + " after the end-of-file record"};
             return false;
         }
         Record record;
         std::string reason;
-        if (!DecodeRecord(line, &record, &reason) || !builder.Apply(record, number, &reason)) {
-            *refusal = {number, reason};
+        if (!DecodeRecord(line.text, &record, &reason) ||
+            !builder.Apply(record, line.number, &reason)) {
+            *refusal = {line.number, reason};
             return false;
         }
     }

@@ -3,8 +3,11 @@
 //
 // Accepted: data records (00), one end-of-file record (01) as the last record, and extended
 // segment (02) and linear (04) address records, as long as every data byte lands inside
-// 0..5119. Every record's checksum is verified; a byte given twice is refused, even with the
-// same value; bytes no record gives stay 0x00. Blank lines and CR LF line ends are fine.
+// 0..5119. Start address records (03, 05), which linkers write for an entry point, are checked
+// and passed over: the boot loader always starts the image at 0. Every record's checksum is
+// verified; a byte given twice is refused, even with the same value; bytes no record gives stay
+// 0x00. The text around the records is taken as editors and toolchains leave it (see
+// IntelHexText.h): a byte order mark, CR LF or CR line ends, blanks, padding at the end.
 #ifndef KORVANE_CLI_INTELHEX_H
 #define KORVANE_CLI_INTELHEX_H
 
@@ -19,8 +22,8 @@ struct HexRefusal {
     std::string reason;
 };
 
-// Whether `content` is text that begins with a record mark: the test by which a file is taken
-// for Intel HEX whatever its name.
+// Whether `content` begins with a record mark, after an optional byte order mark and blanks:
+// the test by which a file is taken for Intel HEX whatever its name.
 bool LooksLikeIntelHex(const std::vector<uint8_t>& content);
 
 // The image from address 0 to the highest byte given; false with `refusal` set otherwise.

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "cli/PortOpener.h"
-#include "serial_line/line.h"
+#include "platform/serial_line/line.h"
 
 namespace cli {
 namespace {

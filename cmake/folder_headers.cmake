@@ -7,16 +7,38 @@
 # layers, not a grep.
 set(KORVANE_INCLUDE_ROOTS ${CMAKE_BINARY_DIR}/include_roots)
 
+function(korvane_link_header root path)
+  set(link ${root}/${path})
+  if(NOT IS_SYMLINK ${link})
+    get_filename_component(parent ${link} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${path} ${link} SYMBOLIC)
+  endif()
+endfunction()
+
 function(korvane_folder_headers target scope)
   foreach(path ${ARGN})
     string(MAKE_C_IDENTIFIER ${path} root_name)
     set(root ${KORVANE_INCLUDE_ROOTS}/${root_name})
-    set(link ${root}/${path})
-    if(NOT IS_SYMLINK ${link})
-      get_filename_component(parent ${link} DIRECTORY)
-      file(MAKE_DIRECTORY ${parent})
-      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${path} ${link} SYMBOLIC)
-    endif()
+    korvane_link_header(${root} ${path})
     target_include_directories(${target} ${scope} ${root})
   endforeach()
+endfunction()
+
+# A platform layer: its public headers lie at the top of its folder, its sources and private
+# headers under src/ ("platform/win32/user/src/window_table.h"). The headers listed here, and
+# only they, reach the layer's clients, through one root that links each of them; the whole
+# folder, src/ included, is on the layer's own PRIVATE path. A test that looks inside a layer
+# says so: korvane_folder_headers(<test> PRIVATE <folder>).
+function(korvane_layer_headers target folder)
+  string(MAKE_C_IDENTIFIER ${folder} root_name)
+  set(root ${KORVANE_INCLUDE_ROOTS}/${root_name}_public)
+  file(REMOVE_RECURSE ${root})  # a header taken off the list is gone from the root as well
+  foreach(header ${ARGN})
+    korvane_link_header(${root} ${folder}/${header})
+  endforeach()
+  if(ARGN)
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
+  korvane_folder_headers(${target} PRIVATE ${folder})
 endfunction()

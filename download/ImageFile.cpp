@@ -6,6 +6,7 @@
 
 namespace {
 
+// Each failed check of protocol/ImageRules.h has its box.
 struct ImageCheckBox {
     int nCheck;
     LPCTSTR lpszText;
@@ -38,14 +39,6 @@ void CLoaderDialog::OnAddFile() {
     m_bFileReady = TRUE;
     m_staticFile.SetWindowText(dlg.GetFileName());
     GetDlgItem(IDC_BTN_START)->EnableWindow(TRUE);
-}
-
-int CLoaderDialog::CheckImageLength(ULONGLONG nLength) {
-    if (nLength == 0)
-        return IMAGE_EMPTY;
-    if (nLength > static_cast<ULONGLONG>(IMAGE_MAX_BYTES))
-        return IMAGE_TOO_LONG;
-    return IMAGE_ACCEPTED;
 }
 
 void CLoaderDialog::ReportImageCheck(int nCheck) {

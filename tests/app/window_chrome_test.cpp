@@ -7,8 +7,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "platform/win32/user/icons.h"
-#include "platform/win32/user/window_table.h"
+#include "platform/win32/user/src/icons.h"
+#include "platform/win32/user/src/window_table.h"
 #include "tests/app/loader_dialog_fixture.h"
 
 using testsupport::RunModal;

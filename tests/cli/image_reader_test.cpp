@@ -10,43 +10,21 @@
 #include <vector>
 
 #include "cli/FirmwareImage.h"
+#include "tests/cli/hex_records.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using hextest::Bytes;
 
 // One record with its checksum worked out; `damage` is added to the checksum.
 std::string Rec(unsigned address, unsigned type, const Bytes& data, int damage = 0) {
-    std::string text = ":";
-    char pair[3];
-    unsigned sum = 0;
-    auto put = [&](unsigned byte) {
-        std::snprintf(pair, sizeof pair, "%02X", byte & 0xFF);
-        text += pair;
-        sum += byte & 0xFF;
-    };
-    put(static_cast<unsigned>(data.size()));
-    put(address >> 8);
-    put(address);
-    put(type);
-    for (uint8_t byte : data)
-        put(byte);
-    put(static_cast<unsigned>(-static_cast<int>(sum) + damage));
-    return text + "\n";
+    return hextest::Record(address, type, data, {}, damage);
 }
 
 const std::string kEof = ":00000001FF\n";
 
-Bytes Text(const std::string& text) {
-    return Bytes(text.begin(), text.end());
-}
-
-Bytes Run(size_t count, uint8_t first) {
-    Bytes bytes(count);
-    for (size_t i = 0; i < count; ++i)
-        bytes[i] = static_cast<uint8_t>(first + i);
-    return bytes;
-}
+using hextest::Run;
+using hextest::Text;
 
 struct GoodCase {
     const char* what;
@@ -71,12 +49,9 @@ std::vector<GoodCase> GoodCases() {
     for (size_t at = 0; at < full.size(); at += 16)
         fullHex +=
             Rec(static_cast<unsigned>(at), 0, Bytes(full.begin() + at, full.begin() + at + 16));
-    Bytes colonBinary = {':', 0x00, 0xFF, 0x10};
     return {
         {"one raw byte", "a.bin", {0x42}, cli::ImageFormat::kBinary, {0x42}},
         {"a raw image of the whole chip", "a.bin", full, cli::ImageFormat::kBinary, full},
-        {"a binary that begins with a colon", "a.bin", colonBinary, cli::ImageFormat::kBinary,
-         colonBinary},
         {"HEX of the whole chip", "fw.hex", Text(fullHex + kEof), cli::ImageFormat::kIntelHex,
          full},
         {"HEX under a name of its own",
@@ -175,8 +150,6 @@ std::vector<BadCase> BadCases() {
         {"overlapping records", "a.hex", Text(Rec(0, 0, {1, 2, 3}) + Rec(2, 0, {9}) + kEof), 2,
          "byte 0x0002 overlaps the record on line 1"},
         {"the same byte twice with the same value", "a.hex", Text(one + one + kEof), 2, "overlaps"},
-        {"a start address record", "a.hex", Text(one + Rec(0, 5, {0, 0, 0, 0}) + kEof), 2,
-         "start address"},
         {"an unknown record type", "a.hex", Text(one + Rec(0, 7, {}) + kEof), 2,
          "unknown record type 0x07"},
         {"an end-of-file record with data", "a.hex", Text(one + Rec(0, 1, {1})), 2, "carries data"},

@@ -14,7 +14,7 @@
 #include <thread>
 #include <nlohmann/json.hpp>
 
-#include "serial_line/line.h"
+#include "platform/serial_line/line.h"
 #include "tests/cli/cli_process.h"
 #include "tools/devsim/simulator.h"
 

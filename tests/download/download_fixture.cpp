@@ -11,7 +11,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/win32/user/window_table.h"
+#include "platform/win32/user/src/window_table.h"
 
 using testsupport::PumpUntil;
 

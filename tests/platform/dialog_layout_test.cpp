@@ -14,7 +14,7 @@
 #include <QStyle>
 #include <iostream>
 
-#include "platform/win32/user/window_table.h"
+#include "platform/win32/user/src/window_table.h"
 #include "res/resource.h"
 #include "tests/platform/platform_fixture.h"
 #include "tests/support/modal_driver.h"

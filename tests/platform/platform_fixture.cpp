@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <chrono>
 
-#include "platform/win32/user/dialog_window.h"
+#include "platform/win32/user/src/dialog_window.h"
 #include "platform/win32/resources/resources.h"
 #include "tests/support/modal_driver.h"
 

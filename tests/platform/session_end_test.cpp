@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/win32/user/session_end.h"
+#include "platform/win32/user/src/session_end.h"
 #include "platform/afx/afxwin.h"
 #include "res/resource.h"
 #include "tests/support/modal_driver.h"

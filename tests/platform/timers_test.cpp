@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <map>
 
-#include "platform/win32/user/window_table.h"
+#include "platform/win32/user/src/window_table.h"
 #include "tests/platform/platform_fixture.h"
 #include "tests/support/modal_driver.h"
 

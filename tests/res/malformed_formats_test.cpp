@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/resources/resfile_dialog.h"
-#include "platform/win32/resources/resfile_icons.h"
-#include "platform/win32/resources/resfile_tables.h"
-#include "platform/win32/resources/resfile_version.h"
-#include "platform/win32/resources/resfile_records.h"
+#include "platform/win32/resources/src/resfile_dialog.h"
+#include "platform/win32/resources/src/resfile_icons.h"
+#include "platform/win32/resources/src/resfile_tables.h"
+#include "platform/win32/resources/src/resfile_version.h"
+#include "platform/win32/resources/src/resfile_records.h"
 #include "platform/win32/resources/resources.h"
 #include "res/module.h"
 #include "tests/res/res_fixture.h"

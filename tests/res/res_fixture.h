@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/resources/resfile_records.h"
+#include "platform/win32/resources/src/resfile_records.h"
 #include "platform/win32/resources/resources.h"
 #include "res/module.h"
 

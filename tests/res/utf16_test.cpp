@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/win32/resources/resfile_bytes.h"
+#include "platform/win32/resources/src/resfile_bytes.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/win32/api/commapi.h"
-#include "driver.h"
+#include "platform/serial_line/src/driver.h"
 #include "tests/serial/pty_pair.h"
 
 namespace {

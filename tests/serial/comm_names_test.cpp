@@ -4,7 +4,7 @@
 #include <stdlib.h>
 
 #include "platform/serial_ports/com_numbers.h"
-#include "platform/win32/comm/comm_names.h"
+#include "platform/win32/comm/src/comm_names.h"
 #include "tests/serial/pty_pair.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // A line format in termios flags, without a device (ptys keep to 8 bits, no parity).
 #include <gtest/gtest.h>
 
-#include "format_flags.h"
+#include "platform/serial_line/src/format_flags.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "serial_line/lock_file.h"
+#include "platform/serial_line/lock_file.h"
 #include "tests/serial/pty_pair.h"
 
 namespace {

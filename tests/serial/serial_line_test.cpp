@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "serial_line/line.h"
+#include "platform/serial_line/line.h"
 #include "tests/serial/pty_pair.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "driver.h"
+#include "platform/serial_line/src/driver.h"
 #include "serial/SerialPort.h"
 #include "tests/serial/pty_pair.h"
 

@@ -14,7 +14,7 @@
 
 #include "platform/afx/cdialog.h"
 #include "platform/afx/cwinapp.h"
-#include "platform/win32/user/window_table.h"
+#include "platform/win32/user/src/window_table.h"
 
 namespace testsupport {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "serial_line/deadline.h"
+#include "platform/serial_line/deadline.h"
 
 #include <algorithm>
 
@@ -11,23 +11,23 @@ Deadline Deadline::AfterMs(std::uint64_t ms) {
 
 Deadline Deadline::At(std::chrono::steady_clock::time_point when) {
     Deadline deadline;
-    deadline.m_bLimited = true;
-    deadline.m_when = when;
+    deadline.limited_ = true;
+    deadline.when_ = when;
     return deadline;
 }
 
 int Deadline::PollTimeoutMs(int capMs) const {
-    if (!m_bLimited)
+    if (!limited_)
         return capMs;
     using namespace std::chrono;
-    const auto left = ceil<milliseconds>(m_when - steady_clock::now()).count();
+    const auto left = ceil<milliseconds>(when_ - steady_clock::now()).count();
     const long long allowed = std::max<long long>(left, 0);
     return static_cast<int>(capMs < 0 ? std::min<long long>(allowed, 1 << 30)
                                       : std::min<long long>(allowed, capMs));
 }
 
 bool Deadline::HasPassed() const {
-    return m_bLimited && std::chrono::steady_clock::now() >= m_when;
+    return limited_ && std::chrono::steady_clock::now() >= when_;
 }
 
 }  // namespace serial_line

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Terminal driver requests that need kernel headers of their own: the kernel's termios2 record
 // clashes with the C library's termios, so these live apart from the rest of the line code.
-#ifndef KORVANE_SERIAL_LINE_DRIVER_H
-#define KORVANE_SERIAL_LINE_DRIVER_H
+#ifndef KORVANE_PLATFORM_SERIAL_LINE_SRC_DRIVER_H
+#define KORVANE_PLATFORM_SERIAL_LINE_SRC_DRIVER_H
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "format_flags.h"
+#include "platform/serial_line/src/format_flags.h"
 
 namespace serial_line {
 namespace {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // A line format in termios flags and back, without a device.
-#ifndef KORVANE_SERIAL_LINE_FORMAT_FLAGS_H
-#define KORVANE_SERIAL_LINE_FORMAT_FLAGS_H
+#ifndef KORVANE_PLATFORM_SERIAL_LINE_SRC_FORMAT_FLAGS_H
+#define KORVANE_PLATFORM_SERIAL_LINE_SRC_FORMAT_FLAGS_H
 
 #include <termios.h>
 
-#include "serial_line/line_format.h"
+#include "platform/serial_line/line_format.h"
 
 namespace serial_line {
 

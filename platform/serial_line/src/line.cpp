@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Reads, waits, writes, queues, format and modem lines of an open line.
-#include "serial_line/line.h"
+#include "platform/serial_line/line.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "settings.h"
-#include "transfer.h"
+#include "platform/serial_line/src/settings.h"
+#include "platform/serial_line/src/transfer.h"
 
 namespace serial_line {
 namespace {
@@ -60,7 +60,7 @@ Status Line::ReadQueued(void* buffer, std::size_t max, std::size_t* got) {
             return Status{};  // nothing queued; a raw line without VMIN reads 0 then
         // A pty slave whose master has gone fails reads with EIO once its input is read.
         if (errno == EIO) {
-            m_bHungUp.store(true, std::memory_order_release);
+            hungUp_.store(true, std::memory_order_release);
             return Status{Error::kHungUp, EIO};
         }
         return StatusFromErrno(errno);
@@ -73,9 +73,9 @@ Status Line::WaitForInput(int timeoutMs) {
         for (;;) {
             if (HasQueuedInput(fd))
                 return Status{};
-            if (m_bHungUp.load(std::memory_order_acquire))
+            if (hungUp_.load(std::memory_order_acquire))
                 return WaitOnHungUpLine(deadline.PollTimeoutMs(-1));
-            pollfd fds[3] = {{fd, POLLIN, 0}, {m_closeFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+            pollfd fds[3] = {{fd, POLLIN, 0}, {closeFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
             const int ready = PollRetryingSignals(fds, 3, deadline.PollTimeoutMs(-1));
             if (ready < 0)
                 return StatusFromErrno(errno);
@@ -84,7 +84,7 @@ Status Line::WaitForInput(int timeoutMs) {
             if (fds[1].revents != 0)
                 return Status{Error::kAborted, 0};
             if (fds[0].revents & kHangUpEvents && !HasQueuedInput(fd)) {
-                m_bHungUp.store(true, std::memory_order_release);
+                hungUp_.store(true, std::memory_order_release);
                 return Status{Error::kHungUp, 0};
             }
             if (fds[2].revents != 0 && TakeWake())
@@ -97,7 +97,7 @@ Status Line::WaitForInput(int timeoutMs) {
 // A dead line reports POLLHUP for good; waiting on it would return at once, every time. Its
 // waits sleep until the close, a wake or the bound, and then say again that it hung up.
 Status Line::WaitOnHungUpLine(int timeoutMs) {
-    pollfd fds[2] = {{m_closeFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+    pollfd fds[2] = {{closeFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     const int ready = PollRetryingSignals(fds, 2, timeoutMs);
     if (ready < 0)
         return StatusFromErrno(errno);
@@ -110,34 +110,34 @@ Status Line::WaitOnHungUpLine(int timeoutMs) {
 
 bool Line::TakeWake() {
     eventfd_t count = 0;
-    return eventfd_read(m_wakeFd, &count) == 0 && count != 0;
+    return eventfd_read(wakeFd_, &count) == 0 && count != 0;
 }
 
 void Line::Wake() {
-    if (m_wakeFd >= 0)
-        eventfd_write(m_wakeFd, 1);
+    if (wakeFd_ >= 0)
+        eventfd_write(wakeFd_, 1);
 }
 
 bool Line::IsHungUp() {
-    if (m_bHungUp.load(std::memory_order_acquire))
+    if (hungUp_.load(std::memory_order_acquire))
         return true;
     Guarded([&](int fd) {
         pollfd line = {fd, 0, 0};  // POLLHUP and POLLERR are reported unasked
         if (PollRetryingSignals(&line, 1, 0) > 0 && (line.revents & kHangUpEvents))
-            m_bHungUp.store(true, std::memory_order_release);
+            hungUp_.store(true, std::memory_order_release);
         return Status{};
     });
-    return m_bHungUp.load(std::memory_order_acquire);
+    return hungUp_.load(std::memory_order_acquire);
 }
 
 Status Line::Write(const void* data, std::size_t length, const Deadline& deadline,
                    std::size_t* sent) {
     *sent = 0;
     return Guarded([&](int fd) {
-        const Status status = WriteAndDrain(fd, m_closeFd, static_cast<const unsigned char*>(data),
+        const Status status = WriteAndDrain(fd, closeFd_, static_cast<const unsigned char*>(data),
                                             length, deadline, sent);
         if (status.error == Error::kHungUp)
-            m_bHungUp.store(true, std::memory_order_release);
+            hungUp_.store(true, std::memory_order_release);
         return status;
     });
 }
@@ -148,7 +148,7 @@ Status Line::WriteQueued(const void* data, std::size_t length, std::size_t* sent
         const Status status =
             WriteAvailable(fd, static_cast<const unsigned char*>(data), length, sent);
         if (status.error == Error::kHungUp)
-            m_bHungUp.store(true, std::memory_order_release);
+            hungUp_.store(true, std::memory_order_release);
         return status;
     });
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "serial_line/lock_file.h"
+#include "platform/serial_line/lock_file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -66,7 +66,7 @@ bool DeviceLockFile::Acquire(const std::string& directory, const std::string& de
     for (int attempt = 0; attempt < 2; ++attempt) {
         switch (CreateLockFile(path)) {
             case CreateResult::kCreated:
-                m_path = path;
+                path_ = path;
                 return true;
             case CreateResult::kCannotCreate:
                 return true;
@@ -82,11 +82,11 @@ bool DeviceLockFile::Acquire(const std::string& directory, const std::string& de
 }
 
 void DeviceLockFile::Release() {
-    if (m_path.empty())
+    if (path_.empty())
         return;
-    if (ReadLockOwner(m_path) == getpid())
-        unlink(m_path.c_str());
-    m_path.clear();
+    if (ReadLockOwner(path_) == getpid())
+        unlink(path_.c_str());
+    path_.clear();
 }
 
 std::string LockNameForDevice(const std::string& devicePath) {

@@ -4,7 +4,7 @@
 #include <linux/serial.h>
 #include <sys/ioctl.h>
 
-#include "driver.h"
+#include "platform/serial_line/src/driver.h"
 
 namespace serial_line {
 namespace {

@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <mutex>
 
-#include "driver.h"
-#include "serial_line/line.h"
-#include "settings.h"
+#include "platform/serial_line/src/driver.h"
+#include "platform/serial_line/line.h"
+#include "platform/serial_line/src/settings.h"
 
 namespace serial_line {
 namespace {
@@ -41,9 +41,9 @@ constexpr Status kBusy{Error::kBusy, EBUSY};
 }  // namespace
 
 Line::Line(int fd)
-    : m_fd(fd),
-      m_closeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-      m_wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    : fd_(fd),
+      closeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 std::unique_ptr<Line> Line::Open(const std::string& path, Status* status, Access access) {
     int fd;
@@ -65,45 +65,45 @@ std::unique_ptr<Line> Line::Open(const std::string& path, Status* status, Access
 // running as root; TIOCEXCL stops every other opener that is not root, and root is turned away
 // here when the flag is already up; the lock file tells minicom and friends.
 Status Line::Take(const std::string& path) {
-    if (m_closeFd < 0 || m_wakeFd < 0)
+    if (closeFd_ < 0 || wakeFd_ < 0)
         return StatusFromErrno(errno);
-    if (flock(m_fd, LOCK_EX | LOCK_NB) != 0)
+    if (flock(fd_, LOCK_EX | LOCK_NB) != 0)
         return StatusFromErrno(errno);
-    if (!isatty(m_fd))
+    if (!isatty(fd_))
         return Status{Error::kNotATerminal, ENOTTY};
-    if (HeldExclusivelyElsewhere(m_fd))
+    if (HeldExclusivelyElsewhere(fd_))
         return kBusy;
     const std::string lockName = LockNameForDevice(path);
-    if (!lockName.empty() && !m_lockFile.Acquire(kLockDirectory, lockName))
+    if (!lockName.empty() && !lockFile_.Acquire(kLockDirectory, lockName))
         return kBusy;
-    if (ioctl(m_fd, TIOCEXCL) != 0)
+    if (ioctl(fd_, TIOCEXCL) != 0)
         return StatusFromErrno(errno);
-    m_bExclusiveSet = true;
+    exclusiveSet_ = true;
     auto saved = std::make_unique<SavedSettings>();
-    if (!SaveSettings(m_fd, saved.get()))
+    if (!SaveSettings(fd_, saved.get()))
         return StatusFromErrno(errno);
-    m_saved = std::move(saved);
-    if (!MakeRaw(m_fd))
+    saved_ = std::move(saved);
+    if (!MakeRaw(fd_))
         return StatusFromErrno(errno);
-    m_bLowLatencySet = EnableLowLatency(m_fd);
+    lowLatencySet_ = EnableLowLatency(fd_);
     // A line opens with empty queues: nothing that arrived before belongs to this session.
-    tcflush(m_fd, TCIFLUSH);
+    tcflush(fd_, TCIFLUSH);
     return Status{};
 }
 
 Line::~Line() {
     Close();
-    if (m_closeFd >= 0)
-        close(m_closeFd);
-    if (m_wakeFd >= 0)
-        close(m_wakeFd);
+    if (closeFd_ >= 0)
+        close(closeFd_);
+    if (wakeFd_ >= 0)
+        close(wakeFd_);
 }
 
 // A second Close, on any thread, also returns only once the device has been released.
 Status Line::Close() {
-    if (!m_bClosing.exchange(true, std::memory_order_acq_rel) && m_closeFd >= 0)
-        eventfd_write(m_closeFd, 1);
-    std::unique_lock<std::shared_mutex> lock(m_fdGuard);
+    if (!closing_.exchange(true, std::memory_order_acq_rel) && closeFd_ >= 0)
+        eventfd_write(closeFd_, 1);
+    std::unique_lock<std::shared_mutex> lock(fdGuard_);
     Release();
     return Status{};
 }
@@ -112,17 +112,17 @@ Status Line::Close() {
 // refused as busy keeps its holder's. The flag belongs to the terminal, not to our descriptor:
 // a pty slave would keep it after the close and turn the next opener away.
 void Line::Release() {
-    if (m_fd < 0)
+    if (fd_ < 0)
         return;
-    if (m_saved)
-        PutBackSettings(m_fd, *m_saved);
-    if (m_bLowLatencySet)
-        DisableLowLatency(m_fd);
-    if (m_bExclusiveSet)
-        ioctl(m_fd, TIOCNXCL);
-    close(m_fd);  // releases the flock; the descriptor is gone even when close reports an error
-    m_fd = -1;
-    m_lockFile.Release();
+    if (saved_)
+        PutBackSettings(fd_, *saved_);
+    if (lowLatencySet_)
+        DisableLowLatency(fd_);
+    if (exclusiveSet_)
+        ioctl(fd_, TIOCNXCL);
+    close(fd_);  // releases the flock; the descriptor is gone even when close reports an error
+    fd_ = -1;
+    lockFile_.Release();
 }
 
 }  // namespace serial_line

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "settings.h"
+#include "platform/serial_line/src/settings.h"
 
 #include <sys/ioctl.h>
 
@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "driver.h"
-#include "format_flags.h"
-#include "transfer.h"
+#include "platform/serial_line/src/driver.h"
+#include "platform/serial_line/src/format_flags.h"
+#include "platform/serial_line/src/transfer.h"
 
 namespace serial_line {
 namespace {

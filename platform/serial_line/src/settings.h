@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The termios settings of an open terminal: raw mode, the format, and the settings to put back.
-#ifndef KORVANE_SERIAL_LINE_SETTINGS_H
-#define KORVANE_SERIAL_LINE_SETTINGS_H
+#ifndef KORVANE_PLATFORM_SERIAL_LINE_SRC_SETTINGS_H
+#define KORVANE_PLATFORM_SERIAL_LINE_SRC_SETTINGS_H
 
 #include <termios.h>
 
 #include <cstdint>
 
-#include "serial_line/line_format.h"
-#include "serial_line/status.h"
+#include "platform/serial_line/line_format.h"
+#include "platform/serial_line/status.h"
 
 namespace serial_line {
 

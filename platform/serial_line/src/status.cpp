@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "serial_line/status.h"
+#include "platform/serial_line/status.h"
 
 #include <cerrno>
 #include <cstring>

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "driver.h"
+#include "platform/serial_line/src/driver.h"
 
 extern "C" int ioctl(int fd, unsigned long request, ...);
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "transfer.h"
+#include "platform/serial_line/src/transfer.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Moving bytes out through a non-blocking terminal descriptor against a deadline. The one place
 // that deals with partial writes, EINTR, a full output queue and the drain that follows.
-#ifndef KORVANE_SERIAL_LINE_TRANSFER_H
-#define KORVANE_SERIAL_LINE_TRANSFER_H
+#ifndef KORVANE_PLATFORM_SERIAL_LINE_SRC_TRANSFER_H
+#define KORVANE_PLATFORM_SERIAL_LINE_SRC_TRANSFER_H
 
 #include <cstddef>
 
-#include "serial_line/deadline.h"
-#include "serial_line/status.h"
+#include "platform/serial_line/deadline.h"
+#include "platform/serial_line/status.h"
 
 namespace serial_line {
 

@@ -5,8 +5,8 @@
 // COMn is the device named by the environment variable KORVANE_COMn when it is set (for example
 // KORVANE_COM1=/dev/ttyUSB0), else the machine's n-th serial port, USB adapters first, looked up
 // at every open. Every call sets GetLastError on failure.
-#ifndef KORVANE_PLATFORM_WIN32_COMMAPI_H
-#define KORVANE_PLATFORM_WIN32_COMMAPI_H
+#ifndef KORVANE_PLATFORM_WIN32_API_COMMAPI_H
+#define KORVANE_PLATFORM_WIN32_API_COMMAPI_H
 
 #include "platform/win32/api/winbase.h"
 #include "platform/win32/api/windef.h"

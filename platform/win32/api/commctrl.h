@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The common controls used by the program: the progress bar.
-#ifndef KORVANE_PLATFORM_WIN32_COMMCTRL_H
-#define KORVANE_PLATFORM_WIN32_COMMCTRL_H
+#ifndef KORVANE_PLATFORM_WIN32_API_COMMCTRL_H
+#define KORVANE_PLATFORM_WIN32_API_COMMCTRL_H
 
 #include "platform/win32/api/windef.h"
 

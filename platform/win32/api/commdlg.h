@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The common dialog the program uses: choosing a file to open. It is Qt's own file dialog (the
 // same under every desktop and in tests), in the UI's language.
-#ifndef KORVANE_PLATFORM_WIN32_COMMDLG_H
-#define KORVANE_PLATFORM_WIN32_COMMDLG_H
+#ifndef KORVANE_PLATFORM_WIN32_API_COMMDLG_H
+#define KORVANE_PLATFORM_WIN32_API_COMMDLG_H
 
 #include "platform/win32/api/windef.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Kernel services of the Windows API that the program uses: handles, events, waits, last error.
-#ifndef KORVANE_PLATFORM_WIN32_WINBASE_H
-#define KORVANE_PLATFORM_WIN32_WINBASE_H
+#ifndef KORVANE_PLATFORM_WIN32_API_WINBASE_H
+#define KORVANE_PLATFORM_WIN32_API_WINBASE_H
 
 #include "platform/win32/api/windef.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Base types of the Windows API as this program uses them, with the widths Windows gives them.
 // LONG and DWORD are 32 bits here too, whatever the width of the C++ long on Linux.
-#ifndef KORVANE_PLATFORM_WIN32_WINDEF_H
-#define KORVANE_PLATFORM_WIN32_WINDEF_H
+#ifndef KORVANE_PLATFORM_WIN32_API_WINDEF_H
+#define KORVANE_PLATFORM_WIN32_API_WINDEF_H
 
 #include <cstddef>
 #include <cstdint>

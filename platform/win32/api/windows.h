@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Everything of the Windows API subset in one include, as programs expect.
-#ifndef KORVANE_PLATFORM_WIN32_WINDOWS_H
-#define KORVANE_PLATFORM_WIN32_WINDOWS_H
+#ifndef KORVANE_PLATFORM_WIN32_API_WINDOWS_H
+#define KORVANE_PLATFORM_WIN32_API_WINDOWS_H
 
 #include "platform/win32/api/windef.h"
 #include "platform/win32/api/winbase.h"

@@ -3,8 +3,8 @@
 // program; here main() hands its thread to the window layer, which brings the user interface up
 // on it (the toolkit's application, the message routing, the UI's language), calls programMain
 // with the command line and takes the user interface down when it returns.
-#ifndef KORVANE_PLATFORM_WIN32_WINMAIN_H
-#define KORVANE_PLATFORM_WIN32_WINMAIN_H
+#ifndef KORVANE_PLATFORM_WIN32_API_WINMAIN_H
+#define KORVANE_PLATFORM_WIN32_API_WINMAIN_H
 
 using PROGRAMMAIN = int (*)(int argc, char** argv);
 

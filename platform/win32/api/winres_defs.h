@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 /* Numeric constants shared by the resource script and the C++ code.
    Only #define lines with plain numbers: the resource compiler's preprocessor reads this file. */
-#ifndef KORVANE_PLATFORM_WIN32_WINRES_DEFS_H
-#define KORVANE_PLATFORM_WIN32_WINRES_DEFS_H
+#ifndef KORVANE_PLATFORM_WIN32_API_WINRES_DEFS_H
+#define KORVANE_PLATFORM_WIN32_API_WINRES_DEFS_H
 
 /* Window styles */
 #define WS_OVERLAPPED 0x00000000

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The window, message, timer, focus, menu, icon and accelerator subset of the Windows API.
-#ifndef KORVANE_PLATFORM_WIN32_WINUSER_H
-#define KORVANE_PLATFORM_WIN32_WINUSER_H
+#ifndef KORVANE_PLATFORM_WIN32_API_WINUSER_H
+#define KORVANE_PLATFORM_WIN32_API_WINUSER_H
 
 #include "platform/win32/api/windef.h"
 

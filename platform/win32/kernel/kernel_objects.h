@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The table of kernel objects behind HANDLE values: ports, events, threads.
 // Handles are never reused, so a stale handle finds nothing instead of another object.
-#ifndef KORVANE_PLATFORM_WIN32_KERNEL_OBJECTS_H
-#define KORVANE_PLATFORM_WIN32_KERNEL_OBJECTS_H
+#ifndef KORVANE_PLATFORM_WIN32_KERNEL_KERNEL_OBJECTS_H
+#define KORVANE_PLATFORM_WIN32_KERNEL_KERNEL_OBJECTS_H
 
 #include <memory>
 

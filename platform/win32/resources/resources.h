@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The program's resources: a compiled resource file (.res) embedded in the executable, and the
 // records read from it. The window layer builds dialogs from these templates.
-#ifndef KORVANE_PLATFORM_WIN32_RESOURCES_H
-#define KORVANE_PLATFORM_WIN32_RESOURCES_H
+#ifndef KORVANE_PLATFORM_WIN32_RESOURCES_RESOURCES_H
+#define KORVANE_PLATFORM_WIN32_RESOURCES_RESOURCES_H
 
 #include <cstddef>
 #include <string>

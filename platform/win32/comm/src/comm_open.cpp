@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+// CreateFileA for COM ports: find the device and open it as a serial line, which takes it for
+// us alone and makes it raw before any byte can cross it.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+
+#include "platform/win32/comm/src/comm_errors.h"
+#include "platform/win32/comm/src/comm_names.h"
+#include "platform/win32/comm/src/comm_port.h"
+#include "platform/win32/api/commapi.h"
+
+namespace win32 {
+namespace {
+
+serial_line::Access AccessFor(DWORD access) {
+    const bool reads = (access & GENERIC_READ) != 0;
+    const bool writes = (access & GENERIC_WRITE) != 0;
+    if (reads && writes)
+        return serial_line::Access::kReadWrite;
+    return writes ? serial_line::Access::kWrite : serial_line::Access::kRead;
+}
+
+int OpenModeFor(DWORD access) {
+    switch (AccessFor(access)) {
+        case serial_line::Access::kRead:
+            return O_RDONLY;
+        case serial_line::Access::kWrite:
+            return O_WRONLY;
+        case serial_line::Access::kReadWrite:
+            break;
+    }
+    return O_RDWR;
+}
+
+// A device that is not a terminal is held as a terminal would be (flock'ed, so a second handle
+// is refused) and takes no comm call. -1 with the error as the last error.
+int OpenOtherDevice(const std::string& path, DWORD access) {
+    int fd;
+    do {
+        fd = open(path.c_str(), OpenModeFor(access) | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return fd;
+    SetLastError(ErrorFromStatus(serial_line::StatusFromErrno(errno)));
+    if (fd >= 0)
+        close(fd);
+    return -1;
+}
+
+// Share mode 0, as the program asks for, is the only mode here: the line takes the device for
+// this handle alone.
+HANDLE OpenPort(const std::string& path, DWORD access) {
+    serial_line::Status status;
+    auto line = serial_line::Line::Open(path, &status, AccessFor(access));
+    if (line)
+        return RegisterKernelObject(std::make_shared<ComPort>(std::move(line), -1));
+    if (status.error != serial_line::Error::kNotATerminal) {
+        SetLastError(ErrorFromStatus(status));
+        return INVALID_HANDLE_VALUE;
+    }
+    const int fd = OpenOtherDevice(path, access);
+    if (fd < 0)
+        return INVALID_HANDLE_VALUE;
+    return RegisterKernelObject(std::make_shared<ComPort>(nullptr, fd));
+}
+
+bool ValidOpenRequest(DWORD access, DWORD creation, HANDLE templateFile) {
+    return (access & (GENERIC_READ | GENERIC_WRITE)) != 0 && creation == OPEN_EXISTING &&
+           templateFile == nullptr;
+}
+
+}  // namespace
+}  // namespace win32
+
+HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD creation, DWORD,
+                   HANDLE templateFile) {
+    const int portNumber = win32::ParseComPortName(name);
+    if (portNumber == 0) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (!win32::ValidOpenRequest(access, creation, templateFile)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    return win32::OpenPort(win32::ComPortDevicePath(portNumber), access);
+}

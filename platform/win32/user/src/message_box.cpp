@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+// Message boxes: a real QMessageBox with the caption given, the buttons of the type in Chinese.
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/win32/user/src/text_util.h"
+#include "platform/win32/user/src/window_table.h"
+
+namespace {
+
+QMessageBox::Icon IconFor(UINT type) {
+    switch (type & MB_ICONMASK) {
+        case MB_ICONHAND:
+            return QMessageBox::Critical;
+        case MB_ICONQUESTION:
+            return QMessageBox::Question;
+        case MB_ICONEXCLAMATION:
+            return QMessageBox::Warning;
+        case MB_ICONASTERISK:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
+    }
+}
+
+struct ButtonChoice {
+    QMessageBox::StandardButton button;
+    const char* text;
+    int result;
+};
+
+std::vector<ButtonChoice> ButtonsFor(UINT type) {
+    const ButtonChoice ok{QMessageBox::Ok, "确定", IDOK};
+    const ButtonChoice cancel{QMessageBox::Cancel, "取消", IDCANCEL};
+    const ButtonChoice yes{QMessageBox::Yes, "是(&Y)", IDYES};
+    const ButtonChoice no{QMessageBox::No, "否(&N)", IDNO};
+    switch (type & MB_TYPEMASK) {
+        case MB_OKCANCEL:
+            return {ok, cancel};
+        case MB_YESNOCANCEL:
+            return {yes, no, cancel};
+        case MB_YESNO:
+            return {yes, no};
+        default:
+            return {ok};
+    }
+}
+
+}  // namespace
+
+int MessageBoxA(HWND hWnd, LPCSTR text, LPCSTR caption, UINT uType) {
+    QWidget* owner = win32::WidgetOf(hWnd);
+    QMessageBox box(IconFor(uType), win32::FromApi(caption), win32::FromApi(text),
+                    QMessageBox::NoButton, owner);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    std::vector<ButtonChoice> choices = ButtonsFor(uType);
+    for (const ButtonChoice& choice : choices) {
+        box.addButton(choice.button)->setText(QString::fromUtf8(choice.text));
+    }
+    box.setDefaultButton(choices.front().button);
+    // Esc answers an OK box with OK; otherwise Qt picks Cancel or No.
+    if (choices.size() == 1)
+        box.setEscapeButton(choices.front().button);
+    box.exec();
+    for (const ButtonChoice& choice : choices) {
+        if (box.clickedButton() == box.button(choice.button))
+            return choice.result;
+    }
+    return choices.size() == 1 ? choices.front().result : IDCANCEL;
+}

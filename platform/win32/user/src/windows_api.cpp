@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: MIT
+// Window operations: existence, visibility, enabling, texts, ids, sizes, destruction.
+#include <QTimer>
+
+#include "platform/win32/user/src/window_table.h"
+#include "platform/win32/user/src/send_queue.h"
+#include "platform/win32/user/src/text_util.h"
+
+BOOL IsWindow(HWND hWnd) {
+    return win32::WindowTable::Instance().IsAlive(hWnd) ? TRUE : FALSE;
+}
+
+static void ForgetWindow(HWND hWnd) {
+    win32::WindowRecord* record = win32::FindWindowRecord(hWnd);
+    if (!record)
+        return;
+    for (auto& timer : record->timers) {
+        timer.second->stop();
+        timer.second->deleteLater();
+    }
+    record->timers.clear();
+    win32::WindowTable::Instance().Remove(hWnd);
+    win32::SendQueue::Instance().CancelFor(hWnd);  // a blocked sender gets 0 and goes on
+}
+
+BOOL DestroyWindow(HWND hWnd) {
+    win32::WindowRecord* record = win32::FindWindowRecord(hWnd);
+    if (!record)
+        return FALSE;
+    SendMessageA(hWnd, WM_DESTROY, 0, 0);
+    std::vector<HWND> children = record->children;
+    for (HWND child : children)
+        ForgetWindow(child);
+    SendMessageA(hWnd, WM_NCDESTROY, 0, 0);
+    record = win32::FindWindowRecord(hWnd);
+    QPointer<QWidget> widget = record ? record->widget : nullptr;
+    ForgetWindow(hWnd);
+    if (widget) {
+        widget->hide();
+        widget->deleteLater();
+    }
+    return TRUE;
+}
+
+BOOL ShowWindow(HWND hWnd, int nCmdShow) {
+    QWidget* widget = win32::WidgetOf(hWnd);
+    if (!widget)
+        return FALSE;
+    BOOL wasVisible = widget->isVisible();
+    switch (nCmdShow) {
+        case SW_HIDE:
+            widget->hide();
+            break;
+        case SW_MINIMIZE:
+        case SW_SHOWMINIMIZED:
+            widget->showMinimized();
+            break;
+        case SW_RESTORE:
+            widget->showNormal();
+            break;
+        default:
+            widget->show();
+            break;
+    }
+    return wasVisible;
+}
+
+BOOL IsWindowVisible(HWND hWnd) {
+    QWidget* widget = win32::WidgetOf(hWnd);
+    return widget && widget->isVisible() ? TRUE : FALSE;
+}
+
+BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
+    QWidget* widget = win32::WidgetOf(hWnd);
+    if (!widget)
+        return FALSE;
+    BOOL wasDisabled = widget->isEnabled() ? FALSE : TRUE;
+    widget->setEnabled(bEnable != FALSE);
+    return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND hWnd) {
+    QWidget* widget = win32::WidgetOf(hWnd);
+    return widget && widget->isEnabled() ? TRUE : FALSE;
+}
+
+BOOL IsIconic(HWND hWnd) {
+    QWidget* widget = win32::WidgetOf(hWnd);
+    return widget && widget->isMinimized() ? TRUE : FALSE;
+}
+
+HWND GetParent(HWND hWnd) {
+    win32::WindowRecord* record = win32::FindWindowRecord(hWnd);
+    if (!record)
+        return nullptr;
+    return record->kind == win32::WindowKind::Dialog ? record->owner : record->parent;
+}
+
+HWND GetDlgItem(HWND hDlg, int nIDDlgItem) {
+    win32::WindowRecord* dialog = win32::FindWindowRecord(hDlg);
+    if (!dialog)
+        return nullptr;
+    for (HWND child : dialog->children) {
+        win32::WindowRecord* r = win32::FindWindowRecord(child);
+        if (r && r->id == nIDDlgItem)
+            return child;
+    }
+    return nullptr;
+}
+
+int GetDlgCtrlID(HWND hWnd) {
+    win32::WindowRecord* record = win32::FindWindowRecord(hWnd);
+    return record ? record->id : 0;
+}
+
+BOOL SetWindowTextA(HWND hWnd, LPCSTR text) {
+    return IsWindow(hWnd) ? static_cast<BOOL>(
+                                SendMessageA(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)))
+                          : FALSE;
+}
+
+int GetWindowTextA(HWND hWnd, LPSTR buffer, int nMaxCount) {
+    if (buffer && nMaxCount > 0)
+        buffer[0] = '\0';
+    return static_cast<int>(SendMessageA(hWnd, WM_GETTEXT, static_cast<WPARAM>(nMaxCount),
+                                         reinterpret_cast<LPARAM>(buffer)));
+}
+
+int GetWindowTextLengthA(HWND hWnd) {
+    return static_cast<int>(SendMessageA(hWnd, WM_GETTEXTLENGTH, 0, 0));
+}
+
+BOOL GetClientRect(HWND hWnd, LPRECT rect) {
+    QWidget* widget = win32::WidgetOf(hWnd);
+    if (!widget || !rect)
+        return FALSE;
+    *rect = RECT{};
+    if (!widget->isMinimized()) {  // a minimized window has no client area, as on Windows
+        rect->right = widget->width();
+        rect->bottom = widget->height();
+    }
+    return TRUE;
+}
+
+HWND GetAncestor(HWND hWnd, UINT gaFlags) {
+    return gaFlags == GA_ROOT ? win32::TopLevelOf(hWnd) : nullptr;
+}
+
+LONG_PTR GetWindowLongPtrA(HWND hWnd, int nIndex) {
+    win32::WindowRecord* record = win32::FindWindowRecord(hWnd);
+    if (!record || nIndex != GWLP_USERDATA)
+        return 0;
+    return reinterpret_cast<LONG_PTR>(record->userData);
+}
+
+LONG_PTR SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
+    win32::WindowRecord* record = win32::FindWindowRecord(hWnd);
+    if (!record || nIndex != GWLP_USERDATA)
+        return 0;
+    LONG_PTR previous = reinterpret_cast<LONG_PTR>(record->userData);
+    record->userData = reinterpret_cast<void*>(dwNewLong);
+    return previous;
+}
