@@ -99,7 +99,8 @@ protected:
     CComboBox m_comboBaud;
     CProgressCtrl m_progress;
     BOOL m_bFileReady{};
-    BOOL m_bRunning{};
+    // TRUE while a run holds the port; a LONG, as the interlocked calls take it.
+    LONG m_bRunning{};
     CSerialPort m_port;
     CLoaderProtocol m_protocol;
     SerialSettings m_settings{};

@@ -6,9 +6,9 @@
 
 #include <atomic>
 
+#include <windows.h>
+
 #include "platform/afx/cstring.h"
-#include "platform/win32/api/commapi.h"
-#include "platform/win32/api/windef.h"
 #include "serial/SerialErrors.h"
 #include "serial/SerialSettings.h"
 

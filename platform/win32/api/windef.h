@@ -63,11 +63,12 @@ using HRSRC = HRSRC__*;
 #ifndef FALSE
 #define FALSE 0
 #endif
-#ifndef _T
-#define _T(x) x
-#endif
 #define TEXT(x) x
+// One calling convention on this platform.
+#define WINAPI
+#define CALLBACK
 #define MAXDWORD 0xFFFFFFFFu
+#define MAX_PATH 260
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1)))
 
 #define LOWORD(l) (static_cast<WORD>(static_cast<DWORD_PTR>(l) & 0xFFFF))

@@ -87,6 +87,7 @@
 #define SW_SHOWNORMAL 1
 #define SW_SHOWMINIMIZED 2
 #define SW_SHOW 5
+#define SW_SHOWDEFAULT 10
 #define SW_MINIMIZE 6
 #define SW_RESTORE 9
 
