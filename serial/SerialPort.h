@@ -55,8 +55,9 @@ private:
     int m_nLastError = SERIAL_OK;
     char m_szPortName[6] = "COM";  // "COM" and the port number; the rest zero bytes
     BOOL m_bOpen = FALSE;
-    OVERLAPPED m_ovRead;
-    OVERLAPPED m_ovWrite;
+    // Zero until Open gives each its event: the destructor closes only an event it finds.
+    OVERLAPPED m_ovRead{};
+    OVERLAPPED m_ovWrite{};
 };
 
 #endif
