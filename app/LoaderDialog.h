@@ -64,6 +64,7 @@ protected:
 private:
     void AddAboutItemToSystemMenu();
     void ResetRunBuffers();
+    void BeginRun(DWORD nImageLength);
     void SetControlsForRun(BOOL bRunning);
     void OnProgressTick();
     void EndByWatchdog();
@@ -78,7 +79,7 @@ private:
     void DecideRun();
     void EndAsFailure();
     // The image: checked as a choice is, read once at the start of a run.
-    int TakeImageSnapshot();
+    int TakeImageSnapshot(DWORD* pnLength);
     static void ReportImageCheck(int nCheck);
     // The receive worker: one at a time, and ended before the members it uses go.
     void LaunchReceiveWorker();

@@ -20,22 +20,29 @@ void CLoaderDialog::OnStart() {
     WaitForReceiveWorker();  // the last run's worker may still be finishing its pass
     m_settings = kLineSettings;
     m_comboBaud.SendMessage(CB_SETCURSEL, BAUD_INDEX_19200, 0);
+    // The image is read and checked before the port opens: a bad one leaves nothing to undo.
+    DWORD nImageLength = 0;
+    int nCheck = TakeImageSnapshot(&nImageLength);
+    if (nCheck != IMAGE_ACCEPTED) {
+        ReportImageCheck(nCheck);
+        return;
+    }
     int nPort = static_cast<int>(m_comboPort.SendMessage(CB_GETCURSEL, 0, 0)) + 1;
     if (m_port.Open(m_settings, nPort) == -1) {
         AfxMessageBox(m_port.GetErrorText(), MB_OK);
         return;
     }
+    BeginRun(nImageLength);
+}
+
+// The port is open and the image read: the run starts syncing.
+void CLoaderDialog::BeginRun(DWORD nImageLength) {
     m_bRunDecided = FALSE;
     SetRunning(TRUE);
     SetControlsForRun(TRUE);
     LaunchReceiveWorker();
     SetTimer(TIMER_SYNC, TIMER_SYNC_MS, nullptr);
-    int nCheck = TakeImageSnapshot();
-    if (nCheck != IMAGE_ACCEPTED) {
-        OnStop();  // undo the start before the box: nothing goes out to the device
-        ReportImageCheck(nCheck);
-        return;
-    }
+    m_nImageLength = nImageLength;
     m_nReadOffset = 0;
     m_nBytesSent = 0;
     m_bRxPartial = FALSE;
