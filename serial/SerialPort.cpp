@@ -78,7 +78,7 @@ int CSerialPort::ConfigurePort(SerialSettings settings) {
 
 // Reads take what is queued and return at once; a write may take 2000 ms per byte plus 50 ms.
 BOOL CSerialPort::SetPortTimeouts() {
-    COMMTIMEOUTS timeouts;
+    COMMTIMEOUTS timeouts{};
     timeouts.ReadIntervalTimeout = MAXDWORD;
     timeouts.ReadTotalTimeoutMultiplier = 0;
     timeouts.ReadTotalTimeoutConstant = 0;

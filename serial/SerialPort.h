@@ -55,7 +55,7 @@ private:
     int m_nLastError = SERIAL_OK;
     char m_szPortName[6] = "COM";  // "COM" and the port number; the rest zero bytes
     BOOL m_bOpen = FALSE;
-    // Zero until Open gives each its event: the destructor closes only an event it finds.
+    // Zeroed as the system's records must be: Open gives each its event.
     OVERLAPPED m_ovRead{};
     OVERLAPPED m_ovWrite{};
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/afx/cfiledialog.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,8 @@ INT_PTR CFileDialog::DoModal() {
     std::string filter = ApiFilter(m_strFilter);
     std::vector<char> path(4096, '\0');  // PATH_MAX
     m_strFileName.Std().copy(path.data(), path.size() - 1);
-    // Zeroed and sized, as the API asks: it refuses a record of any other size.
-    OPENFILENAMEA ofn{};
+    OPENFILENAMEA ofn;
+    std::memset(&ofn, 0, sizeof ofn);  // a record of the system's: zeroed, and it carries its size
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = OwnerWindow(m_pParentWnd);
     ofn.lpstrFilter = m_strFilter.IsEmpty() ? nullptr : filter.c_str();
