@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/afx/cfiledialog.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ INT_PTR CFileDialog::DoModal() {
     std::vector<char> path(4096, '\0');  // PATH_MAX
     m_strFileName.Std().copy(path.data(), path.size() - 1);
     OPENFILENAMEA ofn;
+    std::memset(&ofn, 0, sizeof ofn);  // a record of the system's: zeroed, and it carries its size
+    ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = OwnerWindow(m_pParentWnd);
     ofn.lpstrFilter = m_strFilter.IsEmpty() ? nullptr : filter.c_str();
     ofn.lpstrFile = path.data();
