@@ -12,7 +12,7 @@ import sys
 import tier
 
 IMAGE = tier.image(1)
-DTR_MS, RTS_MS = 150, 80
+DTR_MS, RTS_MS = 150, 400
 
 JOB = r"""
 A=$(device_of KV0001); B=$(device_of KV0002); C=$(device_of KV0003)
@@ -151,7 +151,8 @@ def check_pulse(checks, changes, mask, start, end, ms, what):
     if not checks.true(pulses, f"{what}: the pulse is on the wire", str(changes)):
         return
     length = (pulses[0][1] - pulses[0][0]) * 1000
-    checks.true(ms <= length < ms + 250, f"{what}: the pulse lasts {ms} ms ({length:.0f} ms)")
+    checks.true(tier.pulse_within(length, ms),
+                f"{what}: the pulse lasts {ms} ms ({length:.0f} ms)")
 
 
 def check_reset(boot, checks):

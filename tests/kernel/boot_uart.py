@@ -93,7 +93,7 @@ def check_reset(boot, checks):
     if not checks.true(drops, "--reset dtr: DTR drops while RTS stays raised", str(writes)):
         return
     length = (writes[drops[0]][0] - writes[drops[0] - 1][0]) * 1000
-    checks.true(DTR_MS <= length < DTR_MS + 250,
+    checks.true(tier.pulse_within(length, DTR_MS),
                 f"--reset dtr: DTR raised for {DTR_MS} ms ({length:.0f} ms)")
 
 
