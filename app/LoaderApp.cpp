@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/LoaderApp.h"
 
+#include <tchar.h>
+
 #include "app/LoaderDialog.h"
 
 // clang-format off

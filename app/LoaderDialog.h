@@ -64,6 +64,7 @@ protected:
 private:
     void AddAboutItemToSystemMenu();
     void ResetRunBuffers();
+    void BeginRun(DWORD nImageLength);
     void SetControlsForRun(BOOL bRunning);
     void OnProgressTick();
     void EndByWatchdog();
@@ -78,7 +79,7 @@ private:
     void DecideRun();
     void EndAsFailure();
     // The image: checked as a choice is, read once at the start of a run.
-    int TakeImageSnapshot();
+    int TakeImageSnapshot(DWORD* pnLength);
     static void ReportImageCheck(int nCheck);
     // The receive worker: one at a time, and ended before the members it uses go.
     void LaunchReceiveWorker();
@@ -86,7 +87,8 @@ private:
     void EndReceiveWorker();
     // m_bRunning is read by the worker while the UI thread writes it.
     BOOL IsRunning() { return InterlockedCompareExchange(&m_bRunning, FALSE, FALSE); }
-    void SetRunning(BOOL bRunning) { InterlockedExchange(&m_bRunning, bRunning); }
+    // Also holds the system's timer period at 1 ms while a run holds the port.
+    void SetRunning(BOOL bRunning);
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -99,7 +101,8 @@ protected:
     CComboBox m_comboBaud;
     CProgressCtrl m_progress;
     BOOL m_bFileReady{};
-    BOOL m_bRunning{};
+    // TRUE while a run holds the port; a LONG, as the interlocked calls take it.
+    LONG m_bRunning{};
     CSerialPort m_port;
     CLoaderProtocol m_protocol;
     SerialSettings m_settings{};

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
+// The program's entry, as on Windows: the framework names the application after its module and
+// runs theApp, whose InitInstance shows the main dialog.
 #include "platform/afx/cwinapp.h"
-#include "res/module.h"
 
-int main(int argc, char** argv) {
-    win32::SetResourceModule(KorvaneResources());
-    return AfxWinMain(argc, argv);
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nShowCmd) {
+    return AfxWinMain(hInstance, hPrevInstance, lpCmdLine, nShowCmd);
 }

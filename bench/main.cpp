@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
                                 bench::LoadAverage()};
     qInstallMessageHandler(QuietOffscreenWarnings);
     QApplication app(argc, argv);
-    win32::SetResourceModule(KorvaneResources());
+    win32::SetResourceModule(win32::ProgramResources());
     win32::AttachUserInterface();
     AfxInitApplication("korvane");  // the boxes carry the program's name
     bench::UiWatcher watcher(folder.Path());

@@ -42,3 +42,17 @@ function(korvane_layer_headers target folder)
   endif()
   korvane_folder_headers(${target} PRIVATE ${folder})
 endfunction()
+
+# The Win32 face's headers under the names a Windows program includes them by (<windows.h>), as
+# the real platform's are: an include root that holds a link to each named header of `folder`.
+function(korvane_system_headers target scope folder)
+  string(MAKE_C_IDENTIFIER "${target}_system" root_name)
+  set(root ${KORVANE_INCLUDE_ROOTS}/${root_name})
+  foreach(header ${ARGN})
+    if(NOT IS_SYMLINK ${root}/${header})
+      file(MAKE_DIRECTORY ${root})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder}/${header} ${root}/${header} SYMBOLIC)
+    endif()
+  endforeach()
+  target_include_directories(${target} ${scope} ${root})
+endfunction()

@@ -2,9 +2,12 @@
 // Starting and stopping a run, the sync and progress timers, and the idle watchdog.
 #include "app/LoaderDialog.h"
 
+#include <mmsystem.h>
+
 namespace {
 // 19200 baud, 8 data bits, no parity, one stop bit: every run.
 constexpr SerialSettings kLineSettings{BAUD_INDEX_19200, 8, 0, 0};
+constexpr UINT kRunTimerPeriodMs = 1;
 }  // namespace
 
 void CLoaderDialog::OnStart() {
@@ -17,22 +20,29 @@ void CLoaderDialog::OnStart() {
     WaitForReceiveWorker();  // the last run's worker may still be finishing its pass
     m_settings = kLineSettings;
     m_comboBaud.SendMessage(CB_SETCURSEL, BAUD_INDEX_19200, 0);
+    // The image is read and checked before the port opens: a bad one leaves nothing to undo.
+    DWORD nImageLength = 0;
+    int nCheck = TakeImageSnapshot(&nImageLength);
+    if (nCheck != IMAGE_ACCEPTED) {
+        ReportImageCheck(nCheck);
+        return;
+    }
     int nPort = static_cast<int>(m_comboPort.SendMessage(CB_GETCURSEL, 0, 0)) + 1;
     if (m_port.Open(m_settings, nPort) == -1) {
         AfxMessageBox(m_port.GetErrorText(), MB_OK);
         return;
     }
+    BeginRun(nImageLength);
+}
+
+// The port is open and the image read: the run starts syncing.
+void CLoaderDialog::BeginRun(DWORD nImageLength) {
     m_bRunDecided = FALSE;
     SetRunning(TRUE);
     SetControlsForRun(TRUE);
     LaunchReceiveWorker();
     SetTimer(TIMER_SYNC, TIMER_SYNC_MS, nullptr);
-    int nCheck = TakeImageSnapshot();
-    if (nCheck != IMAGE_ACCEPTED) {
-        OnStop();  // undo the start before the box: nothing goes out to the device
-        ReportImageCheck(nCheck);
-        return;
-    }
+    m_nImageLength = nImageLength;
     m_nReadOffset = 0;
     m_nBytesSent = 0;
     m_bRxPartial = FALSE;
@@ -125,6 +135,17 @@ void CLoaderDialog::EndAsFailure() {
     m_staticPort.SetWindowText(RUN_TEXT_FAILED);
     AfxMessageBox(RUN_BOX_FAILED, MB_OK);
     OnStop();
+}
+
+// Windows' timers tick every 15.6 ms unless a program asks for a finer period: during a run the
+// sync timer then fires every 10 ms, and the watchdog's 1000 progress ticks last 10 s, not 15.6.
+void CLoaderDialog::SetRunning(BOOL bRunning) {
+    if (InterlockedExchange(&m_bRunning, bRunning) == bRunning)
+        return;
+    if (bRunning)
+        timeBeginPeriod(kRunTimerPeriodMs);
+    else
+        timeEndPeriod(kRunTimerPeriodMs);
 }
 
 void CLoaderDialog::LaunchReceiveWorker() {

@@ -50,8 +50,9 @@ void CLoaderDialog::ReportImageCheck(int nCheck) {
 
 // The run flashes the bytes read here, from one open of the file: one version of it, checked
 // as a choice is checked at this moment. What happens to the file later does not reach the run.
-int CLoaderDialog::TakeImageSnapshot() {
-    m_nImageLength = 0;
+// *pnLength is the length of an accepted image, else 0.
+int CLoaderDialog::TakeImageSnapshot(DWORD* pnLength) {
+    *pnLength = 0;
     if (!m_imageFile.Open(m_strImagePath, CFile::modeRead | CFile::typeBinary, nullptr))
         return IMAGE_UNREADABLE;
     UINT nRead = 0;
@@ -69,7 +70,7 @@ int CLoaderDialog::TakeImageSnapshot() {
     m_imageFile.Close();
     int nCheck = CheckImageLength(static_cast<ULONGLONG>(nRead) + nBeyond);
     if (nCheck == IMAGE_ACCEPTED)
-        m_nImageLength = nRead;
+        *pnLength = nRead;
     return nCheck;
 }
 

@@ -6,7 +6,7 @@
 #ifndef KORVANE_PROTOCOL_IMAGERULES_H
 #define KORVANE_PROTOCOL_IMAGERULES_H
 
-#include "platform/win32/api/windef.h"
+#include <windef.h>
 #include "protocol/LoaderFrame.h"
 
 // What the checks of an image file found.

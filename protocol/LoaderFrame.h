@@ -9,7 +9,7 @@
 #ifndef KORVANE_PROTOCOL_LOADERFRAME_H
 #define KORVANE_PROTOCOL_LOADERFRAME_H
 
-#include "platform/win32/api/windef.h"
+#include <windef.h>
 
 // Byte values on the wire.
 constexpr BYTE SYNC_BYTE = 0x7F;      // sent alone, unframed, until the device answers

@@ -5,7 +5,7 @@
 #ifndef KORVANE_PROTOCOL_LOADERPROTOCOL_H
 #define KORVANE_PROTOCOL_LOADERPROTOCOL_H
 
-#include "platform/win32/api/windef.h"
+#include <windef.h>
 #include "protocol/LoaderFrame.h"
 
 // Engine states, in the order a download passes through them.

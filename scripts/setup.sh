@@ -21,21 +21,18 @@ packages=(
   python3
   # offscreen and a real display: Xvfb, a window manager, keys and clicks, accessibility, pictures
   xvfb xauth x11-utils openbox xdotool dbus at-spi2-core python3-gi gir1.2-atspi-2.0 imagemagick
+  # the kernel tier: QEMU, a busybox initramfs with the stock kernel's modules and udev
+  qemu-system-x86 busybox-static cpio kmod udev
   # the Debian package (CPack needs file) and its checks
   file desktop-file-utils dpkg-dev groff-base man-db lintian
+  # the Windows build (scripts/windows.sh) and the Wine tier: 64-bit Wine alone, with its own
+  # fonts (Tahoma, Marlett); the installer is a 64-bit one, so no i386 packages are needed
+  g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev nsis wine wine64 fonts-wine
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# shellcheck source=scripts/packages.sh
+source "$here/scripts/packages.sh"
+install_missing "${packages[@]}"
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)"

@@ -3,7 +3,7 @@
 #ifndef KORVANE_SERIAL_SERIALERRORS_H
 #define KORVANE_SERIAL_SERIALERRORS_H
 
-#include "platform/win32/api/windef.h"
+#include <windef.h>
 
 enum SerialErrorCode : int {
     SERIAL_OK = 0,

@@ -6,9 +6,9 @@
 
 #include <atomic>
 
+#include <windows.h>
+
 #include "platform/afx/cstring.h"
-#include "platform/win32/api/commapi.h"
-#include "platform/win32/api/windef.h"
 #include "serial/SerialErrors.h"
 #include "serial/SerialSettings.h"
 
@@ -55,8 +55,9 @@ private:
     int m_nLastError = SERIAL_OK;
     char m_szPortName[6] = "COM";  // "COM" and the port number; the rest zero bytes
     BOOL m_bOpen = FALSE;
-    OVERLAPPED m_ovRead;
-    OVERLAPPED m_ovWrite;
+    // Zeroed as the system's records must be: Open gives each its event.
+    OVERLAPPED m_ovRead{};
+    OVERLAPPED m_ovWrite{};
 };
 
 #endif

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "platform/win32/api/windef.h"
+#include <windef.h>
 
 // Four bytes passed by value as one 32-bit word, the first field in the lowest byte.
 struct SerialSettings {

@@ -3,6 +3,9 @@
 #ifndef KORVANE_PLATFORM_AFX_AFXCONTROLS_H
 #define KORVANE_PLATFORM_AFX_AFXCONTROLS_H
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include "platform/afx/cwnd.h"
 
 class CStatic : public CWnd {};

@@ -4,7 +4,7 @@
 #ifndef KORVANE_PLATFORM_AFX_AFXMSG_H
 #define KORVANE_PLATFORM_AFX_AFXMSG_H
 
-#include "platform/win32/api/windows.h"
+#include <windows.h>
 
 class CCmdTarget;
 

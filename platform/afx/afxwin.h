@@ -3,7 +3,10 @@
 #ifndef KORVANE_PLATFORM_AFX_AFXWIN_H
 #define KORVANE_PLATFORM_AFX_AFXWIN_H
 
-#include "platform/win32/api/windows.h"
+#include <windows.h>
+#include <commctrl.h>
+#include <commdlg.h>
+
 #include "platform/afx/afxmsg.h"
 #include "platform/afx/cstring.h"
 #include "platform/afx/cwnd.h"

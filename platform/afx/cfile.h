@@ -29,8 +29,8 @@ public:
     CFileException(int cause = none, LONG osError = -1, LPCTSTR fileName = nullptr)
         : m_cause(cause), m_lOsError(osError), m_strFileName(fileName) {}
     CString GetErrorText() const override;
-    // The cause for an errno value.
-    static int CauseFromErrno(int error);
+    // The cause for an error of the system: errno on Linux, GetLastError() on Windows.
+    static int OsErrorToException(LONG lOsError);
 
     int m_cause;
     LONG m_lOsError;
@@ -61,11 +61,16 @@ public:
     // I/O error.
     virtual UINT Read(void* lpBuf, UINT nCount);
     virtual void Close();
-    BOOL IsOpen() const { return m_fd >= 0 ? TRUE : FALSE; }
+    BOOL IsOpen() const;
     CString GetFilePath() const { return m_strFileName; }
 
 private:
+    // A file descriptor on Linux (cfile_posix.cpp), a file handle on Windows (cfile_win32.cpp).
+#ifdef _WIN32
+    HANDLE m_hFile = INVALID_HANDLE_VALUE;
+#else
     int m_fd = -1;
+#endif
     CString m_strFileName;
 };
 

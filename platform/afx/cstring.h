@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/win32/api/windef.h"
+#include <windows.h>
 
 class CString {
 public:

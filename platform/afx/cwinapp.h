@@ -73,8 +73,9 @@ CString AfxAppNameFromModule(const char* moduleFileName);
 // file and offers every key message to the framework objects first (PreTranslateMessage).
 void AfxInitApplication(const char* moduleFileName);
 
-// The program's entry, once its module's resources are named: starts the user interface and
-// the framework, runs InitInstance.
-int AfxWinMain(int argc, char** argv);
+// The framework's part of the program's entry, called by the program's WinMain: names the
+// application after its module, runs InitInstance, then ExitInstance, and returns what that
+// returns.
+int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPTSTR lpCmdLine, int nCmdShow);
 
 #endif

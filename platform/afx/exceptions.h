@@ -5,7 +5,7 @@
 #define KORVANE_PLATFORM_AFX_EXCEPTIONS_H
 
 #include "platform/afx/cstring.h"
-#include "platform/win32/api/winuser.h"
+#include <windows.h>
 
 class CException {
 public:

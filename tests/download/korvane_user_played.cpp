@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The program as it ships (its application object, AfxWinMain, its end), with a user played
+// The program as it ships (its entry, its application object, its end), with a user played
 // in-process: it chooses the image named by KORVANE_TEST_IMAGE and presses 开始下载, through the
 // window's own input, then leaves the program alone. On stdout it tells what a watcher would see:
 // "running" once the run holds the port, "box <text>" for each message box, so that a test can
@@ -13,7 +13,6 @@
 #include <cstdlib>
 
 #include "platform/afx/cwinapp.h"
-#include "res/module.h"
 #include "res/resource.h"
 #include "tests/support/modal_driver.h"
 
@@ -76,8 +75,3 @@ void PlayTheUser() {
 }  // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(PlayTheUser)
-
-int main(int argc, char** argv) {
-    win32::SetResourceModule(KorvaneResources());
-    return AfxWinMain(argc, argv);
-}

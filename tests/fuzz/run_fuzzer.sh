@@ -38,7 +38,7 @@ for source in "$@"; do
 done
 "$cxx" -std=c++17 -g -O1 -Wall -Wextra \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I "$src" \
+  -I "$src" -I "$src/platform/win32/api" \
   "$src/tests/fuzz/$name.cpp" "${sources[@]}" \
   -o "$fuzzer"
 

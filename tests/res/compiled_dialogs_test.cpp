@@ -91,7 +91,7 @@ void ExpectShellFont(const DialogTemplate& dialog) {
 
 TEST(CompiledDialogs, MainWindowTemplateMatchesItsLayout) {
     DialogTemplate dialog;
-    ASSERT_TRUE(KorvaneResources().LoadDialog(102, dialog));
+    ASSERT_TRUE(win32::ProgramResources().LoadDialog(102, dialog));
     EXPECT_EQ(dialog.style, DWORD(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
                                   DS_MODALFRAME | DS_SHELLFONT));
     EXPECT_EQ(dialog.style & (WS_MAXIMIZEBOX | WS_THICKFRAME), 0u);
@@ -107,7 +107,7 @@ TEST(CompiledDialogs, MainWindowTemplateMatchesItsLayout) {
 
 TEST(CompiledDialogs, AboutBoxTemplateMatchesItsLayout) {
     DialogTemplate dialog;
-    ASSERT_TRUE(KorvaneResources().LoadDialog(100, dialog));
+    ASSERT_TRUE(win32::ProgramResources().LoadDialog(100, dialog));
     // Not WS_VISIBLE: the modal loop shows the box.
     EXPECT_EQ(dialog.style,
               DWORD(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SHELLFONT));
@@ -121,7 +121,7 @@ TEST(CompiledDialogs, AboutBoxTemplateMatchesItsLayout) {
 
 TEST(CompiledDialogs, ChineseTextsComeBackByteForByte) {
     DialogTemplate dialog;
-    ASSERT_TRUE(KorvaneResources().LoadDialog(102, dialog));
+    ASSERT_TRUE(win32::ProgramResources().LoadDialog(102, dialog));
     ASSERT_EQ(dialog.items.size(), kMainItems.size());
     // 串, two blanks, 口, and the full-width colon U+FF1A.
     EXPECT_EQ(dialog.items[7].text, "\xE4\xB8\xB2  \xE5\x8F\xA3\xEF\xBC\x9A");
@@ -130,8 +130,8 @@ TEST(CompiledDialogs, ChineseTextsComeBackByteForByte) {
 TEST(CompiledDialogs, AbsentTemplateIsNotFound) {
     DialogTemplate dialog;
     dialog.title = "untouched";
-    EXPECT_FALSE(KorvaneResources().LoadDialog(128, dialog));  // the icon group's number
-    EXPECT_FALSE(KorvaneResources().LoadDialog(103, dialog));
+    EXPECT_FALSE(win32::ProgramResources().LoadDialog(128, dialog));  // the icon group's number
+    EXPECT_FALSE(win32::ProgramResources().LoadDialog(103, dialog));
     EXPECT_FALSE(win32::ResourceModule().LoadDialog(102, dialog));
     EXPECT_EQ(dialog.title, "untouched");
 }

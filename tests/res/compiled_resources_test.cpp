@@ -22,24 +22,24 @@ DWORD Dword(const std::vector<BYTE>& b, std::size_t at) {
 
 TEST(CompiledStrings, AboutItemTextAndAbsentStrings) {
     std::string text = "untouched";
-    ASSERT_TRUE(KorvaneResources().LoadString(101, text));
+    ASSERT_TRUE(win32::ProgramResources().LoadString(101, text));
     EXPECT_EQ(text, u8"关于 Korvane(&A)...");
     // 100 shares 101's bundle but is empty; 4000 has no bundle at all.
     text = "untouched";
-    EXPECT_FALSE(KorvaneResources().LoadString(100, text));
-    EXPECT_FALSE(KorvaneResources().LoadString(4000, text));
-    EXPECT_FALSE(KorvaneResources().LoadString(0x10065, text));  // 101 plus 65536: no alias
+    EXPECT_FALSE(win32::ProgramResources().LoadString(100, text));
+    EXPECT_FALSE(win32::ProgramResources().LoadString(4000, text));
+    EXPECT_FALSE(win32::ProgramResources().LoadString(0x10065, text));  // 101 plus 65536: no alias
     EXPECT_EQ(text, "untouched");
 }
 
 TEST(CompiledAccelerators, EnterMovesToTheNextField) {
     std::vector<win32::AcceleratorEntry> table;
-    ASSERT_TRUE(KorvaneResources().LoadAccelerators(102, table));
+    ASSERT_TRUE(win32::ProgramResources().LoadAccelerators(102, table));
     ASSERT_EQ(table.size(), 1u);
     EXPECT_EQ(table[0].fVirt, FVIRTKEY | FNOINVERT);  // no Shift, Ctrl or Alt; end mark removed
     EXPECT_EQ(table[0].key, VK_RETURN);
     EXPECT_EQ(table[0].cmd, 32771);
-    EXPECT_FALSE(KorvaneResources().LoadAccelerators(100, table));
+    EXPECT_FALSE(win32::ProgramResources().LoadAccelerators(100, table));
 }
 
 const int kSizes[] = {48, 32, 16};
@@ -47,7 +47,7 @@ const int kBitCounts[] = {4, 8, 24};
 
 TEST(CompiledIcon, GroupHoldsNineImages) {
     std::vector<IconImageInfo> images;
-    ASSERT_TRUE(KorvaneResources().LoadIconGroup(128, images));
+    ASSERT_TRUE(win32::ProgramResources().LoadIconGroup(128, images));
     ASSERT_EQ(images.size(), 9u);
     std::size_t i = 0;
     for (int size : kSizes) {
@@ -61,7 +61,7 @@ TEST(CompiledIcon, GroupHoldsNineImages) {
             ++i;
         }
     }
-    EXPECT_FALSE(KorvaneResources().LoadIconGroup(1, images));  // an image, not a group
+    EXPECT_FALSE(win32::ProgramResources().LoadIconGroup(1, images));  // an image, not a group
 }
 
 // BMP-style icon image: BITMAPINFOHEADER with twice the height, palette, XOR rows, AND rows.
@@ -107,7 +107,7 @@ void ExpectImage(const std::vector<BYTE>& file, std::size_t entry, int size, int
 
 TEST(CompiledIcon, IconFileHasDirectoryAndWholeImages) {
     std::vector<BYTE> file;
-    ASSERT_TRUE(KorvaneResources().LoadIconFile(128, file));
+    ASSERT_TRUE(win32::ProgramResources().LoadIconFile(128, file));
     ASSERT_GE(file.size(), 6u + 9 * 16);
     EXPECT_EQ(Word(file, 0), 0);
     EXPECT_EQ(Word(file, 2), 1);  // an icon, not a cursor
@@ -127,7 +127,7 @@ TEST(CompiledIcon, IconFileHasDirectoryAndWholeImages) {
 
 TEST(CompiledVersion, NumbersLanguageAndStrings) {
     win32::VersionInfo version;
-    ASSERT_TRUE(KorvaneResources().LoadVersion(version));
+    ASSERT_TRUE(win32::ProgramResources().LoadVersion(version));
     const WORD expected[4] = {1, 0, 0, 1};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(version.fileVersion[i], expected[i]) << i;

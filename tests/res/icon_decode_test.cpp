@@ -16,7 +16,7 @@ namespace {
 
 TEST(CompiledIconDecoding, QtReadsEveryImage) {
     std::vector<BYTE> file;
-    ASSERT_TRUE(KorvaneResources().LoadIconFile(128, file));
+    ASSERT_TRUE(win32::ProgramResources().LoadIconFile(128, file));
     QByteArray data(reinterpret_cast<const char*>(file.data()), static_cast<int>(file.size()));
     QBuffer buffer(&data);
     ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));

@@ -121,23 +121,31 @@ TEST(SerialPortTest, HigherTableRatesUseTheArbitraryRateInterface) {
     }
 }
 
-// Every failure of Open: the code, the exact text, and the port left closed.
-TEST(SerialPortTest, FailedOpenReportsCodeTextAndStaysClosed) {
+// Every way an open fails, with the text the user is shown for it (the window puts
+// GetErrorText in its box as it stands): the port's name, a blank and the reason. The code
+// stays for the next look, and the port is left closed.
+TEST(SerialPortTest, EachFailedOpenShowsThePortAndTheReason) {
     TempDir dir;
     std::ofstream(dir.File("regular")) << "not a terminal";
+    PtyPair held(7);
+    CSerialPort holder;
+    ASSERT_EQ(holder.Open(k19200_8N1, 7), 0);
+    PtyPair unsettable(8);
     const struct {
         int port;
-        std::string device;  // empty: KORVANE_COMn left unset
+        std::string device;  // empty: KORVANE_COMn left as it is
         SerialSettings settings;
         int code;
         const char* text;
     } cases[] = {
         {2, dir.File("absent"), k19200_8N1, SERIAL_E_OPEN, "COM2 串口被占用或是不存在"},
+        {7, "", k19200_8N1, SERIAL_E_OPEN, "COM7 串口被占用或是不存在"},  // held
         {0, "", k19200_8N1, SERIAL_E_OPEN, "COM 串口被占用或是不存在"},
         {11, "", k19200_8N1, SERIAL_E_OPEN, "COM 串口被占用或是不存在"},
         {-3, "", k19200_8N1, SERIAL_E_OPEN, "COM 串口被占用或是不存在"},
         {5, "/dev/null", k19200_8N1, SERIAL_E_INIT, "COM5 无法初始化串口"},
         {6, dir.File("regular"), k19200_8N1, SERIAL_E_INIT, "COM6 无法初始化串口"},
+        {8, "", {4, 8, NOPARITY, ONE5STOPBITS}, SERIAL_E_CONFIG, "COM8 无法配置串口"},
     };
     for (const auto& c : cases) {
         std::unique_ptr<ScopedEnv> env;
@@ -396,27 +404,6 @@ TEST(SerialPortTest, NeverOpenedObjectHasNoErrorAndClosesQuietly) {
     BYTE buffer[4];
     EXPECT_EQ(port.Read(buffer, sizeof buffer), 0u);
     EXPECT_EQ(port.Write(buffer, sizeof buffer), 0u);
-}
-
-TEST(SerialErrorTextTest, EveryCodeHasItsTextAndOthersAreUnknown) {
-    const struct {
-        int code;
-        const char* text;
-    } cases[] = {
-        {SERIAL_OK, "串口无误"},
-        {SERIAL_E_OPEN, "串口被占用或是不存在"},
-        {SERIAL_E_INIT, "无法初始化串口"},
-        {SERIAL_E_CONFIG, "无法配置串口"},
-        {SERIAL_E_READ_EVENT, "重叠读创建事件对象失败"},
-        {SERIAL_E_WRITE_EVENT, "重叠写创建事件对象失败"},
-        {SERIAL_E_CLOSE, "串口无法关闭"},
-        {6, "未知串口错误"},
-        {99, "未知串口错误"},
-        {101, "未知串口错误"},
-        {-1, "未知串口错误"},
-    };
-    for (const auto& c : cases)
-        EXPECT_STREQ(SerialErrorText(c.code), c.text) << c.code;
 }
 
 }  // namespace

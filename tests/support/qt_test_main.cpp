@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    win32::SetResourceModule(KorvaneResources());
+    win32::SetResourceModule(win32::ProgramResources());
     win32::AttachUserInterface();
     AfxInitApplication("/usr/bin/korvane");
     return RUN_ALL_TESTS();

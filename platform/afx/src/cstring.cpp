@@ -3,8 +3,7 @@
 
 #include <vector>
 
-#include "platform/win32/api/winbase.h"
-#include "platform/win32/api/winuser.h"
+#include <windows.h>
 
 BOOL CString::LoadString(UINT id) {
     // The API copies what fits and never ends inside a character: a copy that stops more than

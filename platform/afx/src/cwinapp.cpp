@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/afx/cwinapp.h"
 
+#include <vector>
+
 #include "platform/afx/cdialog.h"
 
 namespace {
@@ -30,13 +32,14 @@ LRESULT FrameworkMessageFilter(int code, WPARAM, LPARAM lParam) {
                                   : FALSE;
 }
 
-int RunApplication(int argc, char** argv) {
-    AfxInitApplication(argc > 0 ? argv[0] : "");
-    CWinApp* app = AfxGetApp();
-    if (!app)
-        return -1;
-    app->InitInstance();
-    return app->ExitInstance();
+// The executable's path, however long it is.
+CString ModuleFileName() {
+    for (DWORD size = MAX_PATH;; size *= 2) {
+        std::vector<char> buffer(size);
+        DWORD n = ::GetModuleFileNameA(nullptr, buffer.data(), size);
+        if (n < size)
+            return CString(buffer.data(), static_cast<int>(n));
+    }
 }
 
 }  // namespace
@@ -115,8 +118,13 @@ void AfxInitApplication(const char* moduleFileName) {
         app->m_pszAppName = app->m_strExeName;
 }
 
-int AfxWinMain(int argc, char** argv) {
-    return ::RunWin32Program(argc, argv, &RunApplication);
+int AfxWinMain(HINSTANCE, HINSTANCE, LPTSTR, int) {
+    AfxInitApplication(ModuleFileName());
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return -1;
+    app->InitInstance();
+    return app->ExitInstance();
 }
 
 int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {

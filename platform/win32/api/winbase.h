@@ -23,6 +23,7 @@
 #define ERROR_IO_PENDING 997
 #define ERROR_BAD_COMMAND 22
 #define ERROR_TIMEOUT 1460
+#define ERROR_INSUFFICIENT_BUFFER 122
 
 struct SECURITY_ATTRIBUTES;
 using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
@@ -53,6 +54,13 @@ BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 
 // The program's module: its resources, which the program names at start-up.
 HMODULE GetModuleHandleA(LPCSTR moduleName);  // only the program's own (null) is known
+// The executable's full path (module null only: the program's own). Copies at most size - 1
+// bytes and a zero; a path that does not fit is cut, the result is size and the last error
+// ERROR_INSUFFICIENT_BUFFER. 0 on failure.
+DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
+
+// The program's entry, which it defines; the platform calls it once the user interface is up.
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nShowCmd);
 
 // Interlocked operations: atomic, each a full barrier. An exchange or compare-exchange returns
 // the value before; a compare-exchange of a value with itself reads it.

@@ -9,6 +9,5 @@
 #include "platform/win32/api/commctrl.h"
 #include "platform/win32/api/commapi.h"
 #include "platform/win32/api/commdlg.h"
-#include "platform/win32/api/winmain.h"
 
 #endif

@@ -96,6 +96,9 @@ private:
 // first window.
 void SetResourceModule(const ResourceModule& module);
 const ResourceModule& CurrentResourceModule();
+// The program's own resources, part of its executable as the resource section is part of a
+// Windows image; defined by the program's compiled resource script (res/).
+ResourceModule ProgramResources();
 HINSTANCE ModuleInstance();
 
 }  // namespace win32

@@ -6,7 +6,6 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include "platform/win32/api/winmain.h"
 #include "platform/win32/kernel/ui_thread_wait.h"
 #include "platform/win32/user/src/dialog_accessible.h"
 #include "platform/win32/user/src/messages.h"
@@ -50,9 +49,7 @@ void AttachUserInterface() {
     WatchSessionEndSignals();
 }
 
-}  // namespace win32
-
-int RunWin32Program(int argc, char** argv, PROGRAMMAIN programMain) {
+int RunWin32Program(int argc, char** argv, ProgramMain programMain) {
     QApplication application(argc, argv);
     win32::AttachUserInterface();
     int code = programMain(argc, argv);
@@ -62,3 +59,5 @@ int RunWin32Program(int argc, char** argv, PROGRAMMAIN programMain) {
     win32::EndProcessIfSignalled();
     return code;
 }
+
+}  // namespace win32
