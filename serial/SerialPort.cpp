@@ -45,7 +45,10 @@ int CSerialPort::Open(SerialSettings settings, int nPort) {
     }
     SetPortName(nPort);
     m_nLastError = SERIAL_OK;
-    m_hPort = CreateFileA(m_szPortName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+    // The device namespace form: only COM1 to COM9 open by their bare names.
+    char szDevice[16];
+    std::snprintf(szDevice, sizeof szDevice, "\\\\.\\%s", m_szPortName);
+    m_hPort = CreateFileA(szDevice, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                           FILE_FLAG_OVERLAPPED | FILE_ATTRIBUTE_NORMAL, nullptr);
     if (m_hPort == INVALID_HANDLE_VALUE) {
         m_nLastError = SERIAL_E_OPEN;

@@ -56,11 +56,13 @@ INT_PTR CFileDialog::DoModal() {
     if (!::GetOpenFileNameA(&ofn))
         return IDCANCEL;
     m_strPathName = CString(path.data());
+    m_nFileOffset = ofn.nFileOffset;
     return IDOK;
 }
 
 CString CFileDialog::GetFileName() const {
+    // The dialog says where the name begins: after the last slash, or backslash on Windows,
+    // whichever the system separates folders with.
     const std::string& path = m_strPathName.Std();
-    size_t slash = path.find_last_of('/');
-    return CString(slash == std::string::npos ? path : path.substr(slash + 1));
+    return CString(m_nFileOffset < path.size() ? path.substr(m_nFileOffset) : path);
 }
