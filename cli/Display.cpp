@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "cli/Display.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
+
+#include "cli/Terminal.h"
 
 namespace cli {
 namespace {
@@ -53,13 +52,6 @@ private:
     bool quiet_;
     std::vector<PortReport> shown_;
 };
-
-int TerminalColumns(FILE* out) {
-    winsize size{};
-    if (ioctl(fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-        return size.ws_col;
-    return 80;
-}
 
 // One line per port, redrawn in place below whatever was printed before.
 class TerminalDisplay : public Display {

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "cli/FlashLoop.h"
 
-#include <poll.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+
+#include "cli/PortWait.h"
 
 namespace cli {
 namespace {
@@ -14,9 +12,9 @@ bool Running(const PortSession& session) {
     return session.run && !session.run->Finished();
 }
 
-// Milliseconds until the earliest deadline, rounded up so that poll never wakes too early
+// Milliseconds until the earliest deadline, rounded up so that the wait never wakes too early
 // and spins; -1 (wait for an event) when no run has a deadline.
-int PollTimeout(const std::vector<PortSession>& sessions, TimePoint now) {
+int WaitTimeout(const std::vector<PortSession>& sessions, TimePoint now) {
     TimePoint next = TimePoint::max();
     for (const PortSession& session : sessions) {
         if (Running(session))
@@ -34,17 +32,17 @@ int PollTimeout(const std::vector<PortSession>& sessions, TimePoint now) {
 // ends the run, within bounds, since some drivers keep reporting input on a dead line.
 constexpr int kReadsAfterHangUp = 16;
 
-void Serve(PortSession& session, short events, TimePoint now) {
+void Serve(PortSession& session, unsigned events, TimePoint now) {
     FlashRun& run = *session.run;
-    if (events & (POLLHUP | POLLERR)) {
+    if (events & kPortHungUp) {
         for (int i = 0; i < kReadsAfterHangUp && run.OnReadable(now); ++i) {
         }
         run.OnHangUp(now);
         return;
     }
-    if (events & POLLIN)
+    if (events & kPortReadable)
         run.OnReadable(now);
-    if ((events & POLLOUT) && !run.Finished())
+    if ((events & kPortWritable) && !run.Finished())
         run.OnWritable(now);
 }
 
@@ -71,40 +69,26 @@ std::vector<PortReport> Reports(const std::vector<PortSession>& sessions, TimePo
 namespace {
 
 // What one turn of the loop waits on: the ports of the runs still going, then the signals.
-struct PollSet {
-    std::vector<pollfd> fds;
-    std::vector<PortSession*> sessions;  // fds[i] belongs to sessions[i]
-    bool watchesSignals = false;         // the last fd is the signal descriptor
-};
-
-PollSet BuildPollSet(std::vector<PortSession>& sessions, SignalWatch* signals) {
-    PollSet set;
+std::vector<PortSession*> FillWait(std::vector<PortSession>& sessions, SignalWatch* signals,
+                                   PortWait* wait) {
+    wait->Clear();
+    std::vector<PortSession*> waited;  // the ports in the order added
     for (PortSession& session : sessions) {
         if (!Running(session))
             continue;
-        const short events = POLLIN | (session.run->WantsToWrite() ? POLLOUT : 0);
-        set.fds.push_back({session.link->PollFd(), events, 0});
-        set.sessions.push_back(&session);
+        wait->WatchPort(session.link->Waitable(), session.run->WantsToWrite());
+        waited.push_back(&session);
     }
-    if (signals && signals->Fd() >= 0) {
-        set.fds.push_back({signals->Fd(), POLLIN, 0});
-        set.watchesSignals = true;
-    }
-    return set;
+    if (signals)
+        wait->WatchSignals(signals->Waitable());
+    return waited;
 }
 
-// The signal that came during the poll, or 0.
-int ArrivedSignal(const PollSet& set, SignalWatch* signals) {
-    if (!set.watchesSignals || !(set.fds.back().revents & POLLIN))
-        return 0;
-    return signals->Take();
-}
-
-void ServeAll(const PollSet& set, TimePoint now) {
-    for (size_t i = 0; i < set.sessions.size(); ++i) {
-        PortSession& session = *set.sessions[i];
-        if (set.fds[i].revents != 0)
-            Serve(session, set.fds[i].revents, now);
+void ServeAll(const std::vector<PortSession*>& waited, const PortWait& wait, TimePoint now) {
+    for (size_t i = 0; i < waited.size(); ++i) {
+        PortSession& session = *waited[i];
+        if (const unsigned events = wait.EventsOf(i))
+            Serve(session, events, now);
         if (Running(session))
             session.run->OnTime(now);
         if (!Running(session))
@@ -120,24 +104,25 @@ int RunAll(std::vector<PortSession>& sessions, SignalWatch* signals, Display& di
         if (session.run)
             session.run->Start(Clock::now());
     }
+    PortWait wait;
     for (;;) {
         TimePoint now = Clock::now();
         display.Update(Reports(sessions, now));
-        PollSet set = BuildPollSet(sessions, signals);
-        if (set.sessions.empty())
+        const std::vector<PortSession*> waited = FillWait(sessions, signals, &wait);
+        if (waited.empty())
             return 0;
-        if (poll(set.fds.data(), set.fds.size(), PollTimeout(sessions, now)) < 0 &&
-            errno != EINTR) {
-            *error = std::string("poll: ") + std::strerror(errno);
+        if (!wait.Wait(WaitTimeout(sessions, now), error)) {
             InterruptAll(sessions, Clock::now());
             return -1;
         }
         now = Clock::now();
-        if (const int signal = ArrivedSignal(set, signals)) {
-            InterruptAll(sessions, now);
-            return signal;
+        if (wait.SignalsReady()) {
+            if (const int signal = signals->Take()) {
+                InterruptAll(sessions, now);
+                return signal;
+            }
         }
-        ServeAll(set, now);
+        ServeAll(waited, wait, now);
     }
 }
 

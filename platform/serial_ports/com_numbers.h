@@ -35,6 +35,11 @@ struct ComPortChoice {
     std::vector<std::string> unnumberedConsoles;
 };
 
+// Whether COMn is the system's own name of a port, as on Windows, where COM7 is the port
+// Windows calls COM7, rather than a number of the window's numbering, as on Linux. Either way
+// the window numbers its port box by the rule above.
+bool ComNamesArePortNames();
+
 // The number of "COMn" (any letter case), n from 1 to kMaxComNumber without leading zeros; 0
 // for any other name.
 int ParseComName(const char* name);

@@ -2,6 +2,7 @@
 // Taking a COM port for one line and giving it back as it was.
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <mutex>
 
 #include "platform/serial_line/src/com_errors.h"
