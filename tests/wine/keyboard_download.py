@@ -40,7 +40,7 @@ def download_by_keyboard(context, window, image):
 
 def linux_frames(context, image):
     """The frames the Linux build's window sends for the same image, played in-process."""
-    device = context.device()
+    device = context.device(wine_com1=False)
     env = dict(context.session.env, QT_QPA_PLATFORM="offscreen", KORVANE_COM1=device.link,
                KORVANE_TEST_IMAGE=image)
     program = os.path.join(context.args.linux_bin, "korvane_user_played")

@@ -82,10 +82,13 @@ class Context:
         self.windows = Windows(session)
         self.exe = os.path.join(args.windows_bin, "korvane.exe")
 
-    def device(self, *flags, serve=False):
+    def device(self, *flags, serve=False, wine_com1=True):
+        """The simulator, as COM1 of the Wine programs started from now on (which ends those
+        running) unless wine_com1 is false."""
         device = Device(self.session, os.path.join(self.args.linux_bin, "korvane-devsim"),
                         *flags, serve=serve)
-        self.prefix.map_com1(self.session.env, device.link)
+        if wine_com1:
+            self.prefix.map_com1(self.session.env, device.link)
         return device
 
     def start(self, exe=None, wine_path=None):
