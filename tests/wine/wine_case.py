@@ -42,7 +42,10 @@ def parse_args(description, extra=()):
     parser.add_argument("--shots", help="keep pictures of the windows in this folder")
     for flag, options in extra:
         parser.add_argument(flag, **options)
-    return parser.parse_args()
+    args = parser.parse_args()
+    for name in ("windows_bin", "linux_bin", "prefix"):
+        setattr(args, name, os.path.abspath(getattr(args, name)))
+    return args
 
 
 def require_wine():
