@@ -2,7 +2,10 @@
 // What each form of a --port argument names on a machine with three adapters and a UART.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "cli/ports/PortArgument.h"
+#include "platform/serial_ports/src/windows_ports.h"
 #include "tests/serial_ports/fake_system.h"
 
 namespace {
@@ -49,6 +52,7 @@ TEST_F(PortArgumentTest, EachFormNamesItsPort) {
         {"USB:10C4:EA60", system.Device("ttyUSB2"), "ttyUSB2"},
         {"usb:403:6001:B2", system.Device("ttyUSB1"), "ttyUSB1"},
         {"usb:A12345", system.Device("ttyUSB0"), "ttyUSB0"},
+        {"usb:0403:6001:a12345", system.Device("ttyUSB0"), "ttyUSB0"},
         {"usb:0001", system.Device("ttyUSB2"), "ttyUSB2"},
         {"/dev/pts/99", "/dev/pts/99", ""},
         {"ttyUSB7", "ttyUSB7", ""},
@@ -92,6 +96,10 @@ TEST_F(PortArgumentTest, NoneOrSeveralIsAnErrorThatListsTheCandidates) {
         {"usb:12345:6001", PortArgumentError::kMalformed, ""},
         {"usb::6001", PortArgumentError::kMalformed, ""},
         {"", PortArgumentError::kMalformed, "an empty PORT names no port"},
+        {"COM0", PortArgumentError::kMalformed,
+         "COM0 is no COM number: they run from COM1 to COM255, without leading zeros"},
+        {"com256", PortArgumentError::kMalformed, ""},
+        {"COM01", PortArgumentError::kMalformed, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.portArg);
@@ -102,6 +110,31 @@ TEST_F(PortArgumentTest, NoneOrSeveralIsAnErrorThatListsTheCandidates) {
             EXPECT_EQ(resolved.message, c.message);
         }
         EXPECT_EQ(resolved.device, "");
+    }
+}
+
+// On Windows the ids come from the device IDs (tests/serial_ports/windows_ports_test.cpp), with
+// serial numbers in capitals; the same usb: forms name the same adapters.
+TEST(WindowsPortArgumentTest, UsbFormsNameWindowsPortsByTheirDeviceIds) {
+    const std::vector<serial_ports::PortInfo> ports = serial_ports::PortsFromRecords({
+        {"COM7",
+         "USB Serial Port (COM7)",
+         "FTSER2K",
+         {"FTDIBUS\\COMPORT&VID_0403&PID_6001"},
+         {"FTDIBUS\\VID_0403+PID_6001+A600ABCDA\\0000", "USB\\VID_0403&PID_6001\\A600ABCD"},
+         ""},
+        {"COM3",
+         "USB-SERIAL CH340 (COM3)",
+         "CH341SER_A64",
+         {"USB\\VID_1A86&PID_7523"},
+         {"USB\\VID_1A86&PID_7523\\5&2A3C1F2&0&2"},
+         ""},
+    });
+    const serial_ports::SystemRoot root;
+    for (const auto& [portArg, device] : std::vector<std::pair<std::string, std::string>>{
+             {"usb:0403:6001", "COM7"}, {"usb:a600abcd", "COM7"}, {"usb:1a86:7523", "COM3"}}) {
+        const ResolvedPort resolved = cli::ResolvePortArgument(portArg, ports, root);
+        EXPECT_EQ(resolved.device, device) << portArg << ": " << resolved.message;
     }
 }
 
@@ -152,6 +185,35 @@ TEST_F(PortArgumentTest, AnotherProgramOnThePortIsWarnedAbout) {
         ASSERT_TRUE(resolved.ok()) << resolved.message;
         EXPECT_EQ(cli::HolderWarning(resolved), c.warning);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PortArgumentTest, ACOMNumberLeftFreeByTheConsoleSaysWhereItWent) {
+    FakeSystem board;
+    board.AddUart("ttyAMA0", "91", "uart-pl011", FakeSystem::UartLayout::kDirect);
+    board.SetConsoles("tty1 ttyAMA0");
+    EXPECT_EQ(cli::ResolvePortArgument("COM1", board.List(), board.Root()).message,
+              "COM1 names no serial port; no port here has a COM number; " +
+                  board.Device("ttyAMA0") +
+                  " carries the kernel's console and gets no number of its own; KORVANE_COM1 can "
+                  "name a device for it");
+}
+
+// Other programs are looked for on the machine's own ports: a path that is none of them (a
+// pseudo-terminal, a file) costs no pass over the processes.
+TEST_F(PortArgumentTest, OnlyListedPortsAreSearchedForOtherPrograms) {
+    const std::string other = system.Device("notaport");
+    std::ofstream{other};
+    system.StartProcess(9000001, "reader", {other, system.Device("ttyUSB2")});
+    system.StartProcess(9000002, "reader", {system.Device("ttyUSB2")});
+    const std::vector<ResolvedPort> resolved =
+        cli::ResolvePortArguments({other, "usb:0001"}, system.List(), system.Root());
+    ASSERT_EQ(resolved.size(), 2u);
+    EXPECT_TRUE(resolved[0].holders.empty());
+    ASSERT_EQ(resolved[1].holders.size(), 1u) << "the first holder is enough to warn";
 }
 
 }  // namespace

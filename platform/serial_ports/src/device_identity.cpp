@@ -3,8 +3,10 @@
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "platform/serial_ports/serial_ports.h"
+#include "platform/serial_ports/src/device_presence.h"
 
 namespace serial_ports {
 namespace {
@@ -21,9 +23,13 @@ bool IsPtySlave(const struct stat& info) {
 
 DeviceIdentity IdentityOf(const std::string& path) {
     struct stat info {};
-    DeviceIdentity identity;
     if (stat(path.c_str(), &info) != 0)
-        return identity;
+        return DeviceIdentity{};
+    return IdentityOf(info);
+}
+
+DeviceIdentity IdentityOf(const struct stat& info) {
+    DeviceIdentity identity;
     identity.known = true;
     identity.characterDevice = S_ISCHR(info.st_mode) && !IsPtySlave(info);
     identity.number = identity.characterDevice ? info.st_rdev : info.st_dev;
@@ -33,6 +39,10 @@ DeviceIdentity IdentityOf(const std::string& path) {
 
 bool SameDevice(const std::string& a, const std::string& b) {
     return IdentityOf(a) == IdentityOf(b);
+}
+
+bool DevicePresent(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
 }
 
 }  // namespace serial_ports
