@@ -267,7 +267,10 @@ class Boot:
             raise BootFailed("the guest gave no results; console:\n" + "\n".join(lines[-40:]))
         begin = lines.index("KORVANE-RESULTS-BEGIN")
         end = lines.index("KORVANE-RESULTS-END")
-        data = base64.b64decode("".join(lines[begin + 1:end]))
+        # Only base64 lines: a kernel message may land between them on the console.
+        encoded = [line for line in lines[begin + 1:end]
+                   if re.fullmatch(r"[A-Za-z0-9+/=]+", line)]
+        data = base64.b64decode("".join(encoded))
         with tarfile.open(fileobj=io.BytesIO(data)) as tar:
             for member in tar.getmembers():
                 if member.isfile():
