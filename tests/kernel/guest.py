@@ -49,6 +49,8 @@ class Devsim:
         self.process.stdout.readline()  # the pty's path: the link is there from now on
 
     def stop(self):
+        if self.log.closed:
+            return
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
         try:
@@ -216,11 +218,14 @@ class Boot:
             if qemu.poll() is None:
                 qemu.kill()
             qemu.wait()
-            for sim in self.devsims.values():
-                sim.stop()
+            self.stop_devsims()
         self.seconds = time.monotonic() - started
         self._read_results(console)
         return self.results
+
+    def stop_devsims(self):
+        for sim in self.devsims.values():
+            sim.stop()
 
     def _follow(self, qemu, console, qmp, deadline):
         """Reads the console as it grows, does what the guest asks, until QEMU exits."""
