@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Window operations: existence, visibility, enabling, texts, ids, sizes, destruction.
+#include <QEventLoop>
 #include <QTimer>
 
+#include "platform/win32/api/winbase.h"
 #include "platform/win32/user/src/window_table.h"
 #include "platform/win32/user/src/send_queue.h"
 #include "platform/win32/user/src/text_util.h"
@@ -33,6 +35,8 @@ BOOL DestroyWindow(HWND hWnd) {
         ForgetWindow(child);
     SendMessageA(hWnd, WM_NCDESTROY, 0, 0);
     record = win32::FindWindowRecord(hWnd);
+    if (record && record->modal && record->modal->loop)
+        record->modal->loop->exit(0);  // a modal dialog destroyed without EndDialog ends its loop
     QPointer<QWidget> widget = record ? record->widget : nullptr;
     ForgetWindow(hWnd);
     if (widget) {
@@ -146,18 +150,43 @@ HWND GetAncestor(HWND hWnd, UINT gaFlags) {
     return gaFlags == GA_ROOT ? win32::TopLevelOf(hWnd) : nullptr;
 }
 
-LONG_PTR GetWindowLongPtrA(HWND hWnd, int nIndex) {
+namespace {
+
+// The value behind an index: any window's user data, a dialog's message result and user value.
+// Null for an index the window does not have.
+LONG_PTR* WindowLongOf(HWND hWnd, int nIndex) {
     win32::WindowRecord* record = win32::FindWindowRecord(hWnd);
-    if (!record || nIndex != GWLP_USERDATA)
+    if (!record)
+        return nullptr;
+    if (nIndex == GWLP_USERDATA)
+        return &record->userData;
+    if (record->kind != win32::WindowKind::Dialog)
+        return nullptr;
+    if (nIndex == DWLP_MSGRESULT)
+        return &record->msgResult;
+    if (nIndex == static_cast<int>(DWLP_USER))
+        return &record->dlgUser;
+    return nullptr;
+}
+
+}  // namespace
+
+LONG_PTR GetWindowLongPtrA(HWND hWnd, int nIndex) {
+    LONG_PTR* value = WindowLongOf(hWnd, nIndex);
+    if (!value) {
+        SetLastError(ERROR_INVALID_INDEX);
         return 0;
-    return reinterpret_cast<LONG_PTR>(record->userData);
+    }
+    return *value;
 }
 
 LONG_PTR SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
-    win32::WindowRecord* record = win32::FindWindowRecord(hWnd);
-    if (!record || nIndex != GWLP_USERDATA)
+    LONG_PTR* value = WindowLongOf(hWnd, nIndex);
+    if (!value) {
+        SetLastError(ERROR_INVALID_INDEX);
         return 0;
-    LONG_PTR previous = reinterpret_cast<LONG_PTR>(record->userData);
-    record->userData = reinterpret_cast<void*>(dwNewLong);
+    }
+    const LONG_PTR previous = *value;
+    *value = dwNewLong;
     return previous;
 }
