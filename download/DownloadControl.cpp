@@ -75,6 +75,17 @@ void CLoaderDialog::SetControlsForRun(BOOL bRunning) {
     GetDlgItem(IDC_BTN_START)->EnableWindow(!bRunning);
     GetDlgItem(IDC_BTN_STOP)->EnableWindow(bRunning);
     GetDlgItem(IDC_BTN_ADDFILE)->EnableWindow(!bRunning);
+    KeepFocusOnAControl(bRunning ? IDC_BTN_STOP : IDC_BTN_START);
+}
+
+// A disabled control loses the focus, and Windows gives it to no other: the keys, Esc among
+// them, would then reach no control. The focus goes to the button that fits the new state.
+void CLoaderDialog::KeepFocusOnAControl(int nID) {
+    HWND hFocus = ::GetFocus();
+    if (hFocus && ::IsWindowEnabled(hFocus) && ::GetParent(hFocus) == m_hWnd)
+        return;
+    if (::GetActiveWindow() == m_hWnd || !hFocus)
+        GetDlgItem(nID)->SetFocus();
 }
 
 void CLoaderDialog::OnTimer(UINT nIDEvent) {
@@ -161,8 +172,14 @@ void CLoaderDialog::LaunchReceiveWorker() {
 void CLoaderDialog::WaitForReceiveWorker() {
     if (!m_pReceiveThread)
         return;
-    // On the UI thread this wait goes on handling the worker's sends, so it cannot deadlock.
-    ::WaitForSingleObject(m_pReceiveThread->m_hThread, INFINITE);
+    // The worker may be inside its SendMessage to this window, waiting for the UI thread: the
+    // wait lets its send through (a plain WaitForSingleObject would never return).
+    HANDLE hThread = m_pReceiveThread->m_hThread;
+    while (::MsgWaitForMultipleObjects(1, &hThread, FALSE, INFINITE, QS_SENDMESSAGE) ==
+           WAIT_OBJECT_0 + 1) {
+        MSG msg;
+        ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
     delete m_pReceiveThread;
     m_pReceiveThread = nullptr;
 }
