@@ -86,13 +86,14 @@ private:
 
     // Up over the old picture, the message (if any) in its place, then every port line anew.
     void Redraw(const std::vector<std::string>& lines, const std::string& message) {
+        std::string picture;
         if (!drawn_.empty())
-            std::fprintf(out_, "\r\033[%zuA", drawn_.size());
+            picture += "\r\033[" + std::to_string(drawn_.size()) + "A";
         if (!message.empty())
-            std::fprintf(out_, "\033[2K%s: %s\n", kProgram, message.c_str());
+            picture += std::string("\033[2K") + kProgram + ": " + message + "\n";
         for (const std::string& line : lines)
-            std::fprintf(out_, "\033[2K%s\n", line.c_str());
-        std::fflush(out_);
+            picture += "\033[2K" + line + "\n";
+        WriteToTerminal(out_, picture);
         drawn_ = lines;
     }
 

@@ -10,6 +10,11 @@ bool IsTerminal(FILE* out) {
     return isatty(fileno(out)) != 0;
 }
 
+void WriteToTerminal(FILE* out, const std::string& text) {
+    std::fputs(text.c_str(), out);
+    std::fflush(out);
+}
+
 int TerminalColumns(FILE* out) {
     winsize size{};
     if (ioctl(fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
