@@ -124,6 +124,7 @@ def main(name, build, check_steps):
         print(f"{len(checks.failures)} of {checks.count} checks failed; files in {boot.work}")
         print(boot.text("job.log")[-3000:])
         return 1
+    boot.tidy()
     print(f"all {checks.count} checks passed")
     return 0
 
