@@ -8,6 +8,7 @@
 #include "platform/win32/api/commdlg.h"
 #include "platform/win32/user/src/text_util.h"
 #include "platform/win32/user/src/window_table.h"
+#include "platform/win32/trace/trace.h"
 
 namespace {
 
@@ -50,6 +51,10 @@ void SetUp(QFileDialog& dialog, const OPENFILENAMEA& ofn) {
 BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn) {
     if (!ofn || !ofn->lpstrFile || ofn->nMaxFile == 0)
         return FALSE;
+    // The dialog always asks for an existing file and has no read-only box.
+    if (DWORD unsupported = ofn->Flags & ~(OFN_HIDEREADONLY | OFN_FILEMUSTEXIST))
+        win32::TraceFixme("GetOpenFileNameA",
+                          "Flags " + win32::TraceHex(unsupported, 8) + " are not supported");
     QFileDialog dialog(win32::WidgetOf(ofn->hwndOwner));
     SetUp(dialog, *ofn);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

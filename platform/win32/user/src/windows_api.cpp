@@ -5,6 +5,7 @@
 #include "platform/win32/user/src/window_table.h"
 #include "platform/win32/user/src/send_queue.h"
 #include "platform/win32/user/src/text_util.h"
+#include "platform/win32/trace/trace.h"
 
 BOOL IsWindow(HWND hWnd) {
     return win32::WindowTable::Instance().IsAlive(hWnd) ? TRUE : FALSE;
@@ -58,7 +59,14 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
         case SW_RESTORE:
             widget->showNormal();
             break;
+        case SW_SHOWNORMAL:
+        case SW_SHOW:
+        case SW_SHOWDEFAULT:
+            widget->show();
+            break;
         default:
+            win32::TraceFixme("ShowWindow", "nCmdShow " + std::to_string(nCmdShow) +
+                                                " is not supported, showing the window");
             widget->show();
             break;
     }
@@ -143,19 +151,32 @@ BOOL GetClientRect(HWND hWnd, LPRECT rect) {
 }
 
 HWND GetAncestor(HWND hWnd, UINT gaFlags) {
-    return gaFlags == GA_ROOT ? win32::TopLevelOf(hWnd) : nullptr;
+    if (gaFlags == GA_ROOT)
+        return win32::TopLevelOf(hWnd);
+    win32::TraceFixme("GetAncestor",
+                      "gaFlags " + std::to_string(gaFlags) + " is not supported, returning NULL");
+    return nullptr;
+}
+
+// GWLP_USERDATA is the one value a window keeps here.
+static bool IsKeptWindowLong(const char* function, int nIndex) {
+    if (nIndex == GWLP_USERDATA)
+        return true;
+    win32::TraceFixme(function,
+                      "nIndex " + std::to_string(nIndex) + " is not supported, returning 0");
+    return false;
 }
 
 LONG_PTR GetWindowLongPtrA(HWND hWnd, int nIndex) {
     win32::WindowRecord* record = win32::FindWindowRecord(hWnd);
-    if (!record || nIndex != GWLP_USERDATA)
+    if (!IsKeptWindowLong("GetWindowLongPtrA", nIndex) || !record)
         return 0;
     return reinterpret_cast<LONG_PTR>(record->userData);
 }
 
 LONG_PTR SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
     win32::WindowRecord* record = win32::FindWindowRecord(hWnd);
-    if (!record || nIndex != GWLP_USERDATA)
+    if (!IsKeptWindowLong("SetWindowLongPtrA", nIndex) || !record)
         return 0;
     LONG_PTR previous = reinterpret_cast<LONG_PTR>(record->userData);
     record->userData = reinterpret_cast<void*>(dwNewLong);
