@@ -87,7 +87,8 @@ private:
     void EndReceiveWorker();
     // m_bRunning is read by the worker while the UI thread writes it.
     BOOL IsRunning() { return InterlockedCompareExchange(&m_bRunning, FALSE, FALSE); }
-    void SetRunning(BOOL bRunning) { InterlockedExchange(&m_bRunning, bRunning); }
+    // Also holds the system's timer period at 1 ms while a run holds the port.
+    void SetRunning(BOOL bRunning);
 
 protected:
     DECLARE_MESSAGE_MAP()

@@ -2,9 +2,12 @@
 // Starting and stopping a run, the sync and progress timers, and the idle watchdog.
 #include "app/LoaderDialog.h"
 
+#include <mmsystem.h>
+
 namespace {
 // 19200 baud, 8 data bits, no parity, one stop bit: every run.
 constexpr SerialSettings kLineSettings{BAUD_INDEX_19200, 8, 0, 0};
+constexpr UINT kRunTimerPeriodMs = 1;
 }  // namespace
 
 void CLoaderDialog::OnStart() {
@@ -132,6 +135,17 @@ void CLoaderDialog::EndAsFailure() {
     m_staticPort.SetWindowText(RUN_TEXT_FAILED);
     AfxMessageBox(RUN_BOX_FAILED, MB_OK);
     OnStop();
+}
+
+// Windows' timers tick every 15.6 ms unless a program asks for a finer period: during a run the
+// sync timer then fires every 10 ms, and the watchdog's 1000 progress ticks last 10 s, not 15.6.
+void CLoaderDialog::SetRunning(BOOL bRunning) {
+    if (InterlockedExchange(&m_bRunning, bRunning) == bRunning)
+        return;
+    if (bRunning)
+        timeBeginPeriod(kRunTimerPeriodMs);
+    else
+        timeEndPeriod(kRunTimerPeriodMs);
 }
 
 void CLoaderDialog::LaunchReceiveWorker() {

@@ -45,7 +45,10 @@ int CSerialPort::Open(SerialSettings settings, int nPort) {
     }
     SetPortName(nPort);
     m_nLastError = SERIAL_OK;
-    m_hPort = CreateFileA(m_szPortName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+    // The device namespace form: only COM1 to COM9 open by their bare names.
+    char szDevice[16];
+    std::snprintf(szDevice, sizeof szDevice, "\\\\.\\%s", m_szPortName);
+    m_hPort = CreateFileA(szDevice, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                           FILE_FLAG_OVERLAPPED | FILE_ATTRIBUTE_NORMAL, nullptr);
     if (m_hPort == INVALID_HANDLE_VALUE) {
         m_nLastError = SERIAL_E_OPEN;
@@ -75,7 +78,7 @@ int CSerialPort::ConfigurePort(SerialSettings settings) {
 
 // Reads take what is queued and return at once; a write may take 2000 ms per byte plus 50 ms.
 BOOL CSerialPort::SetPortTimeouts() {
-    COMMTIMEOUTS timeouts;
+    COMMTIMEOUTS timeouts{};
     timeouts.ReadIntervalTimeout = MAXDWORD;
     timeouts.ReadTotalTimeoutMultiplier = 0;
     timeouts.ReadTotalTimeoutConstant = 0;
@@ -122,7 +125,7 @@ int CSerialPort::Close() {
 
 DWORD CSerialPort::Write(const BYTE* pData, DWORD nLength) {
     DWORD errors = 0;
-    COMSTAT status;
+    COMSTAT status{};
     ClearCommError(m_hPort, &errors, &status);  // clears a pending line error; not looked at
     DWORD count = 0;
     if (WriteFile(m_hPort, pData, nLength, &count, &m_ovWrite))
@@ -138,7 +141,7 @@ DWORD CSerialPort::Read(BYTE* pBuffer, DWORD nMax) {
     // which reports nothing, rather than of a half-updated one.
     const HANDLE port = m_hPort;
     DWORD errors = 0;
-    COMSTAT status;
+    COMSTAT status{};
     ClearCommError(port, &errors, &status);
     DWORD count = 0;
     ReadFile(port, pBuffer, std::min(status.cbInQue, nMax), &count, &m_ovRead);

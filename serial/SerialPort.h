@@ -55,8 +55,9 @@ private:
     int m_nLastError = SERIAL_OK;
     char m_szPortName[6] = "COM";  // "COM" and the port number; the rest zero bytes
     BOOL m_bOpen = FALSE;
-    OVERLAPPED m_ovRead;
-    OVERLAPPED m_ovWrite;
+    // Zeroed as the system's records must be: Open gives each its event.
+    OVERLAPPED m_ovRead{};
+    OVERLAPPED m_ovWrite{};
 };
 
 #endif

@@ -26,6 +26,7 @@ private:
     CString m_strFilter;
     CWnd* m_pParentWnd;
     CString m_strPathName;
+    size_t m_nFileOffset = 0;  // where the name begins in m_strPathName
 };
 
 #endif

@@ -8,8 +8,14 @@
 //   these ways is refused as busy and its holder keeps its hold.
 // - The line is raw before the first byte can cross it: binary, no echo, no line editing, no
 //   CR/LF translation, no signals, no flow control of either kind, a receiver that is on and
-//   ignores the modem's carrier. USB adapters are switched to low latency. Input that arrived
-//   before the open is dropped.
+//   ignores the modem's carrier. USB adapters are switched to low latency where the driver
+//   keeps it (read back; cdc_acm accepts the request and keeps nothing): LowLatency() tells.
+//   Input that arrived before the open is dropped.
+// - DTR and RTS are raised as the first act once the device is taken, so that every driver
+//   starts the line at one level: most raise both while the device opens, before any program
+//   can act (a board whose reset follows DTR is reset by the open itself), but a port left at
+//   rate 0 opens with both down. They stay raised until the caller moves them (SetDtr, SetRts);
+//   the close puts the settings back, and a device with HUPCL (the default) then drops both.
 // - Close (or the destructor) first lets what was written leave (within twice its line time, at
 //   most 5 s; what is left then is dropped), then puts back the line settings the device had
 //   before the open (rate included), undoes low latency and the exclusive flag, closes the
@@ -81,6 +87,8 @@ public:
     void Wake();
     // Whether the other side has gone. Once true it stays true for this open.
     bool IsHungUp();
+    // Whether the open switched the driver to low latency and the driver kept it.
+    bool LowLatency() const { return lowLatencySet_; }
 
     // Writes every byte, then waits for the output queue to drain, until the deadline. *sent
     // tells how many went out: all of them with kNone; with kTimedOut those sent by the
@@ -139,7 +147,7 @@ private:
 
     // What Close undoes.
     bool exclusiveSet_ = false;             // we raised the terminal's exclusive flag
-    bool lowLatencySet_ = false;            // we switched the driver to low latency
+    bool lowLatencySet_ = false;            // we switched the driver to low latency, and it kept it
     std::unique_ptr<SavedSettings> saved_;  // the device's settings before the open
     DeviceLockFile lockFile_;
 };

@@ -29,6 +29,9 @@ stty -g -F /dev/ttyACM0 > /results/stty-after
 run_to by-usb korvane-cli flash image.bin -p usb:0525:a4a7 --json
 ls /run/lock > /results/locks-after
 
+scenario line_facts
+kernel_line_facts /dev/ttyACM0 > /results/facts.json
+
 kill -TERM $devsim
 wait $devsim
 """
@@ -38,6 +41,7 @@ def build(boot):
     boot.env.update(MODULES="acm", UDEV="1")
     boot.program(f"{boot.args.bin}/korvane-cli")
     boot.program(f"{boot.args.bin}/korvane-devsim")
+    boot.program(f"{boot.args.bin}/kernel_line_facts")
     boot.file("image.bin", IMAGE)
     return JOB
 
@@ -58,6 +62,10 @@ def check(boot, checks):
     checks.equal(boot.text("stty-after"), boot.text("stty-before"),
                  "stty -g is the same before and after a run")
     checks.equal(boot.text("locks-after").split(), [], "no lock file after the runs")
+    facts = tier.result_json(boot, "facts.json") or {}
+    checks.equal((facts.get("low_latency"), facts.get("driver_low_latency")), (False, False),
+                 "low latency: cdc_acm takes the request but keeps nothing, and the line says so")
+    checks.equal((facts.get("dtr"), facts.get("rts")), (True, True), "DTR and RTS raised")
 
 
 if __name__ == "__main__":

@@ -12,7 +12,7 @@ import sys
 import tier
 
 IMAGE = tier.image(1)
-DTR_MS, RTS_MS = 150, 80
+DTR_MS, RTS_MS = 150, 400
 
 JOB = r"""
 A=$(device_of KV0001); B=$(device_of KV0002); C=$(device_of KV0003)
@@ -65,12 +65,19 @@ for sig in INT TERM; do
     [ -e "$lock" ] && echo present > "/results/lock-after-$sig"
 done
 stty -g -F "$B" > /results/stty-b-end
+
+scenario line_facts
+kernel_line_facts "$A" > /results/facts.json
+stty -F "$A" 0
+kernel_line_facts "$A" > /results/facts-rate0.json
+stty -F "$A" "$(cat /results/stty-a-before)"
 """.replace("DTR_MS", str(DTR_MS)).replace("RTS_MS", str(RTS_MS))
 
 
 def build(boot):
     boot.env.update(MODULES="usb-serial", UDEV="1")
     boot.program(f"{boot.args.bin}/korvane-cli")
+    boot.program(f"{boot.args.bin}/kernel_line_facts")
     boot.file("image.bin", IMAGE)
     boot.trace("usb_serial_handle_control")
     for number, flags in ((1, []), (2, ["--boot-delay", "3600000"]), (3, [])):
@@ -144,7 +151,8 @@ def check_pulse(checks, changes, mask, start, end, ms, what):
     if not checks.true(pulses, f"{what}: the pulse is on the wire", str(changes)):
         return
     length = (pulses[0][1] - pulses[0][0]) * 1000
-    checks.true(ms <= length < ms + 250, f"{what}: the pulse lasts {ms} ms ({length:.0f} ms)")
+    checks.true(tier.pulse_within(length, ms),
+                f"{what}: the pulse lasts {ms} ms ({length:.0f} ms)")
 
 
 def check_reset(boot, checks):
@@ -154,5 +162,17 @@ def check_reset(boot, checks):
 
 
 
+def check_line(boot, checks):
+    facts = tier.result_json(boot, "facts.json") or {}
+    checks.equal((facts.get("low_latency"), facts.get("driver_low_latency"),
+                  facts.get("low_latency_after_close")), (True, True, False),
+                 "low latency: set while the line is open, undone by the close")
+    checks.equal((facts.get("dtr"), facts.get("rts")), (True, True), "DTR and RTS raised")
+    rate0 = tier.result_json(boot, "facts-rate0.json") or {}
+    checks.equal((rate0.get("dtr"), rate0.get("rts")), (True, True),
+                 "DTR and RTS raised also on a port left at rate 0, which opens with both down")
+
+
 if __name__ == "__main__":
-    sys.exit(tier.main("ftdi", build, [check_ports, check_flashes, check_locks, check_reset]))
+    sys.exit(tier.main("ftdi", build, [check_ports, check_flashes, check_locks, check_reset,
+                                      check_line]))

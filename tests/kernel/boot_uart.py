@@ -35,11 +35,15 @@ wait_for "[ -s /run/lock/LCK..ttyS1 ]" 5 && tr -d ' \n' < /run/lock/LCK..ttyS1 >
 kill -INT "$(cat /results/holder.pid)"
 finish holder
 ls /run/lock > /results/locks-after
+
+scenario line_facts
+kernel_line_facts /dev/ttyS1 > /results/facts.json
 """.replace("DTR_MS", str(DTR_MS))
 
 
 def build(boot):
     boot.program(f"{boot.args.bin}/korvane-cli")
+    boot.program(f"{boot.args.bin}/kernel_line_facts")
     boot.file("image.bin", IMAGE)
     boot.isa_serial(boot.devsim("isa"), 1)
     boot.pci_serial(boot.devsim("pci"))
@@ -89,7 +93,7 @@ def check_reset(boot, checks):
     if not checks.true(drops, "--reset dtr: DTR drops while RTS stays raised", str(writes)):
         return
     length = (writes[drops[0]][0] - writes[drops[0] - 1][0]) * 1000
-    checks.true(DTR_MS <= length < DTR_MS + 250,
+    checks.true(tier.pulse_within(length, DTR_MS),
                 f"--reset dtr: DTR raised for {DTR_MS} ms ({length:.0f} ms)")
 
 
@@ -101,5 +105,13 @@ def check_lock(boot, checks):
 
 
 
+def check_line(boot, checks):
+    facts = tier.result_json(boot, "facts.json") or {}
+    checks.equal(facts.get("low_latency"), facts.get("driver_low_latency"),
+                 f"low latency: the line says what the driver holds ({facts})")
+    checks.equal((facts.get("dtr"), facts.get("rts")), (True, True), "DTR and RTS raised")
+
+
 if __name__ == "__main__":
-    sys.exit(tier.main("uart", build, [check_ports, check_flashes, check_reset, check_lock]))
+    sys.exit(tier.main("uart", build, [check_ports, check_flashes, check_reset, check_lock,
+                                      check_line]))

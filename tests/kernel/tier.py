@@ -30,6 +30,12 @@ class Checks:
         return self.true(actual == expected, what, f"got {actual!r}, expected {expected!r}")
 
 
+# A pulse may run long on a loaded machine (the guest's timer fires late), never short: the
+# lower bound is exact, the upper one only catches a length taken in the wrong unit.
+def pulse_within(length_ms, ms):
+    return ms <= length_ms < ms + max(ms, 300)
+
+
 def image(seed, size=5000):
     """A firmware image whose every byte value appears, different for every seed."""
     state = seed

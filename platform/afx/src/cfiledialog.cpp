@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/afx/cfiledialog.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ INT_PTR CFileDialog::DoModal() {
     std::vector<char> path(4096, '\0');  // PATH_MAX
     m_strFileName.Std().copy(path.data(), path.size() - 1);
     OPENFILENAMEA ofn;
+    std::memset(&ofn, 0, sizeof ofn);  // a record of the system's: zeroed, and it carries its size
+    ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = OwnerWindow(m_pParentWnd);
     ofn.lpstrFilter = m_strFilter.IsEmpty() ? nullptr : filter.c_str();
     ofn.lpstrFile = path.data();
@@ -53,11 +56,13 @@ INT_PTR CFileDialog::DoModal() {
     if (!::GetOpenFileNameA(&ofn))
         return IDCANCEL;
     m_strPathName = CString(path.data());
+    m_nFileOffset = ofn.nFileOffset;
     return IDOK;
 }
 
 CString CFileDialog::GetFileName() const {
+    // The dialog says where the name begins: after the last slash, or backslash on Windows,
+    // whichever the system separates folders with.
     const std::string& path = m_strPathName.Std();
-    size_t slash = path.find_last_of('/');
-    return CString(slash == std::string::npos ? path : path.substr(slash + 1));
+    return CString(m_nFileOffset < path.size() ? path.substr(m_nFileOffset) : path);
 }

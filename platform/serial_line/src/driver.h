@@ -16,7 +16,8 @@ bool SetArbitraryBaudRate(int fd, std::uint32_t rate);
 bool ReadBaudRate(int fd, std::uint32_t* rate);
 
 // Asks the driver to hand received bytes on at once (USB adapters otherwise hold them for their
-// latency timer). True only when this call switched it on; drivers that refuse are left alone.
+// latency timer). True only when this call switched it on and the flag reads back set: cdc_acm
+// accepts the request and keeps nothing of it. Drivers that refuse are left alone.
 bool EnableLowLatency(int fd);
 void DisableLowLatency(int fd);
 

@@ -9,19 +9,28 @@
 namespace serial_line {
 namespace {
 
+bool ReadLowLatencyFlag(int fd, serial_struct* info, bool* isOn) {
+    if (ioctl(fd, TIOCGSERIAL, info) != 0)
+        return false;
+    *isOn = (info->flags & ASYNC_LOW_LATENCY) != 0;
+    return true;
+}
+
+// *changed tells whether the flag now reads back as asked and read otherwise before: some
+// drivers (cdc_acm) accept the request and keep nothing of it.
 bool SetLowLatencyFlag(int fd, bool on, bool* changed) {
     serial_struct info{};
-    if (ioctl(fd, TIOCGSERIAL, &info) != 0)
-        return false;
-    const bool isOn = (info.flags & ASYNC_LOW_LATENCY) != 0;
+    bool isOn = false;
     *changed = false;
+    if (!ReadLowLatencyFlag(fd, &info, &isOn))
+        return false;
     if (isOn == on)
         return true;
     info.flags = on ? (info.flags | ASYNC_LOW_LATENCY) : (info.flags & ~ASYNC_LOW_LATENCY);
-    if (ioctl(fd, TIOCSSERIAL, &info) != 0)
+    if (ioctl(fd, TIOCSSERIAL, &info) != 0 || !ReadLowLatencyFlag(fd, &info, &isOn))
         return false;
-    *changed = true;
-    return true;
+    *changed = isOn == on;
+    return *changed;
 }
 
 }  // namespace

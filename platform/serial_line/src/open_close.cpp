@@ -36,6 +36,13 @@ bool HeldExclusivelyElsewhere(int fd) {
     return ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
 }
 
+// The modem lines' level for the whole open: raised, as most drivers already raise them while
+// the device opens. A port left at rate 0 opens with both down; a pty has no modem lines.
+void RaiseModemLines(int fd) {
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ioctl(fd, TIOCMBIS, &lines);
+}
+
 constexpr Status kBusy{Error::kBusy, EBUSY};
 
 }  // namespace
@@ -79,6 +86,7 @@ Status Line::Take(const std::string& path) {
     if (ioctl(fd_, TIOCEXCL) != 0)
         return StatusFromErrno(errno);
     exclusiveSet_ = true;
+    RaiseModemLines(fd_);
     auto saved = std::make_unique<SavedSettings>();
     if (!SaveSettings(fd_, saved.get()))
         return StatusFromErrno(errno);

@@ -45,45 +45,84 @@
 #define CBR_128000 128000
 #define CBR_256000 256000
 
-// The record of one read or write. Operations here finish before they return, so Internal holds
-// the error code of the finished operation (0 for success) and InternalHigh its byte count.
+// The record of one read or write, as plain as Windows' own: the program zeroes it and gives it
+// an event. A transfer resets the event when it starts; an operation that finishes at once
+// leaves the record complete, one that is pending completes it later and then sets the event.
+// Internal holds the operation's status (STATUS_PENDING while it runs), InternalHigh its byte
+// count.
 struct OVERLAPPED {
-    ULONG_PTR Internal = 0;
-    ULONG_PTR InternalHigh = 0;
-    DWORD Offset = 0;
-    DWORD OffsetHigh = 0;
-    HANDLE hEvent = nullptr;  // set when the operation has finished
+    ULONG_PTR Internal;
+    ULONG_PTR InternalHigh;
+    DWORD Offset;
+    DWORD OffsetHigh;
+    HANDLE hEvent;
 };
 using LPOVERLAPPED = OVERLAPPED*;
+#define STATUS_PENDING 0x00000103
+#define HasOverlappedIoCompleted(record) ((record)->Internal != STATUS_PENDING)
 
-// The line format. The flags are whole words here rather than bit fields, so that a record
-// starts zeroed like every other member.
+#define DTR_CONTROL_DISABLE 0
+#define DTR_CONTROL_ENABLE 1
+#define DTR_CONTROL_HANDSHAKE 2
+#define RTS_CONTROL_DISABLE 0
+#define RTS_CONTROL_ENABLE 1
+#define RTS_CONTROL_HANDSHAKE 2
+#define RTS_CONTROL_TOGGLE 3
+
+// The line format, laid out as Windows lays it out. GetCommState fills every member;
+// SetCommState takes the record back with the members the program changed.
 struct DCB {
-    DWORD DCBlength = sizeof(DCB);
-    DWORD BaudRate = 0;
-    DWORD fBinary = 1;       // must stay 1: terminals here are always binary
-    DWORD fParity = 0;       // check the parity of received bytes
-    DWORD fOutxCtsFlow = 0;  // hardware flow control (RTS/CTS, both directions)
-    DWORD fOutX = 0;         // XON/XOFF on output
-    DWORD fInX = 0;          // XON/XOFF on input
-    BYTE ByteSize = 8;       // 5 to 8
-    BYTE Parity = NOPARITY;
-    BYTE StopBits = ONESTOPBIT;
+    DWORD DCBlength;
+    DWORD BaudRate;
+    DWORD fBinary : 1;       // must stay 1: serial lines are always binary
+    DWORD fParity : 1;       // check the parity of received bytes
+    DWORD fOutxCtsFlow : 1;  // hardware flow control (RTS/CTS, both directions here)
+    DWORD fOutxDsrFlow : 1;
+    DWORD fDtrControl : 2;
+    DWORD fDsrSensitivity : 1;
+    DWORD fTXContinueOnXoff : 1;
+    DWORD fOutX : 1;  // XON/XOFF on output
+    DWORD fInX : 1;   // XON/XOFF on input
+    DWORD fErrorChar : 1;
+    DWORD fNull : 1;
+    DWORD fRtsControl : 2;
+    DWORD fAbortOnError : 1;
+    DWORD fDummy2 : 17;
+    WORD wReserved;
+    WORD XonLim;
+    WORD XoffLim;
+    BYTE ByteSize;  // 5 to 8
+    BYTE Parity;
+    BYTE StopBits;
+    char XonChar;
+    char XoffChar;
+    char ErrorChar;
+    char EofChar;
+    char EvtChar;
+    WORD wReserved1;
 };
 using LPDCB = DCB*;
 
 struct COMMTIMEOUTS {
-    DWORD ReadIntervalTimeout = 0;
-    DWORD ReadTotalTimeoutMultiplier = 0;
-    DWORD ReadTotalTimeoutConstant = 0;
-    DWORD WriteTotalTimeoutMultiplier = 0;
-    DWORD WriteTotalTimeoutConstant = 0;
+    DWORD ReadIntervalTimeout;
+    DWORD ReadTotalTimeoutMultiplier;
+    DWORD ReadTotalTimeoutConstant;
+    DWORD WriteTotalTimeoutMultiplier;
+    DWORD WriteTotalTimeoutConstant;
 };
 using LPCOMMTIMEOUTS = COMMTIMEOUTS*;
 
 struct COMSTAT {
-    DWORD cbInQue = 0;   // bytes received and not yet read
-    DWORD cbOutQue = 0;  // bytes written and not yet sent
+    DWORD fCtsHold : 1;
+    DWORD fDsrHold : 1;
+    DWORD fRlsdHold : 1;
+    DWORD fXoffHold : 1;
+    DWORD fXoffSent : 1;
+    DWORD fEof : 1;
+    DWORD fTxim : 1;
+    DWORD fReserved : 25;
+    DWORD cbInQue;   // bytes received and not yet read
+    DWORD cbOutQue;  // bytes written and not yet sent
 };
 using LPCOMSTAT = COMSTAT*;
 

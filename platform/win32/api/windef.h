@@ -81,25 +81,27 @@ using HRSRC = HRSRC__*;
 #define MAKEINTRESOURCE(i) (reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
 #define IS_INTRESOURCE(p) ((reinterpret_cast<ULONG_PTR>(p) >> 16) == 0)
 
+// The records below are as plain as Windows' own: a record declared without an initialiser
+// holds whatever its memory held.
 struct RECT {
-    LONG left = 0;
-    LONG top = 0;
-    LONG right = 0;
-    LONG bottom = 0;
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
 };
 using LPRECT = RECT*;
 
 struct POINT {
-    LONG x = 0;
-    LONG y = 0;
+    LONG x;
+    LONG y;
 };
 
 struct MSG {
-    HWND hwnd = nullptr;
-    UINT message = 0;
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
-    DWORD time = 0;
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
     POINT pt;
 };
 using LPMSG = MSG*;

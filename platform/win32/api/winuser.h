@@ -136,16 +136,19 @@ using HHOOK = HHOOK__*;
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 
 struct PAINTSTRUCT {
-    HDC hdc = nullptr;
-    BOOL fErase = FALSE;
+    HDC hdc;
+    BOOL fErase;
     RECT rcPaint;
+    BOOL fRestore;
+    BOOL fIncUpdate;
+    BYTE rgbReserved[32];
 };
 using LPPAINTSTRUCT = PAINTSTRUCT*;
 
 struct ACCEL {
-    BYTE fVirt = 0;
-    WORD key = 0;
-    WORD cmd = 0;
+    BYTE fVirt;
+    WORD key;
+    WORD cmd;
 };
 
 // Messages. A send from the window's own thread calls the window procedure at once; a send from

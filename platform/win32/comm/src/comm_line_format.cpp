@@ -38,7 +38,8 @@ bool ToLineFormat(const DCB& dcb, serial_line::LineFormat* format) {
 }
 
 DCB FromLineFormat(const serial_line::LineFormat& format) {
-    DCB dcb;
+    DCB dcb{};
+    dcb.DCBlength = sizeof(DCB);
     dcb.BaudRate = format.baudRate;
     dcb.ByteSize = static_cast<BYTE>(format.dataBits);
     dcb.Parity = CodeOf(kParities, format.parity);
@@ -48,6 +49,12 @@ DCB FromLineFormat(const serial_line::LineFormat& format) {
     dcb.fOutxCtsFlow = format.rtsCts;
     dcb.fOutX = format.xonXoffOutput;
     dcb.fInX = format.xonXoffInput;
+    // The kernel raises DTR and RTS at the open; RTS follows the flow control when that is on.
+    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fRtsControl = format.rtsCts ? RTS_CONTROL_HANDSHAKE : RTS_CONTROL_ENABLE;
+    dcb.fTXContinueOnXoff = 1;
+    dcb.XonChar = 0x11;
+    dcb.XoffChar = 0x13;
     return dcb;
 }
 

@@ -64,7 +64,7 @@ UINT VirtualKeyOf(int qtKey) {
 MSG KeyMessageOf(HWND hwnd, const QKeyEvent& event) {
     bool alt = event.modifiers() & Qt::AltModifier;
     bool down = event.type() == QEvent::KeyPress;
-    MSG msg;
+    MSG msg{};
     msg.hwnd = hwnd;
     msg.message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
     msg.wParam = VirtualKeyOf(event.key());

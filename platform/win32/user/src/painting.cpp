@@ -34,8 +34,8 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT ps) {
     }
     dc->painter = dc->owned.get();
     if (ps) {
+        *ps = PAINTSTRUCT{};
         ps->hdc = dc;
-        ps->fErase = FALSE;
         GetClientRect(hWnd, &ps->rcPaint);
     }
     return dc;
