@@ -2,6 +2,8 @@
 #include "cli/CommandLine.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 #include "cli/ExitCodes.h"
@@ -25,7 +27,7 @@ constexpr char kPortHelp[] =
 struct FlashArguments {
     std::string reset;
     bool resetInvert = false;
-    double waitSeconds = 0;
+    std::string wait;
 };
 
 void AddFlash(CLI::App& app, Command* command, FlashArguments* arguments) {
@@ -44,11 +46,12 @@ void AddFlash(CLI::App& app, Command* command, FlashArguments* arguments) {
     flash->add_flag("--reset-invert", arguments->resetInvert,
                     "the line rests raised and drops for the pulse");
     flash
-        ->add_option("--wait", arguments->waitSeconds,
-                     "give up on a chip that has not answered after SECONDS (default: wait "
-                     "until Ctrl+C)")
-        ->type_name("SECONDS")
-        ->check(CLI::PositiveNumber);
+        ->add_option("--wait", arguments->wait,
+                     "give up on a chip that has not answered after SECONDS, above 0 and up to "
+                     "a day (default: wait until Ctrl+C)")
+        ->type_name("SECONDS");
+    flash->add_flag("--force", options.force,
+                    "flash a port that carries the kernel's console all the same");
     flash->add_flag("-q,--quiet", options.quiet, "show nothing but what went wrong");
     flash->add_flag("--json", options.json,
                     "print one JSON object per port on standard output at the end");
@@ -64,9 +67,12 @@ void AddPorts(CLI::App& app, Command* command) {
 
 // The reset pulse and the wait, from the words into the run's timing.
 bool Finish(const FlashArguments& arguments, FlashOptions* options, std::string* error) {
-    if (arguments.waitSeconds > 0)
-        options->timing.greetingWait =
-            std::chrono::milliseconds(static_cast<long long>(arguments.waitSeconds * 1000));
+    if (!arguments.wait.empty()) {
+        std::chrono::milliseconds wait{};
+        if (!ParseWait(arguments.wait, &wait, error))
+            return false;
+        options->timing.greetingWait = wait;
+    }
     if (arguments.reset.empty()) {
         if (arguments.resetInvert) {
             *error = "--reset-invert needs --reset";
@@ -88,6 +94,21 @@ int Complain(const std::string& text, const std::string& app) {
 }
 
 }  // namespace
+
+bool ParseWait(const std::string& text, std::chrono::milliseconds* wait, std::string* error) {
+    constexpr double kLongestWait = 86400;  // a day: beyond it a number is a typing mistake
+    char* end = nullptr;
+    const double seconds = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(seconds > 0 && seconds <= kLongestWait)) {
+        *error =
+            "--wait takes the seconds to wait for the chip, above 0 and up to 86400 (a day), "
+            "such as 5 or 0.5; not '" +
+            text + "'";
+        return false;
+    }
+    *wait = std::chrono::milliseconds(static_cast<long long>(std::ceil(seconds * 1000)));
+    return true;
+}
 
 bool ParseResetPulse(const std::string& text, bool inverted, ResetPulse* pulse,
                      std::string* error) {

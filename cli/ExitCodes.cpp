@@ -12,7 +12,9 @@ constexpr ExitCodeText kTexts[] = {
     {kExitInternal, "the tool itself failed"},
     {kExitUsage, "bad command line"},
     {kExitBadImage, "the image file was refused"},
-    {kExitCannotOpen, "a port could not be opened (missing, busy or no permission)"},
+    {kExitCannotOpen,
+     "a port could not be opened (missing, busy, no permission, no serial device, the kernel's "
+     "console, no modem line for --reset)"},
     {kExitNoGreeting, "a chip did not answer within --wait"},
     {kExitRunFailed, "a run failed (refused or unconfirmed block, silence, hang-up)"},
     {kExitInterrupted, "interrupted by Ctrl+C (SIGTERM: 143, SIGHUP: 129)"},

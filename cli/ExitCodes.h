@@ -12,7 +12,7 @@ enum ExitCode : int {
     kExitInternal = 1,       // the tool itself failed (out of descriptors, poll failed)
     kExitUsage = 2,          // bad command line
     kExitBadImage = 3,       // the image file was refused
-    kExitCannotOpen = 4,     // a port could not be opened
+    kExitCannotOpen = 4,     // a port could not be opened, or cannot do what the run asks
     kExitNoGreeting = 5,     // a chip did not answer within --wait
     kExitRunFailed = 6,      // a run failed: refused or unconfirmed block, silence, hang-up
     kExitInterrupted = 130,  // Ctrl+C; SIGTERM gives 143 and SIGHUP 129 (128 + the signal)

@@ -50,13 +50,21 @@ bool ResolveAll(const FlashOptions& options, std::vector<PortSession>* sessions)
     return true;
 }
 
+PortNeeds NeedsOf(const FlashOptions& options) {
+    PortNeeds needs;
+    if (options.timing.reset)
+        needs.resetLine = options.timing.reset->line;
+    needs.consoleAllowed = options.force;
+    return needs;
+}
+
 void OpenAll(const FirmwareImage& image, const FlashOptions& options,
              std::vector<PortSession>* sessions) {
     for (PortSession& session : *sessions) {
         if (session.report.cannotOpen)
             continue;
         std::string error;
-        session.link = OpenFlashPort(session.report.device, &error);
+        session.link = OpenFlashPort(session.report.device, NeedsOf(options), &error);
         if (!session.link) {
             session.report.cannotOpen = true;
             session.report.status.reason = error;

@@ -17,7 +17,12 @@ struct FlashOptions {
     RunTiming timing;                // reset pulse and the wait for the greeting
     bool quiet = false;
     bool json = false;
+    bool force = false;  // flash the kernel's console too
 };
+
+// "5", "0.5": the wait for the chip's greeting, above 0 s and up to a day, rounded up to whole
+// milliseconds. False with `error` set for anything else ("0", "-1", "abc", "inf").
+bool ParseWait(const std::string& text, std::chrono::milliseconds* wait, std::string* error);
 
 // "dtr", "rts", "dtr:50": the line and the pulse's length in ms. False with `error` set for
 // anything else.

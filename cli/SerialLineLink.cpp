@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "cli/PortOpener.h"
+#include "cli/PortRefusals.h"
+#include "cli/RunFailures.h"
 #include "platform/serial_line/line.h"
 
 namespace cli {
@@ -53,22 +55,35 @@ private:
     std::unique_ptr<serial_line::Line> line_;  // closing it restores the line and its lock
 };
 
-std::string OpenFailureText(const serial_line::Status& status) {
+std::string OpenFailureText(const std::string& device, const serial_line::Status& status) {
+    if (status.error == serial_line::Error::kNotATerminal)
+        return serial_line::ErrorText(status.error);  // the errno's words would only puzzle
     std::string text = serial_line::StatusText(status);
     if (status.error == serial_line::Error::kNoPermission)
-        text +=
-            "; add yourself to the dialout group (sudo usermod -aG dialout $USER) and log "
-            "in again";
+        text += PermissionHint(DeviceAccessOf(device));
     return text;
+}
+
+// Asking the driver for the lines changes none of them: the pulse is the run's business.
+bool HasModemLines(serial_line::Line& line, std::string* error) {
+    bool dtr = false, rts = false;
+    const serial_line::Status status = line.GetModemLines(&dtr, &rts);
+    if (!status.ok())
+        *error = DescribeFailure(RunFailure::kResetFailed, serial_line::StatusText(status));
+    return status.ok();
 }
 
 }  // namespace
 
-std::unique_ptr<PortLink> OpenFlashPort(const std::string& device, std::string* error) {
+std::unique_ptr<PortLink> OpenFlashPort(const std::string& device, const PortNeeds& needs,
+                                        std::string* error) {
+    *error = CheckBeforeOpen(device, needs);
+    if (!error->empty())
+        return nullptr;
     serial_line::Status status;
     std::unique_ptr<serial_line::Line> line = serial_line::Line::Open(device, &status);
     if (!line) {
-        *error = OpenFailureText(status);
+        *error = OpenFailureText(device, status);
         return nullptr;
     }
     status = line->SetFormat(BootLoaderFormat());
@@ -76,6 +91,8 @@ std::unique_ptr<PortLink> OpenFlashPort(const std::string& device, std::string* 
         *error = "cannot set 19200 baud 8N1: " + serial_line::StatusText(status);
         return nullptr;
     }
+    if (needs.resetLine && !HasModemLines(*line, error))
+        return nullptr;
     return std::make_unique<SerialLineLink>(std::move(line));
 }
 

@@ -78,20 +78,37 @@ std::string ComNumbersHere(const std::vector<PortInfo>& ports) {
     return text;
 }
 
+// What the numbers name here, for a COMn that names nothing.
+std::string NumberedPorts(const std::vector<PortInfo>& ports,
+                          const std::vector<std::string>& consoles) {
+    const std::string here = ComNumbersHere(ports);
+    std::string text = !here.empty()   ? "the ports here: " + here
+                       : ports.empty() ? "no serial port was found"
+                                       : "no port here has a COM number";
+    for (const std::string& console : consoles)
+        text += "; " + console + " carries the kernel's console and gets no number of its own";
+    return text;
+}
+
 ResolvedPort ResolveCom(const std::string& portArg, int number,
                         const std::vector<PortInfo>& ports) {
     const serial_ports::ComPortChoice choice = serial_ports::ChooseComPort(number, ports);
     if (choice.device.empty()) {
-        const std::string here = ComNumbersHere(ports);
         return Failure(PortArgumentError::kNoMatch,
                        portArg + " names no serial port; " +
-                           (here.empty() ? "no serial port was found" : "the ports here: " + here) +
-                           "; KORVANE_COM" + std::to_string(number) + " can name a device for it");
+                           NumberedPorts(ports, choice.unnumberedConsoles) + "; KORVANE_COM" +
+                           std::to_string(number) + " can name a device for it");
     }
     ResolvedPort resolved;
     resolved.device = choice.device;
     resolved.port = choice.port;
     return resolved;
+}
+
+// "COM0", "com007", "COM256": meant as a COM number, not as a file in the current folder.
+bool LooksLikeComName(const std::string& portArg) {
+    return portArg.size() > 3 && strncasecmp(portArg.c_str(), "COM", 3) == 0 &&
+           portArg.find_first_not_of("0123456789", 3) == std::string::npos;
 }
 
 // A path, or a listed port's kernel name; a path is matched to the listing by what it leads to.
@@ -118,44 +135,51 @@ ResolvedPort Resolve(const std::string& portArg, const std::vector<PortInfo>& po
         return ResolveUsb(portArg, ports);
     if (const int number = serial_ports::ParseComName(portArg.c_str()))
         return ResolveCom(portArg, number, ports);
+    if (LooksLikeComName(portArg))
+        return Failure(PortArgumentError::kMalformed,
+                       portArg + " is no COM number: they run from COM1 to COM" +
+                           std::to_string(serial_ports::kMaxComNumber) + ", without leading zeros");
     return ResolvePath(portArg, ports);
 }
 
 }  // namespace
 
-ResolvedPort ResolvePortArgument(const std::string& portArg, const std::vector<PortInfo>& ports,
-                                 const serial_ports::SystemRoot& root) {
-    ResolvedPort resolved = Resolve(portArg, ports);
-    if (resolved.ok())
-        resolved.holders =
-            serial_ports::HoldersOf(resolved.port ? resolved.port->device : resolved.device, root);
-    return resolved;
-}
-
-ResolvedPort ResolvePortArgument(const std::string& portArg) {
-    const serial_ports::SystemRoot root;
-    return ResolvePortArgument(
-        portArg, serial_ports::ListSerialPorts(root, serial_ports::Holders::kSkip), root);
-}
-
-std::vector<ResolvedPort> ResolvePortArguments(const std::vector<std::string>& portArgs) {
-    const serial_ports::SystemRoot root;
-    const std::vector<PortInfo> ports =
-        serial_ports::ListSerialPorts(root, serial_ports::Holders::kSkip);
+std::vector<ResolvedPort> ResolvePortArguments(const std::vector<std::string>& portArgs,
+                                               const std::vector<PortInfo>& ports,
+                                               const serial_ports::SystemRoot& root) {
     std::vector<ResolvedPort> resolved;
     std::vector<std::string> devices;
     for (const std::string& portArg : portArgs) {
         resolved.push_back(Resolve(portArg, ports));
         const ResolvedPort& last = resolved.back();
-        devices.push_back(last.port ? last.port->device : last.device);
+        // A listed port is a real device; a pseudo-terminal, a file or a name that is no port
+        // has no modem manager probing it, and is not worth a pass over every process.
+        if (last.ok() && last.port)
+            devices.push_back(last.port->device);
     }
     const std::vector<std::vector<serial_ports::PortHolder>> holders =
-        serial_ports::HoldersOfEach(devices, root);
-    for (size_t i = 0; i < resolved.size(); ++i) {
-        if (resolved[i].ok())
-            resolved[i].holders = holders[i];
+        serial_ports::HoldersOfEach(devices, root, serial_ports::HolderSearch::kFirst);
+    size_t next = 0;
+    for (ResolvedPort& port : resolved) {
+        if (port.ok() && port.port)
+            port.holders = holders[next++];
     }
     return resolved;
+}
+
+std::vector<ResolvedPort> ResolvePortArguments(const std::vector<std::string>& portArgs) {
+    const serial_ports::SystemRoot root;
+    return ResolvePortArguments(
+        portArgs, serial_ports::ListSerialPorts(root, serial_ports::Holders::kSkip), root);
+}
+
+ResolvedPort ResolvePortArgument(const std::string& portArg, const std::vector<PortInfo>& ports,
+                                 const serial_ports::SystemRoot& root) {
+    return ResolvePortArguments({portArg}, ports, root).front();
+}
+
+ResolvedPort ResolvePortArgument(const std::string& portArg) {
+    return ResolvePortArguments({portArg}).front();
 }
 
 std::string HolderWarning(const ResolvedPort& port) {

@@ -21,7 +21,7 @@ namespace cli {
 
 enum class PortArgumentError {
     kNone,
-    kMalformed,  // usb: with ids that are no hex numbers, an empty argument
+    kMalformed,  // usb: with ids that are no hex numbers, COM0, an empty argument
     kNoMatch,    // a USB match or COM number that names no port
     kAmbiguous,  // a USB match that names several adapters
 };
@@ -31,24 +31,27 @@ struct ResolvedPort {
     std::string message;  // why it names no single port, with the candidates; empty when fine
     std::string device;   // the path to open
     std::optional<serial_ports::PortInfo> port;     // the listed port behind it, when listed
-    std::vector<serial_ports::PortHolder> holders;  // other programs that have the device now
+    std::vector<serial_ports::PortHolder> holders;  // the first other program that has it now
 
     bool ok() const { return error == PortArgumentError::kNone; }
 };
 
-// Resolves `portArg` among `ports` (as serial_ports::ListSerialPorts gives them, holders
-// included) and finds the holders of the device it names under `root`.
+// Resolves every argument among `ports` (as serial_ports::ListSerialPorts gives them), and
+// finds under `root` the first other program that has each listed port, in one pass over the
+// processes for all of them: sixteen boards on a production line should not pay sixteen
+// times. Only listed ports are looked up; a pseudo-terminal or a path that is no port is not.
+std::vector<ResolvedPort> ResolvePortArguments(const std::vector<std::string>& portArgs,
+                                               const std::vector<serial_ports::PortInfo>& ports,
+                                               const serial_ports::SystemRoot& root);
+
+// The same, on this machine's ports as they are now.
+std::vector<ResolvedPort> ResolvePortArguments(const std::vector<std::string>& portArgs);
+
+// One argument the same ways.
 ResolvedPort ResolvePortArgument(const std::string& portArg,
                                  const std::vector<serial_ports::PortInfo>& ports,
                                  const serial_ports::SystemRoot& root = serial_ports::SystemRoot{});
-
-// The same, on this machine's ports as they are now.
 ResolvedPort ResolvePortArgument(const std::string& portArg);
-
-// Every argument on this machine's ports, the ports listed and their holders looked up only once:
-// the holders take a pass over every process's file table, which sixteen boards on a
-// production line should not pay sixteen times.
-std::vector<ResolvedPort> ResolvePortArguments(const std::vector<std::string>& portArgs);
 
 // The warning flash prints before it starts on a port another program has: a reader that takes
 // no lock (a modem manager probing a new port) steals the chip's greeting. Empty when nobody

@@ -7,8 +7,8 @@ namespace cli {
 
 int RunPortsCommand(const PortsOptions& options, std::ostream& out,
                     const serial_ports::SystemRoot& root) {
-    const std::vector<serial_ports::PortInfo> ports = serial_ports::ListSerialPorts(root);
-    out << (options.json ? PortsJson(ports) : PortsTable(ports));
+    const std::vector<PortsEntry> entries = PortsEntries(root);
+    out << (options.json ? PortsJson(entries) : PortsTable(entries));
     out.flush();
     return out ? 0 : 1;  // a closed or full stdout is the one way to fail
 }

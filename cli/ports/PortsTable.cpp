@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/ports/PortsTable.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
@@ -17,8 +19,7 @@ std::string OrDash(const std::string& text) {
     return text.empty() ? "-" : text;
 }
 
-std::string ComName(const PortInfo& port, const std::vector<PortInfo>& ports) {
-    const int number = serial_ports::ComNumberOf(port, ports);
+std::string ComName(int number) {
     return number == 0 ? "" : "COM" + std::to_string(number);
 }
 
@@ -33,11 +34,35 @@ std::string HolderNames(const PortInfo& port) {
     return text;
 }
 
-Row RowOf(const PortInfo& port, const std::vector<PortInfo>& ports) {
+// What the product column says of a device only a variable names.
+std::string UnlistedLabel(const PortsEntry& entry) {
+    return "set by " + entry.variable + (entry.present ? "" : ", not present");
+}
+
+Row RowOf(const PortsEntry& entry) {
+    const PortInfo& port = entry.port;
     const std::string ids = port.usb ? port.vendorId + ":" + port.productId : "";
-    return {
-        port.device,         OrDash(ComName(port, ports)),  OrDash(port.driver),      OrDash(ids),
-        OrDash(port.serial), serial_ports::PortLabel(port), OrDash(HolderNames(port))};
+    const std::string label = entry.listed ? serial_ports::PortLabel(port) : UnlistedLabel(entry);
+    return {port.device,
+            OrDash(entry.com),
+            OrDash(port.driver),
+            OrDash(ids),
+            OrDash(port.serial),
+            label,
+            OrDash(HolderNames(port))};
+}
+
+std::vector<std::string> Notes(const PortsEntry& entry) {
+    std::vector<std::string> notes;
+    if (!entry.port.byId.empty())
+        notes.push_back("by-id: " + entry.port.byId);
+    if (entry.port.console)
+        notes.push_back(
+            "the kernel's console: no COM number of its own, and flash refuses it without "
+            "--force");
+    if (entry.listed && !entry.variable.empty())
+        notes.push_back(entry.com + " set by " + entry.variable);
+    return notes;
 }
 
 std::string Line(const Row& row, const std::vector<size_t>& widths) {
@@ -54,7 +79,8 @@ nlohmann::json StringOrNull(const std::string& text) {
     return text.empty() ? nlohmann::json(nullptr) : nlohmann::json(text);
 }
 
-nlohmann::json JsonOf(const PortInfo& port, const std::vector<PortInfo>& ports) {
+nlohmann::json JsonOf(const PortsEntry& entry) {
+    const PortInfo& port = entry.port;
     nlohmann::json holders = nlohmann::json::array();
     for (const serial_ports::PortHolder& holder : port.holders) {
         holders.push_back({{"pid", holder.pid},
@@ -62,9 +88,8 @@ nlohmann::json JsonOf(const PortInfo& port, const std::vector<PortInfo>& ports) 
                            {"lock", holder.holdsLock},
                            {"open", holder.hasOpen}});
     }
-    const std::string com = ComName(port, ports);
     return {{"device", port.device},
-            {"name", port.name},
+            {"name", StringOrNull(port.name)},
             {"by_id", StringOrNull(port.byId)},
             {"driver", StringOrNull(port.driver)},
             {"usb", port.usb},
@@ -73,38 +98,67 @@ nlohmann::json JsonOf(const PortInfo& port, const std::vector<PortInfo>& ports) 
             {"manufacturer", StringOrNull(port.manufacturer)},
             {"product", StringOrNull(port.product)},
             {"serial", StringOrNull(port.serial)},
-            {"com", StringOrNull(com)},
+            {"com", StringOrNull(entry.com)},
+            {"com_variable", StringOrNull(entry.variable)},
+            {"console", port.console},
+            {"listed", entry.listed},
+            {"present", entry.present},
             {"holders", holders}};
 }
 
 }  // namespace
 
+std::vector<PortsEntry> PortsEntries(const serial_ports::SystemRoot& root) {
+    const std::vector<PortInfo> ports = serial_ports::ListSerialPorts(root);
+    const std::vector<serial_ports::ComPortChoice> set =
+        serial_ports::ComPortsSetByVariables(ports);
+    std::vector<PortsEntry> entries;
+    for (const PortInfo& port : ports)
+        entries.push_back({port, ComName(serial_ports::ComNumberOf(port, ports)), "", true, true});
+    for (const serial_ports::ComPortChoice& choice : set) {
+        const std::string com = ComName(choice.number);
+        const auto listed = std::find_if(entries.begin(), entries.end(), [&](const PortsEntry& e) {
+            return e.listed && e.com == com;
+        });
+        if (listed != entries.end()) {
+            listed->variable = choice.variable;
+            continue;
+        }
+        PortsEntry entry{PortInfo{}, com, choice.variable, false, false};
+        entry.port.device = choice.device;
+        entry.port.console = serial_ports::IsKernelConsole(choice.device, root);
+        entry.present = access(choice.device.c_str(), F_OK) == 0;
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
 // Widths count bytes: the strings the kernel gives are ASCII in practice.
-std::string PortsTable(const std::vector<PortInfo>& ports) {
-    if (ports.empty())
+std::string PortsTable(const std::vector<PortsEntry>& entries) {
+    if (entries.empty())
         return "no serial ports found\n";
     std::vector<Row> rows = {
         {"DEVICE", "COM", "DRIVER", "USB ID", "SERIAL", "PRODUCT", "IN USE BY"}};
-    for (const PortInfo& port : ports)
-        rows.push_back(RowOf(port, ports));
+    for (const PortsEntry& entry : entries)
+        rows.push_back(RowOf(entry));
     std::vector<size_t> widths(rows.front().size(), 0);
     for (const Row& row : rows) {
         for (size_t i = 0; i < row.size(); ++i)
             widths[i] = std::max(widths[i], row[i].size());
     }
     std::string table = Line(rows.front(), widths);
-    for (size_t i = 0; i < ports.size(); ++i) {
+    for (size_t i = 0; i < entries.size(); ++i) {
         table += Line(rows[i + 1], widths);
-        if (!ports[i].byId.empty())
-            table += "  by-id: " + ports[i].byId + "\n";
+        for (const std::string& note : Notes(entries[i]))
+            table += "  " + note + "\n";
     }
     return table;
 }
 
-std::string PortsJson(const std::vector<PortInfo>& ports) {
+std::string PortsJson(const std::vector<PortsEntry>& entries) {
     nlohmann::json list = nlohmann::json::array();
-    for (const PortInfo& port : ports)
-        list.push_back(JsonOf(port, ports));
+    for (const PortsEntry& entry : entries)
+        list.push_back(JsonOf(entry));
     return list.dump(2) + "\n";
 }
 

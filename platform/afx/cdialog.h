@@ -28,6 +28,8 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void EndDialog(int nResult);
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+    // Puts the focus on a control of the dialog the dialog manager's way (WM_NEXTDLGCTL).
+    void GotoDlgCtrl(CWnd* pWndCtrl);
 
     LPCTSTR m_lpszTemplateName;
     UINT m_nIDHelp;
@@ -38,14 +40,21 @@ protected:
     virtual void OnOK();
     virtual void OnCancel();
     BOOL OnCmdMsg(UINT nID, int nCode) override;
+    // What the dialog does not handle, and what a handler passes on with Default(), is the
+    // dialog manager's (DefDlgProc), never a plain window's.
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     afx_msg LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
 
 private:
     HWND OwnerWindow() const;
-    // The dialog's window procedure: attaches the object when WM_INITDIALOG brings it.
-    static LRESULT DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 };
+
+// The dialog procedure of the framework's dialogs. WM_INITDIALOG brings the CDialog (lParam)
+// and attaches it; every message then goes through the object's message maps. A message they
+// handle returns TRUE with its result in DWLP_MSGRESULT (WM_INITDIALOG and WM_QUERYDRAGICON
+// return it directly); the rest returns FALSE, for the dialog manager.
+INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 #endif

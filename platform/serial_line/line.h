@@ -115,6 +115,9 @@ public:
     // Raises (true) or lowers a modem control line; kNoModemLines where the device has none.
     Status SetDtr(bool raised);
     Status SetRts(bool raised);
+    // Whether DTR and RTS are raised now, changing neither; kNoModemLines where the device has
+    // none, so a caller can tell before it relies on them.
+    Status GetModemLines(bool* dtrRaised, bool* rtsRaised);
 
 private:
     explicit Line(int fd);

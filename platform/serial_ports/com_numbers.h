@@ -5,7 +5,9 @@
 // The rule: KORVANE_COMn, when set and not empty, always names COMn's device. The numbers it
 // leaves free take the machine's ports in the order ListSerialPorts gives (USB adapters by
 // by-id name, then on-board ports), lowest number first; a port that some KORVANE_COMk already
-// names gets no second number. A number past the last port names nothing.
+// names gets no second number, and the kernel's console gets none of its own (sync bytes must
+// never go into a console unless a variable asks for it). A number past the last port names
+// nothing.
 //
 //   KORVANE_COM2=/dev/ttyUSB1, adapters A (ttyUSB1) and B (ttyUSB0), in that by-id order:
 //   COM1 is B, COM2 is ttyUSB1 (A), COM3 and up name nothing.
@@ -28,6 +30,9 @@ struct ComPortChoice {
     std::string device;            // what COMn opens; empty when nothing is behind the number
     std::string variable;          // "KORVANE_COM1" when that named the device, else empty
     std::optional<PortInfo> port;  // the listed port behind the number, when there is one
+    // When nothing is behind the number: the console ports left without one, which a person
+    // may be looking for.
+    std::vector<std::string> unnumberedConsoles;
 };
 
 // The number of "COMn" (any letter case), n from 1 to kMaxComNumber without leading zeros; 0
@@ -41,11 +46,15 @@ ComPortChoice ChooseComPort(int number, const std::vector<PortInfo>& ports);
 // The COM number a listed port has among `ports`, 0 when it has none.
 int ComNumberOf(const PortInfo& port, const std::vector<PortInfo>& ports);
 
+// Every COMn some KORVANE_COMn names, in number order, whether its device is listed or not.
+std::vector<ComPortChoice> ComPortsSetByVariables(const std::vector<PortInfo>& ports);
+
 // The device COMn opens now ("" for none), from this machine's ports.
 std::string ComPortDevice(int number);
 
 // What COMn names, for a person: "/dev/ttyUSB0 — FTDI FT232R USB UART, serial A12345", the
-// variable that chose it, and the holders; or that nothing is behind the number.
+// variable that chose it, and the holders; or that nothing is behind the number, and which
+// console port is left without one.
 std::string DescribeComPort(const ComPortChoice& choice);
 
 }  // namespace serial_ports

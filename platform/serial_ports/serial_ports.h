@@ -15,6 +15,10 @@
 // name the adapter, not the socket or the plug-in order, so they survive replugging), then the
 // on-board ports in kernel order (ttyS0, ttyS1, ..., ttyS10).
 //
+// The kernel's console (console=ttyS0 on its command line, as on many servers and single-board
+// computers) is a port like the others here, marked as such: whoever sends on it writes into
+// the console, so callers keep it apart (no COM number of its own, no flash without asking).
+//
 //   for (const serial_ports::PortInfo& port : serial_ports::ListSerialPorts())
 //       std::cout << serial_ports::DescribePort(port) << '\n';
 #ifndef KORVANE_PLATFORM_SERIAL_PORTS_SERIAL_PORTS_H
@@ -55,6 +59,7 @@ struct PortInfo {
     std::string manufacturer;
     std::string product;
     std::string serial;
+    bool console = false;             // the kernel's console is on this port
     std::vector<PortHolder> holders;  // filled only when asked for
 };
 
@@ -65,18 +70,25 @@ enum class Holders { kFind, kSkip };
 std::vector<PortInfo> ListSerialPorts(const SystemRoot& root = SystemRoot{},
                                       Holders holders = Holders::kFind);
 
+// How far a search for holders goes: every holder of every port (for a listing), or the first
+// of each, the pass over the processes ending as soon as every port has one (enough to warn).
+enum class HolderSearch { kEvery, kFirst };
+
 // Who else has the device at `path` (listed or not: a pseudo-terminal, a link), as the
 // listing finds holders. Lock files are looked at only for devices directly in the dev root.
-std::vector<PortHolder> HoldersOf(const std::string& path, const SystemRoot& root = SystemRoot{});
+std::vector<PortHolder> HoldersOf(const std::string& path, const SystemRoot& root = SystemRoot{},
+                                  HolderSearch search = HolderSearch::kEvery);
 // The same for several devices in one pass over the processes, one list per path.
 std::vector<std::vector<PortHolder>> HoldersOfEach(const std::vector<std::string>& paths,
-                                                   const SystemRoot& root = SystemRoot{});
+                                                   const SystemRoot& root = SystemRoot{},
+                                                   HolderSearch search = HolderSearch::kEvery);
 
 // What kind of port it is, for a person: "FTDI FT232R USB UART", "USB 1a86:7523" for an
 // adapter without strings, "serial port (serial8250)" for one that is not on USB.
 std::string PortLabel(const PortInfo& port);
 
-// The label and the serial number: "FTDI FT232R USB UART, serial A12345".
+// The label and the serial number: "FTDI FT232R USB UART, serial A12345"; for the port the
+// kernel's console is on, "serial port (serial8250), the kernel's console".
 std::string PortSummary(const PortInfo& port);
 
 // One line for a person: "/dev/ttyUSB0 — FTDI FT232R USB UART, serial A12345", with the
@@ -86,6 +98,17 @@ std::string DescribePort(const PortInfo& port);
 // "ModemManager (pid 812) has it open, minicom (pid 901) holds its lock"; empty without
 // holders.
 std::string DescribeHolders(const std::vector<PortHolder>& holders);
+
+// Whether `path` leads to a port the kernel's console is on: one that
+// root.sysfs/class/tty/console/active names, or /dev/console itself.
+bool IsKernelConsole(const std::string& path, const SystemRoot& root = SystemRoot{});
+
+// Why the file at `path` cannot be a serial port, found without opening it (opening some
+// devices does things of its own): "a directory", "a regular file", "a FIFO", "a socket", "a
+// block device", or "a mem device" for a character device sysfs files under another class than
+// tty. Empty when it is a terminal, may be one (a character device sysfs does not know, as a
+// pseudo-terminal), or is not there, which the open reports itself.
+std::string WhyNotATerminal(const std::string& path, const SystemRoot& root = SystemRoot{});
 
 // True when both paths name the same device (links followed, a device node by its number);
 // false when either cannot be looked at.

@@ -13,15 +13,16 @@
 namespace clitest {
 namespace {
 
-[[noreturn]] void Exec(const std::vector<std::string>& args) {
+[[noreturn]] void Exec(const std::vector<std::string>& args,
+                       const std::vector<std::string>& wrapper) {
+    std::vector<std::string> copies = wrapper;
+    copies.push_back(KORVANE_CLI_PROGRAM);
+    copies.insert(copies.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    std::string program = KORVANE_CLI_PROGRAM;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
     for (std::string& arg : copies)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
-    execv(argv[0], argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
 }
 
@@ -38,14 +39,15 @@ bool ReadSome(int fd, std::string* into) {
 
 }  // namespace
 
-CliProcess::CliProcess(const std::vector<std::string>& args, bool terminal) {
+CliProcess::CliProcess(const std::vector<std::string>& args, bool terminal,
+                       const std::vector<std::string>& wrapper) {
     if (terminal) {
         winsize size{};
         size.ws_col = 120;
         size.ws_row = 40;
         pid_ = forkpty(&out_, nullptr, nullptr, &size);
         if (pid_ == 0)
-            Exec(args);
+            Exec(args, wrapper);
     } else {
         int out[2], err[2];
         if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
@@ -54,7 +56,7 @@ CliProcess::CliProcess(const std::vector<std::string>& args, bool terminal) {
         if (pid_ == 0) {
             dup2(out[1], STDOUT_FILENO);
             dup2(err[1], STDERR_FILENO);
-            Exec(args);
+            Exec(args, wrapper);
         }
         close(out[1]);
         close(err[1]);
@@ -124,6 +126,12 @@ CliResult CliProcess::Wait(std::chrono::milliseconds timeout) {
 
 CliResult RunCli(const std::vector<std::string>& args, bool terminal) {
     CliProcess process(args, terminal);
+    return process.Wait();
+}
+
+CliResult RunCliUnder(const std::vector<std::string>& wrapper,
+                      const std::vector<std::string>& args) {
+    CliProcess process(args, false, wrapper);
     return process.Wait();
 }
 

@@ -22,8 +22,10 @@ struct CliResult {
 
 class CliProcess {
 public:
-    // Starts the program with `args`; on a terminal when `terminal`, else on pipes.
-    CliProcess(const std::vector<std::string>& args, bool terminal);
+    // Starts the program with `args`; on a terminal when `terminal`, else on pipes. A `wrapper`
+    // command (setpriv ...) runs it, when given.
+    CliProcess(const std::vector<std::string>& args, bool terminal,
+               const std::vector<std::string>& wrapper = {});
     ~CliProcess();
     CliProcess(const CliProcess&) = delete;
     CliProcess& operator=(const CliProcess&) = delete;
@@ -48,6 +50,9 @@ private:
 
 // Runs to the end and returns what it did.
 CliResult RunCli(const std::vector<std::string>& args, bool terminal = false);
+// The same on pipes, run by `wrapper`.
+CliResult RunCliUnder(const std::vector<std::string>& wrapper,
+                      const std::vector<std::string>& args);
 
 // Waits until `ready` holds, checking every few milliseconds, for at most `timeout`.
 bool WaitFor(const std::function<bool()>& ready, std::chrono::milliseconds timeout);

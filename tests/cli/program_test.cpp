@@ -4,6 +4,8 @@
 // port's settings and locks checked afterwards.
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <termios.h>
@@ -107,21 +109,97 @@ TEST_F(ProgramTest, HexImageReachesTheDeviceAsItsBytes) {
     EXPECT_TRUE(download.violations.empty());
 }
 
-// A reader that takes no lock (as a modem manager probing a new port does) is named before the
-// run starts, since it could take the chip's answers.
-TEST_F(ProgramTest, AnotherProgramThatHasThePortOpenIsNamedFirst) {
+// Other programs that have a port are looked for only on real devices, where a modem manager
+// probes new ones: a pseudo-terminal is the simulator's, and is open at its other end anyway.
+TEST_F(ProgramTest, APseudoTerminalIsNotSearchedForOtherPrograms) {
     devsim::Simulator& sim = Device();
     const int other = open(sim.PortPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(other, 0);
     const CliResult result = RunCli({"flash", image_, "--port", sim.PortPath()});
     close(other);
-    const std::string warning = "korvane-cli: " + sim.PortPath() + ": " + sim.DevicePath() +
-                                " is in use: cli_tests (pid " + std::to_string(getpid()) +
-                                ") has it open";
-    const size_t warned = result.err.find(warning);
-    EXPECT_NE(warned, std::string::npos) << result.err;
-    EXPECT_LT(warned, result.err.find(": waiting for the chip")) << result.err;
+    EXPECT_EQ(result.err.find("in use"), std::string::npos) << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.err;
+}
+
+// A port that cannot do what the run asks is refused before the first sync byte: the chip
+// sees nothing, and the exit status is the port's, not a failed run's.
+TEST_F(ProgramTest, AResetLineThePortLacksIsRefusedBeforeAnySyncByte) {
+    devsim::Simulator& sim = Device();
+    const CliResult result = RunCli({"flash", image_, "-p", sim.PortPath(), "--reset", "dtr"});
+    EXPECT_EQ(result.exitCode, 4) << result.err;
+    EXPECT_NE(result.err.find(sim.PortPath() +
+                              ": cannot open: the reset line could not be switched: the device "
+                              "has no modem control lines"),
+              std::string::npos)
+        << result.err;
+    for (const devsim::Download& download : sim.Snapshot().downloads)
+        EXPECT_EQ(download.sync_count, 0);
+}
+
+// The kernel's console as this machine has it on a serial port ("/dev/ttyS0"), else empty.
+std::string SerialConsole() {
+    std::ifstream active("/sys/class/tty/console/active");
+    for (std::string name; active >> name;) {
+        const bool virtualConsole = name.rfind("tty", 0) == 0 &&
+                                    name.find_first_not_of("0123456789", 3) == std::string::npos;
+        if (!virtualConsole && access(("/dev/" + name).c_str(), F_OK) == 0)
+            return "/dev/" + name;
+    }
+    return "";
+}
+
+TEST_F(ProgramTest, TheKernelsConsoleIsRefusedWithoutForce) {
+    const std::string console = SerialConsole();
+    if (console.empty())
+        GTEST_SKIP() << "the kernel's console is on no serial port of this machine";
+    // The wait bounds what a fault here would write into the console.
+    const CliResult result = RunCli({"flash", image_, "-p", console, "--wait", "0.2"});
+    EXPECT_EQ(result.exitCode, 4) << result.err;
+    EXPECT_NE(result.err.find(console + ": cannot open: the kernel's console is on this port"),
+              std::string::npos)
+        << result.err;
+    const CliResult listing = RunCli({"ports", "--json"});
+    ASSERT_EQ(listing.exitCode, 0) << listing.err;
+    bool listed = false;
+    for (const nlohmann::json& port : nlohmann::json::parse(listing.out)) {
+        if (port["device"] != console)
+            continue;
+        listed = true;
+        EXPECT_EQ(port["console"], true);
+        EXPECT_TRUE(port["com"].is_null()) << port;
+    }
+    EXPECT_TRUE(listed) << listing.out;
+}
+
+// A port another user's process may not open gets the hint about the group only when that
+// group could open it.
+TEST_F(ProgramTest, TheGroupHintComesOnlyWhenTheGroupCouldOpenThePort) {
+    const group* dialout = getgrnam("dialout");
+    if (geteuid() != 0 || dialout == nullptr)
+        GTEST_SKIP() << "needs root and a dialout group to hand a port to another user";
+    const std::string port = MutePort();
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(image_.c_str(), 0644), 0);
+    const std::vector<std::string> nobody = {"setpriv", "--reuid=65534", "--regid=65534",
+                                             "--clear-groups"};
+    const std::string hint =
+        "; add yourself to the dialout group (sudo usermod -aG dialout $USER) and log in again";
+    const struct {
+        gid_t group;
+        mode_t mode;
+        std::string hint;
+    } cases[] = {{0, 0600, ""}, {dialout->gr_gid, 0660, hint}, {dialout->gr_gid, 0600, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.group) + " " + std::to_string(c.mode));
+        ASSERT_EQ(chown(port.c_str(), 0, c.group), 0);
+        ASSERT_EQ(chmod(port.c_str(), c.mode), 0);
+        const CliResult result = clitest::RunCliUnder(nobody, {"flash", image_, "-p", port});
+        EXPECT_EQ(result.exitCode, 4) << result.err;
+        EXPECT_NE(result.err.find(port + ": cannot open: permission denied (Permission denied)" +
+                                  c.hint + "\n"),
+                  std::string::npos)
+            << result.err;
+    }
 }
 
 class ExitStatusTest;
@@ -130,7 +208,8 @@ struct ExitCase {
     const char* what;
     std::function<std::vector<std::string>(ExitStatusTest&)> args;
     int exitCode;
-    std::string message;  // a part of standard error
+    std::string message;      // a part of standard error
+    std::string absent = "";  // what standard error must not hold, when not empty
 };
 
 class ExitStatusTest : public ProgramTest, public testing::WithParamInterface<ExitCase> {
@@ -158,6 +237,21 @@ std::vector<ExitCase> ExitCases() {
         {"a bad reset line",
          [](ExitStatusTest& t) { return Args{"flash", t.Image(), "-p", "x", "--reset", "cts"}; }, 2,
          "--reset takes dtr or rts"},
+        {"--wait 0",
+         [](ExitStatusTest& t) { return Args{"flash", t.Image(), "-p", "x", "--wait", "0"}; }, 2,
+         "korvane-cli: --wait takes the seconds to wait for the chip, above 0 and up to 86400 (a "
+         "day), such as 5 or 0.5; not '0'\n"},
+        {"--wait -1",
+         [](ExitStatusTest& t) { return Args{"flash", t.Image(), "-p", "x", "--wait", "-1"}; }, 2,
+         "such as 5 or 0.5; not '-1'\n"},
+        {"--wait abc",
+         [](ExitStatusTest& t) { return Args{"flash", t.Image(), "-p", "x", "--wait", "abc"}; }, 2,
+         "such as 5 or 0.5; not 'abc'\n"},
+        {"COM0, which is no COM number",
+         [](ExitStatusTest& t) {
+             return Args{"flash", t.Image(), "-p", "COM0"};
+         },
+         2, "COM0 is no COM number: they run from COM1 to COM255"},
         {"the same port twice",
          [](ExitStatusTest& t) {
              return Args{"flash", t.Image(), "-p", "/dev/null", "-p", "/dev/../dev/null"};
@@ -179,11 +273,21 @@ std::vector<ExitCase> ExitCases() {
              return Args{"flash", t.Image(), "-p", "/dev/ttyNOPE7"};
          },
          4, "/dev/ttyNOPE7: cannot open: no such device"},
-        {"a port that is not a serial device",
+        {"a device that is no terminal, refused before other programs are looked for",
          [](ExitStatusTest& t) {
              return Args{"flash", t.Image(), "-p", "/dev/null"};
          },
-         4, "cannot open: not a serial device"},
+         4, "/dev/null: cannot open: not a serial device (a mem device)", "in use"},
+        {"a directory",
+         [](ExitStatusTest& t) {
+             return Args{"flash", t.Image(), "-p", "/"};
+         },
+         4, "/: cannot open: not a serial device (a directory)"},
+        {"a regular file",
+         [](ExitStatusTest& t) {
+             return Args{"flash", t.Image(), "-p", t.Image()};
+         },
+         4, "cannot open: not a serial device (a regular file)"},
         {"no greeting within --wait",
          [](ExitStatusTest& t) {
              return Args{"flash", t.Image(), "-p", t.MutePort(), "--wait", "0.5"};
@@ -200,7 +304,7 @@ std::vector<ExitCase> ExitCases() {
          [](ExitStatusTest& t) {
              return Args{"flash", t.Image(), "-p", t.Device({}).PortPath(), "--reset", "rts:50"};
          },
-         6, ": failed: the reset line could not be switched: "},
+         4, ": cannot open: the reset line could not be switched: "},
     };
 }
 
@@ -209,6 +313,9 @@ TEST_P(ExitStatusTest, EndsWithItsOwnCodeAndSaysWhy) {
     const CliResult result = RunCli(c.args(*this));
     EXPECT_EQ(result.exitCode, c.exitCode) << c.what << "\n" << result.err;
     EXPECT_NE(result.err.find(c.message), std::string::npos) << c.what << "\n" << result.err;
+    if (!c.absent.empty()) {
+        EXPECT_EQ(result.err.find(c.absent), std::string::npos) << c.what << "\n" << result.err;
+    }
     EXPECT_TRUE(result.out.empty()) << result.out;
 }
 

@@ -2,6 +2,8 @@
 // What each form of a --port argument names on a machine with three adapters and a UART.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "cli/ports/PortArgument.h"
 #include "tests/serial_ports/fake_system.h"
 
@@ -92,6 +94,10 @@ TEST_F(PortArgumentTest, NoneOrSeveralIsAnErrorThatListsTheCandidates) {
         {"usb:12345:6001", PortArgumentError::kMalformed, ""},
         {"usb::6001", PortArgumentError::kMalformed, ""},
         {"", PortArgumentError::kMalformed, "an empty PORT names no port"},
+        {"COM0", PortArgumentError::kMalformed,
+         "COM0 is no COM number: they run from COM1 to COM255, without leading zeros"},
+        {"com256", PortArgumentError::kMalformed, ""},
+        {"COM01", PortArgumentError::kMalformed, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.portArg);
@@ -152,6 +158,35 @@ TEST_F(PortArgumentTest, AnotherProgramOnThePortIsWarnedAbout) {
         ASSERT_TRUE(resolved.ok()) << resolved.message;
         EXPECT_EQ(cli::HolderWarning(resolved), c.warning);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PortArgumentTest, ACOMNumberLeftFreeByTheConsoleSaysWhereItWent) {
+    FakeSystem board;
+    board.AddUart("ttyAMA0", "91", "uart-pl011", FakeSystem::UartLayout::kDirect);
+    board.SetConsoles("tty1 ttyAMA0");
+    EXPECT_EQ(cli::ResolvePortArgument("COM1", board.List(), board.Root()).message,
+              "COM1 names no serial port; no port here has a COM number; " +
+                  board.Device("ttyAMA0") +
+                  " carries the kernel's console and gets no number of its own; KORVANE_COM1 can "
+                  "name a device for it");
+}
+
+// Other programs are looked for on the machine's own ports: a path that is none of them (a
+// pseudo-terminal, a file) costs no pass over the processes.
+TEST_F(PortArgumentTest, OnlyListedPortsAreSearchedForOtherPrograms) {
+    const std::string other = system.Device("notaport");
+    std::ofstream{other};
+    system.StartProcess(9000001, "reader", {other, system.Device("ttyUSB2")});
+    system.StartProcess(9000002, "reader", {system.Device("ttyUSB2")});
+    const std::vector<ResolvedPort> resolved =
+        cli::ResolvePortArguments({other, "usb:0001"}, system.List(), system.Root());
+    ASSERT_EQ(resolved.size(), 2u);
+    EXPECT_TRUE(resolved[0].holders.empty());
+    ASSERT_EQ(resolved[1].holders.size(), 1u) << "the first holder is enough to warn";
 }
 
 }  // namespace

@@ -81,6 +81,48 @@ TEST_F(PortsCommandTest, JsonParsedBack) {
     EXPECT_EQ(uart["usb"], false);
     EXPECT_TRUE(uart["vendor_id"].is_null());
     EXPECT_EQ(uart["com"], "COM1");
+    EXPECT_EQ(uart["com_variable"], "KORVANE_COM1");
+    for (const nlohmann::json& port : ports) {
+        EXPECT_EQ(port["listed"], true);
+        EXPECT_EQ(port["present"], true);
+        EXPECT_EQ(port["console"], false);
+    }
+}
+
+// What COMn names, also where that is no port of the machine: flash -p COMn opens it.
+TEST_F(PortsCommandTest, EveryDeviceAVariableNamesIsShown) {
+    system.SetConsoles("ttyS0");
+    variables.Set(1, "/dev/null");
+    variables.Set(4, "/nonexistent/ttyUSB9");
+    variables.Set(5, system.Device("ttyUSB1"));
+    const std::string usb0 = system.Device("ttyUSB0");
+    const std::string usb1 = system.Device("ttyUSB1");
+    const std::string s0 = system.Device("ttyS0");
+    const std::string pad(usb0.size() - std::string("DEVICE").size(), ' ');
+    const std::string null = "/dev/null" + std::string(usb0.size() - 9, ' ');
+    const std::string gone = "/nonexistent/ttyUSB9" + std::string(usb0.size() - 20, ' ');
+    // clang-format off
+    EXPECT_EQ(ListPorts(system, false),
+        "DEVICE" + pad + "  COM   DRIVER      USB ID     SERIAL  PRODUCT                           IN USE BY\n" +
+        usb0 + "  COM2  ftdi_sio    0403:6001  A12345  FTDI FT232R USB UART              -\n" +
+        "  by-id: " + system.ById("usb-FTDI_FT232R_USB_UART_A12345-if00-port0") + "\n" +
+        usb1 + "  COM5  ch341       1a86:7523  -       USB 1a86:7523                     ModemManager (9000001), minicom (9000002)\n" +
+        "  COM5 set by KORVANE_COM5\n" +
+        s0 + "    -     serial8250  -          -       serial port (serial8250)          -\n" +
+        "  the kernel's console: no COM number of its own, and flash refuses it without --force\n" +
+        null + "  COM1  -           -          -       set by KORVANE_COM1               -\n" +
+        gone + "  COM4  -           -          -       set by KORVANE_COM4, not present  -\n");
+    // clang-format on
+    const nlohmann::json ports = nlohmann::json::parse(ListPorts(system, true));
+    ASSERT_EQ(ports.size(), 5u);
+    EXPECT_EQ(ports[2]["console"], true);
+    EXPECT_TRUE(ports[2]["com"].is_null());
+    EXPECT_EQ(ports[3]["device"], "/dev/null");
+    EXPECT_EQ(ports[3]["com"], "COM1");
+    EXPECT_EQ(ports[3]["com_variable"], "KORVANE_COM1");
+    EXPECT_EQ(ports[3]["listed"], false);
+    EXPECT_TRUE(ports[3]["name"].is_null());
+    EXPECT_EQ(ports[4]["present"], false);
 }
 
 TEST(PortsCommandEmptyTest, NoPortIsNoFailure) {

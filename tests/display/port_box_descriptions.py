@@ -101,9 +101,13 @@ def find_port_box(atspi, deadline):
 def described_as_expected(item, description, pty):
     if item == "COM 1":
         return description == f"{pty} (set by KORVANE_COM1)"
-    # The others name this machine's ports, or nothing.
+    # The others name this machine's ports, or nothing; then where the kernel's console is, when
+    # it is on a port that gets no number of its own.
     number = item.replace(" ", "")
-    return description.startswith("/dev/") or description == f"no serial port behind {number}"
+    nothing = f"no serial port behind {number}"
+    console = f"{nothing}; /dev/"
+    return (description.startswith("/dev/") or description == nothing or
+            (description.startswith(console) and "the kernel's console" in description))
 
 
 def check_port_box(box, pty):

@@ -50,6 +50,7 @@ lock=/run/lock/LCK..${B#/dev/}
 start_to holder korvane-cli flash image.bin -p "$B" --wait 3
 wait_for "[ -s $lock ]" 5 && tr -d ' \n' < "$lock" > /results/lock-content
 run_to second korvane-cli flash image.bin -p "$B" --wait 1
+run_to ports-held korvane-cli ports --json
 chmod 666 "$B"
 run_to second-stty su tester -c "stty -g -F $B"
 finish holder
@@ -118,6 +119,11 @@ def check_locks(boot, checks):
     checks.equal(boot.text("lock-content"), boot.text("holder.pid").strip(),
                  "the lock file holds the pid of the run that holds the port")
     checks.equal(tier.exit_of(boot, "second"), 4, "a second korvane-cli is refused: exit 4")
+    holder = int(boot.text("holder.pid") or 0)
+    held = [p["holders"] for p in tier.result_json(boot, "ports-held.out") or []
+            if p["serial"] == "KV0002"]
+    checks.equal(held, [[{"pid": holder, "command": "korvane-cli", "lock": True, "open": True}]],
+                 "ports names the holder of the port, by its lock file and its open device")
     checks.true("Device or resource busy" in boot.text("second-stty.err"),
                 "another user's program is refused by the exclusive flag",
                 boot.text("second-stty.err"))

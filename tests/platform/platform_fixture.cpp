@@ -64,7 +64,7 @@ win32::DialogTemplate LoadTemplate(int id) {
 }
 
 TestWindow::TestWindow(const win32::DialogTemplate& tpl) {
-    m_hWnd = win32::CreateDialogWindow(tpl, nullptr, &TestWindow::Proc, this);
+    m_hWnd = win32::CreateDialogWindow(tpl, nullptr, &TestWindow::Proc, nullptr, this);
 }
 
 TestWindow::~TestWindow() {
@@ -88,15 +88,15 @@ std::vector<MSG> TestWindow::Received(UINT message) const {
 LRESULT TestWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = static_cast<TestWindow*>(CWnd::FromHandlePermanent(hwnd));
     if (!self)
-        return ::DefWindowProcA(hwnd, message, wParam, lParam);
+        return ::DefDlgProcA(hwnd, message, wParam, lParam);
     self->m_received.push_back(MSG{hwnd, message, wParam, lParam, 0, {}});
     if (self->handler)
         return self->handler(hwnd, message, wParam, lParam);
-    return ::DefWindowProcA(hwnd, message, wParam, lParam);
+    return ::DefDlgProcA(hwnd, message, wParam, lParam);
 }
 
 void CreateShown(CDialog& dialog, const win32::DialogTemplate& tpl) {
-    dialog.m_hWnd = win32::CreateDialogWindow(tpl, nullptr, &CWnd::CALLBACK_WndProc, &dialog);
+    dialog.m_hWnd = win32::CreateDialogWindow(tpl, nullptr, nullptr, &AfxDlgProc, &dialog);
     QWidget* widget = testsupport::Widget(dialog.m_hWnd);
     ASSERT_NE(widget, nullptr);
     widget->show();

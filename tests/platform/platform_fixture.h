@@ -35,8 +35,9 @@ win32::DialogTemplate MakeTemplate(std::initializer_list<ControlItem> items);
 // A template of the program's resources; fails the test when it is missing.
 win32::DialogTemplate LoadTemplate(int id);
 
-// A dialog window of the layer whose window procedure belongs to the test: every message is
-// recorded, then answered by `handler` when set, else by the default window procedure. It is a
+// A dialog window of the layer whose window procedure belongs to the test, as a dialog of a
+// class of its own: every message is recorded, then answered by `handler` when set, else by the
+// dialog manager (DefDlgProc). It is a
 // CWnd, so that whatever the framework looks up for the window is what it expects.
 class TestWindow : public CWnd {
 public:

@@ -302,6 +302,8 @@ TEST(SerialLineControlTest, PseudoTerminalHasNoModemLinesAndFlushesItsInput) {
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->SetDtr(true).error, Error::kNoModemLines);
     EXPECT_EQ(line->SetRts(false).error, Error::kNoModemLines);
+    bool dtr = false, rts = false;
+    EXPECT_EQ(line->GetModemLines(&dtr, &rts).error, Error::kNoModemLines);
     size_t queued = 99;
     ASSERT_TRUE(pty.Send({1, 2, 3}));
     ASSERT_TRUE(line->WaitForInput(5000).ok());

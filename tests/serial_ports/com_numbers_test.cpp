@@ -172,3 +172,40 @@ TEST_F(ComNumbersTest, WhatEachNumberNamesForAPerson) {
 }
 
 }  // namespace
+
+// Sync bytes must never go into the kernel's console: its port gets no number of its own, and
+// what a number names says where it went.
+TEST_F(ComNumbersTest, TheKernelsConsoleHasNoNumberUnlessAVariableNamesIt) {
+    system.PlugUsb(Ftdi("ttyUSB0"));
+    system.AddUart("ttyS0");
+    system.AddUart("ttyS1");
+    system.SetConsoles("tty0 ttyS0");
+    const std::string s0 = system.Device("ttyS0");
+    EXPECT_EQ(ComOneToFour(system),
+              (std::vector<std::string>{system.Device("ttyUSB0"), system.Device("ttyS1"), "", ""}));
+    EXPECT_EQ(serial_ports::DescribeComPort(serial_ports::ChooseComPort(3, system.List())),
+              "no serial port behind COM3; " + s0 +
+                  " carries the kernel's console and has no COM number (KORVANE_COM3 can name it)");
+    variables.Set(3, s0);
+    EXPECT_EQ(ComOneToFour(system),
+              (std::vector<std::string>{system.Device("ttyUSB0"), system.Device("ttyS1"), s0, ""}));
+    EXPECT_EQ(serial_ports::DescribeComPort(serial_ports::ChooseComPort(3, system.List())),
+              s0 + " — serial port (serial8250), the kernel's console (set by KORVANE_COM3)");
+    EXPECT_EQ(serial_ports::DescribeComPort(serial_ports::ChooseComPort(4, system.List())),
+              "no serial port behind COM4");
+}
+
+TEST_F(ComNumbersTest, TheVariablesAreListedWhateverTheyName) {
+    system.PlugUsb(Ftdi("ttyUSB0"));
+    variables.Set(2, "/dev/pts/42");
+    variables.Set(1, system.Device("ttyUSB0"));
+    variables.Set(7, "/nonexistent/ttyUSB9");
+    const std::vector<serial_ports::ComPortChoice> set =
+        serial_ports::ComPortsSetByVariables(system.List());
+    ASSERT_EQ(set.size(), 3u);
+    EXPECT_EQ(set[0].number, 1);
+    EXPECT_TRUE(set[0].port.has_value());
+    EXPECT_EQ(set[1].device, "/dev/pts/42");
+    EXPECT_FALSE(set[1].port.has_value());
+    EXPECT_EQ(set[2].variable, "KORVANE_COM7");
+}

@@ -124,6 +124,12 @@ void FakeSystem::AddVirtualTty(const std::string& name) {
     WriteFile(Device(name), "");
 }
 
+// The console is a virtual tty of its own whose "active" names the ports it writes to.
+void FakeSystem::SetConsoles(const std::string& active) {
+    AddVirtualTty("console");
+    WriteFile(fs::path(root_.sysfs) / "devices/virtual/tty/console/active", active + "\n");
+}
+
 void FakeSystem::StartProcess(pid_t pid, const std::string& command,
                               const std::vector<std::string>& files) {
     const fs::path process = fs::path(root_.proc) / std::to_string(pid);

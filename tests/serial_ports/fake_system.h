@@ -50,6 +50,8 @@ public:
                  UartLayout layout = UartLayout::kSerialBase);
     // A virtual console or the like: a tty without a device.
     void AddVirtualTty(const std::string& name);
+    // The kernel's consoles as its command line gave them: "ttyS0", "tty0 ttyS0".
+    void SetConsoles(const std::string& active);
 
     // A process with the given files open (fds 3, 4, ...).
     void StartProcess(pid_t pid, const std::string& command, const std::vector<std::string>& files);

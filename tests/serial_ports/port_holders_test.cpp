@@ -132,3 +132,24 @@ TEST_F(PortHoldersTest, TheDescriptionSaysWhoHoldsThePort) {
 }
 
 }  // namespace
+
+namespace {
+
+// Enough to warn: the first holder of each port, the pass ending once every port has one.
+TEST(PortHoldersFirstTest, TheFirstHolderOfEachIsEnough) {
+    ports_test::ComVariables variables;
+    ports_test::FakeSystem system;
+    system.AddUart("ttyS0");
+    system.AddUart("ttyS1");
+    for (pid_t pid = 9000001; pid <= 9000004; ++pid)
+        system.StartProcess(pid, "reader", {system.Device("ttyS0")});
+    const std::vector<std::string> paths = {system.Device("ttyS0"), system.Device("ttyS1")};
+    const auto first =
+        serial_ports::HoldersOfEach(paths, system.Root(), serial_ports::HolderSearch::kFirst);
+    EXPECT_EQ(first[0].size(), 1u);
+    EXPECT_TRUE(first[1].empty());
+    const auto every = serial_ports::HoldersOfEach(paths, system.Root());
+    EXPECT_EQ(every[0].size(), 4u);
+}
+
+}  // namespace

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 // What the listing finds on a machine: which ttys are ports, what is known of each, the order.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "tests/serial_ports/fake_system.h"
 
@@ -130,6 +134,62 @@ TEST(PortListingTest, DescriptionsForAPerson) {
         port.serial = c.serial;
         EXPECT_EQ(serial_ports::DescribePort(port), c.description);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PortListingTest, ThePortsTheKernelsConsoleIsOnAreMarked) {
+    FakeSystem system;
+    system.PlugUsb(Ftdi());
+    system.AddUart("ttyS0");
+    system.AddUart("ttyAMA0", "91", "uart-pl011", FakeSystem::UartLayout::kDirect);
+    system.SetConsoles("tty0 ttyAMA0");
+    const std::vector<PortInfo> ports = system.List();
+    ASSERT_EQ(Names(ports), (std::vector<std::string>{"ttyUSB0", "ttyAMA0", "ttyS0"}));
+    EXPECT_FALSE(ports[0].console);
+    EXPECT_TRUE(ports[1].console);
+    EXPECT_FALSE(ports[2].console);
+    EXPECT_EQ(serial_ports::DescribePort(ports[1]),
+              system.Device("ttyAMA0") + " — serial port (uart-pl011), the kernel's console");
+
+    const std::string link = system.Device("serial0");  // as Raspberry Pi OS names it
+    std::filesystem::create_symlink(system.Device("ttyAMA0"), link);
+    EXPECT_TRUE(serial_ports::IsKernelConsole(system.Device("ttyAMA0"), system.Root()));
+    EXPECT_TRUE(serial_ports::IsKernelConsole(link, system.Root()));
+    EXPECT_FALSE(serial_ports::IsKernelConsole(system.Device("ttyS0"), system.Root()));
+    EXPECT_FALSE(serial_ports::IsKernelConsole("/nonexistent/tty", system.Root()));
+}
+
+TEST(PortListingTest, WithoutAConsoleNoPortIsOne) {
+    FakeSystem system;
+    system.AddUart("ttyS0");
+    EXPECT_FALSE(system.List().at(0).console);
+    EXPECT_FALSE(serial_ports::IsKernelConsole(system.Device("ttyS0"), system.Root()));
+}
+
+// What a path is, told without opening it, on this machine's own files.
+TEST(PortListingTest, APathThatIsNoTerminalSaysWhatItIs) {
+    char file[] = "/tmp/korvane-not-a-port-XXXXXX";
+    const int fd = mkstemp(file);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    int master = -1, slave = -1;
+    char pty[64] = {};
+    ASSERT_EQ(openpty(&master, &slave, pty, nullptr, nullptr), 0);
+    const struct {
+        std::string path, why;
+    } cases[] = {
+        {"/", "a directory"},          {file, "a regular file"},
+        {"/dev/null", "a mem device"}, {pty, ""},
+        {"/nonexistent/tty", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(serial_ports::WhyNotATerminal(c.path), c.why) << c.path;
+    close(slave);
+    close(master);
+    unlink(file);
 }
 
 }  // namespace

@@ -36,15 +36,63 @@ HWND CDialog::OwnerWindow() const {
 
 INT_PTR CDialog::DoModal() {
     INT_PTR result = ::DialogBoxParamA(AfxGetResourceHandle(), m_lpszTemplateName, OwnerWindow(),
-                                       &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
+                                       &AfxDlgProc, reinterpret_cast<LPARAM>(this));
     m_hWnd = nullptr;  // the window is gone
     return result;
 }
 
-LRESULT CDialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG && !FromHandlePermanent(hWnd))
+namespace {
+
+// A message a dialog hands to the dialog manager from inside its own handling. DefDlgProc asks
+// the dialog procedure first; that one question must be answered FALSE, or the handler would
+// run again.
+struct DefaultedMessage {
+    HWND hWnd;
+    UINT message;
+    bool bAsked;
+};
+thread_local DefaultedMessage* t_pDefaulted = nullptr;
+
+bool IsBeingDefaulted(HWND hWnd, UINT message) {
+    DefaultedMessage* pDefaulted = t_pDefaulted;
+    if (!pDefaulted || pDefaulted->bAsked || pDefaulted->hWnd != hWnd ||
+        pDefaulted->message != message)
+        return false;
+    pDefaulted->bAsked = true;
+    return true;
+}
+
+bool ReturnsItsResult(UINT message) {
+    return message == WM_INITDIALOG || message == WM_QUERYDRAGICON;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG && !CWnd::FromHandlePermanent(hWnd))
         reinterpret_cast<CDialog*>(lParam)->Attach(hWnd);
-    return CALLBACK_WndProc(hWnd, message, wParam, lParam);
+    if (!CWnd::FromHandlePermanent(hWnd) || IsBeingDefaulted(hWnd, message))
+        return FALSE;
+    LRESULT result = CWnd::CALLBACK_WndProc(hWnd, message, wParam, lParam);
+    if (ReturnsItsResult(message))
+        return result;
+    if (::IsWindow(hWnd))
+        ::SetWindowLongPtrA(hWnd, DWLP_MSGRESULT, result);
+    return TRUE;
+}
+
+LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    DefaultedMessage defaulted{m_hWnd, message, false};
+    DefaultedMessage* pOuter = t_pDefaulted;
+    t_pDefaulted = &defaulted;
+    LRESULT result = ::DefDlgProcA(m_hWnd, message, wParam, lParam);
+    t_pDefaulted = pOuter;
+    return result;
+}
+
+void CDialog::GotoDlgCtrl(CWnd* pWndCtrl) {
+    if (pWndCtrl)
+        SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(pWndCtrl->m_hWnd), TRUE);
 }
 
 void CDialog::EndDialog(int nResult) {

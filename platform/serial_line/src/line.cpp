@@ -27,6 +27,13 @@ Status QueueCount(int fd, unsigned long request, std::size_t* bytes) {
     return Status{};
 }
 
+// Terminals without modem control (pseudo-terminals among them) refuse modem line requests.
+Status ModemLineFailure(int errnoValue) {
+    if (errnoValue == ENOTTY || errnoValue == EINVAL)
+        return Status{Error::kNoModemLines, errnoValue};
+    return StatusFromErrno(errnoValue);
+}
+
 bool HasQueuedInput(int fd) {
     int count = 0;
     return ioctl(fd, FIONREAD, &count) == 0 && count > 0;
@@ -184,14 +191,22 @@ Status Line::SetRts(bool raised) {
     return SetModemLine(TIOCM_RTS, raised);
 }
 
-// Terminals without modem control (pseudo-terminals among them) refuse the request.
 Status Line::SetModemLine(int line, bool raised) {
     return Guarded([&](int fd) {
         if (ioctl(fd, raised ? TIOCMBIS : TIOCMBIC, &line) == 0)
             return Status{};
-        if (errno == ENOTTY || errno == EINVAL)
-            return Status{Error::kNoModemLines, errno};
-        return StatusFromErrno(errno);
+        return ModemLineFailure(errno);
+    });
+}
+
+Status Line::GetModemLines(bool* dtrRaised, bool* rtsRaised) {
+    return Guarded([&](int fd) {
+        int lines = 0;
+        if (ioctl(fd, TIOCMGET, &lines) != 0)
+            return ModemLineFailure(errno);
+        *dtrRaised = (lines & TIOCM_DTR) != 0;
+        *rtsRaised = (lines & TIOCM_RTS) != 0;
+        return Status{};
     });
 }
 

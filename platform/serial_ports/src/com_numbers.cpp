@@ -29,12 +29,17 @@ public:
             overrides_[number] = value != nullptr ? value : "";
         }
         for (const PortInfo& port : ports) {
-            if (std::none_of(overrides_.begin(), overrides_.end(), [&](const std::string& path) {
-                    return !path.empty() && Names(path, port);
-                }))
+            const bool named = std::any_of(
+                overrides_.begin(), overrides_.end(),
+                [&](const std::string& path) { return !path.empty() && Names(path, port); });
+            if (!named && port.console)
+                consoles_.push_back(port.device);
+            else if (!named)
                 left_.push_back(&port);
         }
     }
+
+    bool SetByVariable(int number) const { return !overrides_[number].empty(); }
 
     ComPortChoice Choose(int number) const {
         ComPortChoice choice;
@@ -47,6 +52,8 @@ public:
         if (place < left_.size()) {
             choice.port = *left_[place];
             choice.device = choice.port->device;
+        } else {
+            choice.unnumberedConsoles = consoles_;
         }
         return choice;
     }
@@ -66,7 +73,22 @@ private:
     const std::vector<PortInfo>& ports_;
     std::array<std::string, kMaxComNumber + 1> overrides_;  // by number; "" where unset
     std::vector<const PortInfo*> left_;                     // in order, for the free numbers
+    std::vector<std::string> consoles_;                     // console ports no variable names
 };
+
+// "; /dev/ttyS0 carries the kernel's console and has no COM number (KORVANE_COM2 can name it)":
+// why the port a person expects under a number is not there.
+std::string UnnumberedConsoles(const ComPortChoice& choice) {
+    if (choice.unnumberedConsoles.empty())
+        return "";
+    std::string devices;
+    for (const std::string& device : choice.unnumberedConsoles)
+        devices += (devices.empty() ? "" : ", ") + device;
+    const bool one = choice.unnumberedConsoles.size() == 1;
+    return "; " + devices + (one ? " carries" : " carry") + " the kernel's console and " +
+           (one ? "has" : "have") + " no COM number (" + VariableFor(choice.number) +
+           (one ? " can name it)" : " can name one of them)");
+}
 
 }  // namespace
 
@@ -101,6 +123,16 @@ int ComNumberOf(const PortInfo& port, const std::vector<PortInfo>& ports) {
     return 0;
 }
 
+std::vector<ComPortChoice> ComPortsSetByVariables(const std::vector<PortInfo>& ports) {
+    const Numbering numbering(ports);
+    std::vector<ComPortChoice> choices;
+    for (int number = 1; number <= kMaxComNumber; ++number) {
+        if (numbering.SetByVariable(number))
+            choices.push_back(numbering.Choose(number));
+    }
+    return choices;
+}
+
 std::string ComPortDevice(int number) {
     return ChooseComPort(number, ListSerialPorts(SystemRoot{}, Holders::kSkip)).device;
 }
@@ -108,7 +140,7 @@ std::string ComPortDevice(int number) {
 std::string DescribeComPort(const ComPortChoice& choice) {
     const std::string name = "COM" + std::to_string(choice.number);
     if (choice.device.empty())
-        return "no serial port behind " + name;
+        return "no serial port behind " + name + UnnumberedConsoles(choice);
     std::string text = choice.device;
     if (choice.port)
         text += " — " + PortSummary(*choice.port);

@@ -27,7 +27,8 @@ std::string PortLabel(const PortInfo& port) {
 }
 
 std::string PortSummary(const PortInfo& port) {
-    return PortLabel(port) + (port.serial.empty() ? "" : ", serial " + port.serial);
+    return PortLabel(port) + (port.serial.empty() ? "" : ", serial " + port.serial) +
+           (port.console ? ", the kernel's console" : "");
 }
 
 namespace {

@@ -21,9 +21,13 @@ bool IsPtySlave(const struct stat& info) {
 
 DeviceIdentity IdentityOf(const std::string& path) {
     struct stat info {};
-    DeviceIdentity identity;
     if (stat(path.c_str(), &info) != 0)
-        return identity;
+        return DeviceIdentity{};
+    return IdentityOf(info);
+}
+
+DeviceIdentity IdentityOf(const struct stat& info) {
+    DeviceIdentity identity;
     identity.known = true;
     identity.characterDevice = S_ISCHR(info.st_mode) && !IsPtySlave(info);
     identity.number = identity.characterDevice ? info.st_rdev : info.st_dev;

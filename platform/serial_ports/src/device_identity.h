@@ -5,6 +5,7 @@
 #ifndef KORVANE_PLATFORM_SERIAL_PORTS_SRC_DEVICE_IDENTITY_H
 #define KORVANE_PLATFORM_SERIAL_PORTS_SRC_DEVICE_IDENTITY_H
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -25,6 +26,8 @@ struct DeviceIdentity {
 
 // What `path` leads to after following links; not known when it cannot be looked at.
 DeviceIdentity IdentityOf(const std::string& path);
+// The same from what stat() found.
+DeviceIdentity IdentityOf(const struct stat& info);
 
 }  // namespace serial_ports
 

@@ -2,6 +2,7 @@
 #include "platform/serial_ports/serial_ports.h"
 
 #include "platform/serial_ports/src/by_id_names.h"
+#include "platform/serial_ports/src/console.h"
 #include "platform/serial_ports/src/port_holders.h"
 #include "platform/serial_ports/src/port_order.h"
 #include "platform/serial_ports/src/tty_ports.h"
@@ -12,6 +13,7 @@ std::vector<PortInfo> ListSerialPorts(const SystemRoot& root, Holders holders) {
     std::vector<PortInfo> ports = ReadTtyPorts(root);
     AttachByIdNames(root.dev, &ports);
     SortForNumbering(&ports);
+    MarkConsoles(root, &ports);
     if (holders == Holders::kFind)
         FindHolders(root, &ports);
     return ports;

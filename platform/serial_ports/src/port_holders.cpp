@@ -4,21 +4,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/serial_ports/src/device_identity.h"
+#include "platform/serial_ports/src/process_files.h"
 #include "platform/serial_ports/src/sysfs_files.h"
 
 namespace serial_ports {
 namespace {
-
-bool IsProcessId(const std::string& name) {
-    return !name.empty() && name.size() < 10 &&
-           std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c); });
-}
 
 // Lock files hold the owner's process id in text, usually padded to ten columns.
 pid_t LockOwner(const std::string& path) {
@@ -57,50 +52,80 @@ void FindLockOwners(const SystemRoot& root, pid_t self, std::vector<PortInfo>* p
     }
 }
 
-void FindOpeners(const SystemRoot& root, pid_t self, std::vector<PortInfo>* ports) {
-    std::vector<DeviceIdentity> devices;
-    for (const PortInfo& port : *ports)
-        devices.push_back(IdentityOf(port.device));
-    for (const std::string& process : DirectoryEntries(root.proc)) {
-        if (!IsProcessId(process) || std::stoi(process) == self)
-            continue;
-        const std::string fdDir = root.proc + "/" + process + "/fd";
-        for (const std::string& fd : DirectoryEntries(fdDir)) {
-            const DeviceIdentity opened = IdentityOf(fdDir + "/" + fd);
-            for (size_t i = 0; i < devices.size(); ++i) {
-                if (opened == devices[i])
-                    HolderFor(root, std::stoi(process), &(*ports)[i]).hasOpen = true;
-            }
-        }
+// Every device known by what it is; a device that cannot be looked at is found in no process.
+class OpenerSearch {
+public:
+    OpenerSearch(const SystemRoot& root, std::vector<PortInfo>* ports, HolderSearch search)
+        : root_(root), ports_(*ports), search_(search) {
+        for (const PortInfo& port : ports_)
+            devices_.push_back(IdentityOf(port.device));
     }
+
+    // False once every port that can be found has its first holder.
+    bool Offer(pid_t pid, const DeviceIdentity& file) {
+        for (size_t i = 0; i < devices_.size(); ++i) {
+            if (file == devices_[i] && (search_ == HolderSearch::kEvery || !Found(i)))
+                HolderFor(root_, pid, &ports_[i]).hasOpen = true;
+        }
+        return !Done();
+    }
+
+    bool Done() const {
+        if (search_ != HolderSearch::kFirst)
+            return false;
+        for (size_t i = 0; i < devices_.size(); ++i) {
+            if (devices_[i].known && !Found(i))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    bool Found(size_t port) const { return !ports_[port].holders.empty(); }
+
+    const SystemRoot& root_;
+    std::vector<PortInfo>& ports_;
+    HolderSearch search_;
+    std::vector<DeviceIdentity> devices_;
+};
+
+void FindOpeners(const SystemRoot& root, pid_t self, std::vector<PortInfo>* ports,
+                 HolderSearch search) {
+    OpenerSearch openers(root, ports, search);
+    if (openers.Done())
+        return;
+    ForEachOpenFile(root.proc, self, [&openers](pid_t pid, const DeviceIdentity& file) {
+        return openers.Offer(pid, file);
+    });
 }
 
 }  // namespace
 
-void FindHolders(const SystemRoot& root, std::vector<PortInfo>* ports) {
+void FindHolders(const SystemRoot& root, std::vector<PortInfo>* ports, HolderSearch search) {
     if (ports->empty())
         return;
     const pid_t self = getpid();
     FindLockOwners(root, self, ports);
-    FindOpeners(root, self, ports);
+    FindOpeners(root, self, ports, search);
     for (PortInfo& port : *ports) {
         std::sort(port.holders.begin(), port.holders.end(),
                   [](const PortHolder& a, const PortHolder& b) { return a.pid < b.pid; });
     }
 }
 
-std::vector<PortHolder> HoldersOf(const std::string& path, const SystemRoot& root) {
-    return HoldersOfEach({path}, root).front();
+std::vector<PortHolder> HoldersOf(const std::string& path, const SystemRoot& root,
+                                  HolderSearch search) {
+    return HoldersOfEach({path}, root, search).front();
 }
 
 std::vector<std::vector<PortHolder>> HoldersOfEach(const std::vector<std::string>& paths,
-                                                   const SystemRoot& root) {
+                                                   const SystemRoot& root, HolderSearch search) {
     std::vector<PortInfo> ports(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
         ports[i].device = paths[i];
         ports[i].name = std::filesystem::path(paths[i]).filename().string();
     }
-    FindHolders(root, &ports);
+    FindHolders(root, &ports, search);
     std::vector<std::vector<PortHolder>> holders;
     for (PortInfo& port : ports)
         holders.push_back(std::move(port.holders));

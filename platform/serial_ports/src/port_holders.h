@@ -13,7 +13,8 @@ namespace serial_ports {
 // Fills the holders of every port, leaving out this process. A lock whose process is gone is
 // stale and holds nothing. Processes whose files we may not see (another user's, when not
 // root) are missed, as fuser misses them.
-void FindHolders(const SystemRoot& root, std::vector<PortInfo>* ports);
+void FindHolders(const SystemRoot& root, std::vector<PortInfo>* ports,
+                 HolderSearch search = HolderSearch::kEvery);
 
 }  // namespace serial_ports
 

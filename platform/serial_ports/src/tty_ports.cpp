@@ -61,10 +61,14 @@ std::string DriverName(const fs::path& deviceDir, const fs::path& sysfs) {
 
 bool ReadPort(const fs::path& classDir, const SystemRoot& root, const fs::path& sysfs,
               PortInfo* port) {
+    // Most ttys are virtual consoles without a device link: one look rules each out, where
+    // resolving the link's whole path would cost a dozen.
     std::error_code error;
+    if (!fs::is_symlink(classDir / "device", error))
+        return false;
     const fs::path deviceDir = fs::canonical(classDir / "device", error);
     if (error)
-        return false;  // a virtual console, a pseudo-terminal, ...
+        return false;
     if (ReadAttribute((classDir / "type").string()) == kNoUart)
         return false;
     port->name = classDir.filename().string();

@@ -26,6 +26,7 @@
 #define WM_SETICON 0x0080
 #define WM_NCDESTROY 0x0082
 #define WM_QUERYDRAGICON 0x0037
+#define WM_NEXTDLGCTL 0x0028
 #define WM_KEYFIRST 0x0100
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
@@ -126,11 +127,13 @@
 #define RT_ACCELERATOR MAKEINTRESOURCE(9)
 #define RT_GROUP_ICON MAKEINTRESOURCE(14)
 
-using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
-// A dialog's procedure is a window procedure on this platform: what it leaves to
-// DefWindowProc, the dialog manager does (Esc, Tab, the close box, the default button).
-using DLGPROC = WNDPROC;
-using HOOKPROC = LRESULT (*)(int code, WPARAM wParam, LPARAM lParam);
+using WNDPROC = LRESULT(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
+// A dialog procedure, which the dialog manager asks first about every message of its dialog:
+// FALSE leaves the message to the dialog manager's default (DefDlgProc); TRUE means handled,
+// the result in DWLP_MSGRESULT. For WM_INITDIALOG and WM_QUERYDRAGICON the return value is the
+// result itself.
+using DLGPROC = INT_PTR(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
+using HOOKPROC = LRESULT(CALLBACK*)(int code, WPARAM wParam, LPARAM lParam);
 struct HHOOK__;
 using HHOOK = HHOOK__*;
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
@@ -155,7 +158,13 @@ struct ACCEL {
 // another thread blocks until the window's thread has handled it. A window that is gone gives 0.
 LRESULT SendMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The default of a plain window: its text and icons, the system commands, WM_CLOSE destroying
+// it. A dialog's own defaults are DefDlgProc's.
 LRESULT DefWindowProcA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The window procedure of dialogs: asks the dialog procedure, and does the dialog manager's
+// default for what that leaves (WM_CLOSE as IDCANCEL, DM_GETDEFID, WM_NEXTDLGCTL), the rest as
+// DefWindowProc. A dialog procedure never calls it for its own message: that would ask it again.
+LRESULT DefDlgProcA(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Windows
 BOOL IsWindow(HWND hWnd);
@@ -175,16 +184,21 @@ BOOL GetClientRect(HWND hWnd, LPRECT rect);
 // The ancestor GA_ROOT: the dialog a control sits in, the window itself for a dialog.
 HWND GetAncestor(HWND hWnd, UINT gaFlags);
 #define GA_ROOT 2
-// GWLP_USERDATA, the one value kept: the caller's own pointer for the window (the framework's
-// object). 0 for a window that is gone.
+// GWLP_USERDATA: the caller's own pointer for the window (the framework's object); and of a
+// dialog, DWLP_MSGRESULT (what its procedure answers for a message it handled) and DWLP_USER.
+// 0 for a window that is gone or an index it does not have.
 LONG_PTR GetWindowLongPtrA(HWND hWnd, int nIndex);
 LONG_PTR SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 #define GWLP_USERDATA (-21)
+#define DWLP_MSGRESULT 0
+#define DWLP_DLGPROC (DWLP_MSGRESULT + sizeof(LRESULT))
+#define DWLP_USER (DWLP_DLGPROC + sizeof(DLGPROC))
 
 // Modal dialog boxes from the module's templates. DialogBoxParam creates the dialog hidden,
-// sends WM_INITDIALOG with initParam (focus goes to the first tab stop when that returns TRUE),
-// shows it and runs a modal loop until EndDialog, then destroys the window and returns the
-// result given to EndDialog; -1 when the template is missing. The loop keeps dispatching:
+// sends WM_INITDIALOG with the first tab stop and initParam (the focus goes there when that
+// returns TRUE), shows it and runs a modal loop until EndDialog, then destroys the window and
+// returns the result given to EndDialog; 0 when the window was destroyed instead, -1 when the
+// template is missing. The loop keeps dispatching:
 // timers, posts and sends from other threads are handled while the box is open.
 INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
                         DLGPROC lpDialogFunc, LPARAM dwInitParam);
@@ -196,11 +210,12 @@ HWND GetActiveWindow();
 
 // Message filters: every key message for a dialog is offered to the WH_MSGFILTER hooks of the
 // user-interface thread (code MSGF_DIALOGBOX, lParam the MSG*) before the dialog manager sees
-// it; a hook that returns nonzero has consumed it. The newest hook is asked first. Without a
-// hook, the dialog manager has the message (IsDialogMessage).
+// it; a hook that returns nonzero has consumed it. The newest hook is asked first; when none
+// consumes it, the dialog manager has the message (IsDialogMessage).
 #define WH_MSGFILTER (-1)
 #define MSGF_DIALOGBOX 0
 HHOOK SetWindowsHookExA(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId);
+BOOL UnhookWindowsHookEx(HHOOK hhk);
 
 // Focus and dialog navigation
 HWND GetFocus();
@@ -247,6 +262,9 @@ inline BOOL PostMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 inline LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(hWnd, msg, wParam, lParam);
+}
+inline LRESULT DefDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return DefDlgProcA(hDlg, msg, wParam, lParam);
 }
 inline BOOL SetWindowText(HWND hWnd, LPCSTR text) {
     return SetWindowTextA(hWnd, text);

@@ -142,7 +142,11 @@ bool IsIgnoredByDefault(UINT msg) {
     return msg == WM_NULL || msg == WM_DESTROY || msg == WM_NCDESTROY || msg == WM_TIMER;
 }
 
-LRESULT CommonProc(WindowRecord& record, UINT msg, WPARAM wParam, LPARAM lParam) {
+}  // namespace
+
+LRESULT DefChildProc(WindowRecord& record, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (!record.widget)
+        return 0;
     switch (msg) {
         case WM_SETTEXT:
             SetWidgetText(record, FromApi(reinterpret_cast<LPCSTR>(lParam)));
@@ -161,20 +165,19 @@ LRESULT CommonProc(WindowRecord& record, UINT msg, WPARAM wParam, LPARAM lParam)
     }
 }
 
-}  // namespace
-
-LRESULT DefControlProc(WindowRecord& record, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (!record.widget)
+LRESULT CALLBACK ControlClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    WindowRecord* record = FindWindowRecord(hwnd);
+    if (!record || !record->widget)
         return 0;
     LRESULT result = kNotHandled;
-    if (record.kind == WindowKind::ComboBox) {
+    if (record->kind == WindowKind::ComboBox) {
         result =
-            ComboProc(record, static_cast<QComboBox*>(record.widget.data()), msg, wParam, lParam);
-    } else if (record.kind == WindowKind::Progress) {
+            ComboProc(*record, static_cast<QComboBox*>(record->widget.data()), msg, wParam, lParam);
+    } else if (record->kind == WindowKind::Progress) {
         result =
-            ProgressProc(static_cast<QProgressBar*>(record.widget.data()), msg, wParam, lParam);
+            ProgressProc(static_cast<QProgressBar*>(record->widget.data()), msg, wParam, lParam);
     }
-    return result != kNotHandled ? result : CommonProc(record, msg, wParam, lParam);
+    return result != kNotHandled ? result : DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
 }  // namespace win32

@@ -7,7 +7,11 @@
 
 namespace win32 {
 
-LRESULT DefControlProc(WindowRecord& record, UINT msg, WPARAM wParam, LPARAM lParam);
+// The window procedure of the built-in control classes: a control's own messages, then what
+// any window does.
+LRESULT CALLBACK ControlClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// What DefWindowProc does for a control, as for any child window: its text.
+LRESULT DefChildProc(WindowRecord& record, UINT msg, WPARAM wParam, LPARAM lParam);
 
 }  // namespace win32
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "platform/win32/api/commctrl.h"
+#include "platform/win32/user/src/control_procs.h"
 #include "platform/win32/user/src/icons.h"
 #include "platform/win32/user/src/text_util.h"
 #include "platform/win32/trace/trace.h"
@@ -166,6 +167,7 @@ HWND CreateControl(HWND dialog, const DialogItemTemplate& item, const DialogUnit
     record->style = item.style;
     record->exStyle = item.exStyle;
     record->id = item.id;
+    record->proc = &ControlClassProc;
     record->comboSorted = (item.style & CBS_SORT) != 0;
     QWidget* widget = MakeWidget(record->kind, item, parent->widget);
     record->widget = widget;

@@ -65,7 +65,8 @@ void CenterOnScreen(QWidget* widget) {
 
 }  // namespace
 
-HWND CreateDialogWindow(const DialogTemplate& tpl, HWND owner, WNDPROC proc, void* userData) {
+HWND CreateDialogWindow(const DialogTemplate& tpl, HWND owner, WNDPROC windowProc,
+                        DLGPROC dialogProc, void* userData) {
     auto* surface = new DialogSurface(FlagsFor(tpl.style));
     QFont font = DialogFont(tpl);
     surface->setFont(font);
@@ -81,25 +82,15 @@ HWND CreateDialogWindow(const DialogTemplate& tpl, HWND owner, WNDPROC proc, voi
     record->widget = surface;
     record->style = tpl.style;
     record->exStyle = tpl.exStyle;
-    record->proc = proc;
-    record->userData = userData;
+    record->proc = windowProc ? windowProc : &DefDlgProcA;
+    record->dlgProc = dialogProc;
+    record->userData = reinterpret_cast<LONG_PTR>(userData);
     HWND hwnd = WindowTable::Instance().Add(std::move(record));
     surface->hwnd = hwnd;
     for (const DialogItemTemplate& item : tpl.items)
         CreateControl(hwnd, item, units);
     CenterOnScreen(surface);
     return hwnd;
-}
-
-static LRESULT DefaultButtonId(const WindowRecord& record) {
-    for (HWND child : record.children) {
-        WindowRecord* r = FindWindowRecord(child);
-        if (r && r->kind == WindowKind::PushButton &&
-            (r->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
-            return MAKELPARAM(r->id, DC_HASDEFID);
-        }
-    }
-    return 0;
 }
 
 static LRESULT SystemCommand(WindowRecord& record, WPARAM command, LPARAM lParam) {
@@ -125,14 +116,12 @@ static LRESULT SystemCommand(WindowRecord& record, WPARAM command, LPARAM lParam
     }
 }
 
-LRESULT DefDialogProc(WindowRecord& record, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT DefTopLevelProc(WindowRecord& record, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!record.widget)
         return 0;
     switch (msg) {
         case WM_CLOSE:
-            // A dialog closes as if its cancel button had been pressed.
-            PostMessageA(record.hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(GetDlgItem(record.hwnd, IDCANCEL)));
+            DestroyWindow(record.hwnd);
             return 0;
         case WM_SYSCOMMAND:
             return SystemCommand(record, wParam, lParam);
@@ -153,8 +142,6 @@ LRESULT DefDialogProc(WindowRecord& record, UINT msg, WPARAM wParam, LPARAM lPar
             record.widget->setWindowIcon(icon);
             return previous;
         }
-        case DM_GETDEFID:
-            return DefaultButtonId(record);
         default:
             return 0;
     }

@@ -9,10 +9,13 @@
 
 namespace win32 {
 
-// Creates the dialog window and every control of the template, hidden. The window procedure and
-// user data are set before any message reaches the window.
-HWND CreateDialogWindow(const DialogTemplate& tpl, HWND owner, WNDPROC proc, void* userData);
-LRESULT DefDialogProc(WindowRecord& record, UINT msg, WPARAM wParam, LPARAM lParam);
+// Creates the dialog window and every control of the template, hidden. The window procedure
+// (DefDlgProc when null, as for the dialog class), the dialog procedure it asks and the user data
+// are set before any message reaches the window.
+HWND CreateDialogWindow(const DialogTemplate& tpl, HWND owner, WNDPROC windowProc,
+                        DLGPROC dialogProc, void* userData);
+// What DefWindowProc does for a dialog window, as for any top-level window.
+LRESULT DefTopLevelProc(WindowRecord& record, UINT msg, WPARAM wParam, LPARAM lParam);
 
 }  // namespace win32
 

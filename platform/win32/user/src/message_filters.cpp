@@ -11,7 +11,7 @@ struct HHOOK__ {
 
 namespace {
 
-// Hooks are installed at start-up on the UI thread and stay for the program's life.
+// Hooks are installed on the UI thread: the framework's at start-up, for the program's life.
 std::vector<std::unique_ptr<HHOOK__>>& MessageFilters() {
     static std::vector<std::unique_ptr<HHOOK__>> hooks;
     return hooks;
@@ -34,17 +34,29 @@ HHOOK SetWindowsHookExA(int idHook, HOOKPROC lpfn, HINSTANCE, DWORD) {
     return handle;
 }
 
+BOOL UnhookWindowsHookEx(HHOOK hhk) {
+    auto& hooks = MessageFilters();
+    for (auto it = hooks.begin(); it != hooks.end(); ++it) {
+        if (it->get() == hhk) {
+            hooks.erase(it);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 namespace win32 {
 
 BOOL FilterDialogMessage(MSG* msg) {
-    const auto& hooks = MessageFilters();
-    if (hooks.empty())
-        return IsDialogMessageA(GetAncestor(msg->hwnd, GA_ROOT), msg);
-    for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) {
-        if ((*it)->proc(MSGF_DIALOGBOX, 0, reinterpret_cast<LPARAM>(msg)))
+    // A hook may remove itself while it runs: ask a copy of the list.
+    std::vector<HOOKPROC> procs;
+    for (const auto& hook : MessageFilters())
+        procs.insert(procs.begin(), hook->proc);
+    for (HOOKPROC proc : procs) {
+        if (proc(MSGF_DIALOGBOX, 0, reinterpret_cast<LPARAM>(msg)))
             return TRUE;
     }
-    return FALSE;
+    return IsDialogMessageA(GetAncestor(msg->hwnd, GA_ROOT), msg);
 }
 
 }  // namespace win32

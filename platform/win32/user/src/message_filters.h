@@ -8,8 +8,8 @@
 
 namespace win32 {
 
-// Offers a key message to the hooks, newest first; without any, to the dialog manager of the
-// message's dialog. TRUE when one of them consumed it.
+// Offers a key message to the hooks, newest first, then to the dialog manager of the message's
+// dialog, as a dialog's modal loop does. TRUE when one of them consumed it.
 BOOL FilterDialogMessage(MSG* msg);
 
 }  // namespace win32

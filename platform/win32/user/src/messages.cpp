@@ -70,8 +70,7 @@ LRESULT DefWindowProcA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     win32::WindowRecord* record = win32::FindWindowRecord(hWnd);
     if (!record)
         return 0;
-    if (record->kind == win32::WindowKind::Dialog) {
-        return win32::DefDialogProc(*record, msg, wParam, lParam);
-    }
-    return win32::DefControlProc(*record, msg, wParam, lParam);
+    if (record->kind == win32::WindowKind::Dialog)
+        return win32::DefTopLevelProc(*record, msg, wParam, lParam);
+    return win32::DefChildProc(*record, msg, wParam, lParam);
 }

@@ -36,12 +36,11 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR lpTemplateName, HWND hWndParent, DLGPR
     if (!win32::CurrentResourceModule().LoadDialog(id, tpl))
         return -1;
     win32::ModalState state;
-    HWND hDlg = win32::CreateDialogWindow(tpl, hWndParent, lpDialogFunc, nullptr);
+    HWND hDlg = win32::CreateDialogWindow(tpl, hWndParent, nullptr, lpDialogFunc, nullptr);
     win32::FindWindowRecord(hDlg)->modal = &state;
-    if (SendMessageA(hDlg, WM_INITDIALOG, 0, dwInitParam)) {
-        if (HWND first = GetNextDlgTabItem(hDlg, nullptr, FALSE))
-            SetFocus(first);
-    }
+    HWND first = GetNextDlgTabItem(hDlg, nullptr, FALSE);
+    if (SendMessageA(hDlg, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), dwInitParam) && first)
+        SetFocus(first);
     if (!state.ended && IsWindow(hDlg))
         RunModalLoop(hDlg, state);
     if (win32::WindowRecord* record = win32::FindWindowRecord(hDlg)) {

@@ -35,8 +35,11 @@ struct WindowRecord {
     DWORD style = 0;
     DWORD exStyle = 0;
     int id = 0;
-    WNDPROC proc = nullptr;
-    void* userData = nullptr;    // GWLP_USERDATA: the framework's object for the window
+    WNDPROC proc = nullptr;      // the window procedure: a control's class, DefDlgProc for dialogs
+    LONG_PTR userData = 0;       // GWLP_USERDATA: the framework's object for the window
+    DLGPROC dlgProc = nullptr;   // a dialog's procedure, which DefDlgProc asks first
+    LONG_PTR msgResult = 0;      // DWLP_MSGRESULT
+    LONG_PTR dlgUser = 0;        // DWLP_USER
     std::vector<HWND> children;  // controls of a dialog, in template order
     std::map<UINT_PTR, QTimer*> timers;
     std::unique_ptr<HMENU__> systemMenu;  // made on first use, gone with the window
@@ -50,7 +53,7 @@ struct WindowRecord {
 struct ModalState {
     QEventLoop* loop = nullptr;  // while the loop runs
     bool ended = false;
-    INT_PTR result = -1;
+    INT_PTR result = 0;  // what a dialog destroyed without EndDialog gives
 };
 
 class WindowTable {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Window operations: existence, visibility, enabling, texts, ids, sizes, destruction.
+#include <QEventLoop>
 #include <QTimer>
 
+#include "platform/win32/api/winbase.h"
 #include "platform/win32/user/src/window_table.h"
 #include "platform/win32/user/src/send_queue.h"
 #include "platform/win32/user/src/text_util.h"
@@ -34,6 +36,8 @@ BOOL DestroyWindow(HWND hWnd) {
         ForgetWindow(child);
     SendMessageA(hWnd, WM_NCDESTROY, 0, 0);
     record = win32::FindWindowRecord(hWnd);
+    if (record && record->modal && record->modal->loop)
+        record->modal->loop->exit(0);  // a modal dialog destroyed without EndDialog ends its loop
     QPointer<QWidget> widget = record ? record->widget : nullptr;
     ForgetWindow(hWnd);
     if (widget) {
@@ -158,27 +162,55 @@ HWND GetAncestor(HWND hWnd, UINT gaFlags) {
     return nullptr;
 }
 
-// GWLP_USERDATA is the one value a window keeps here.
-static bool IsKeptWindowLong(const char* function, int nIndex) {
-    if (nIndex == GWLP_USERDATA)
+namespace {
+
+// The values a window keeps here: its user data, and a dialog's message result and user value.
+bool IsKeptWindowLong(const char* function, int nIndex) {
+    if (nIndex == GWLP_USERDATA || nIndex == DWLP_MSGRESULT ||
+        nIndex == static_cast<int>(DWLP_USER))
         return true;
     win32::TraceFixme(function,
                       "nIndex " + std::to_string(nIndex) + " is not supported, returning 0");
     return false;
 }
 
-LONG_PTR GetWindowLongPtrA(HWND hWnd, int nIndex) {
+// The value behind an index: any window's user data, a dialog's message result and user value.
+// Null for an index the window does not have.
+LONG_PTR* WindowLongOf(HWND hWnd, int nIndex) {
     win32::WindowRecord* record = win32::FindWindowRecord(hWnd);
-    if (!IsKeptWindowLong("GetWindowLongPtrA", nIndex) || !record)
+    if (!record)
+        return nullptr;
+    if (nIndex == GWLP_USERDATA)
+        return &record->userData;
+    if (record->kind != win32::WindowKind::Dialog)
+        return nullptr;
+    if (nIndex == DWLP_MSGRESULT)
+        return &record->msgResult;
+    if (nIndex == static_cast<int>(DWLP_USER))
+        return &record->dlgUser;
+    return nullptr;
+}
+
+}  // namespace
+
+LONG_PTR GetWindowLongPtrA(HWND hWnd, int nIndex) {
+    LONG_PTR* value =
+        IsKeptWindowLong("GetWindowLongPtrA", nIndex) ? WindowLongOf(hWnd, nIndex) : nullptr;
+    if (!value) {
+        SetLastError(ERROR_INVALID_INDEX);
         return 0;
-    return reinterpret_cast<LONG_PTR>(record->userData);
+    }
+    return *value;
 }
 
 LONG_PTR SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
-    win32::WindowRecord* record = win32::FindWindowRecord(hWnd);
-    if (!IsKeptWindowLong("SetWindowLongPtrA", nIndex) || !record)
+    LONG_PTR* value =
+        IsKeptWindowLong("SetWindowLongPtrA", nIndex) ? WindowLongOf(hWnd, nIndex) : nullptr;
+    if (!value) {
+        SetLastError(ERROR_INVALID_INDEX);
         return 0;
-    LONG_PTR previous = reinterpret_cast<LONG_PTR>(record->userData);
-    record->userData = reinterpret_cast<void*>(dwNewLong);
+    }
+    const LONG_PTR previous = *value;
+    *value = dwNewLong;
     return previous;
 }
