@@ -27,7 +27,7 @@ class SerialLineLink : public PortLink {
 public:
     explicit SerialLineLink(std::unique_ptr<serial_line::Line> line) : line_(std::move(line)) {}
 
-    int PollFd() const override { return line_->Descriptor(); }
+    int PollFd() const override { return line_->Waitable().descriptor; }
 
     IoResult Read(uint8_t* buffer, size_t capacity) override {
         size_t got = 0;

@@ -161,8 +161,14 @@ void CLoaderDialog::LaunchReceiveWorker() {
 void CLoaderDialog::WaitForReceiveWorker() {
     if (!m_pReceiveThread)
         return;
-    // On the UI thread this wait goes on handling the worker's sends, so it cannot deadlock.
-    ::WaitForSingleObject(m_pReceiveThread->m_hThread, INFINITE);
+    // The worker may be inside its SendMessage to this window, waiting for the UI thread: the
+    // wait lets its send through (a plain WaitForSingleObject would never return).
+    HANDLE hThread = m_pReceiveThread->m_hThread;
+    while (::MsgWaitForMultipleObjects(1, &hThread, FALSE, INFINITE, QS_SENDMESSAGE) ==
+           WAIT_OBJECT_0 + 1) {
+        MSG msg;
+        ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
     delete m_pReceiveThread;
     m_pReceiveThread = nullptr;
 }

@@ -39,10 +39,24 @@ std::optional<UsbMatch> ParseUsbMatch(const std::string& text) {
     return match;
 }
 
+namespace {
+
+// Windows hands serial numbers on in capitals in its device IDs; a serial written as the
+// adapter reports it matches on both systems. Two adapters told apart by case alone are no
+// match for either, not a wrong one: the argument names several.
+bool SameSerial(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
 bool Matches(const UsbMatch& match, const serial_ports::PortInfo& port) {
     return port.usb && (match.vendorId.empty() || match.vendorId == port.vendorId) &&
            (match.productId.empty() || match.productId == port.productId) &&
-           (match.serial.empty() || match.serial == port.serial);
+           (match.serial.empty() || SameSerial(match.serial, port.serial));
 }
 
 std::string DescribeCandidate(const serial_ports::PortInfo& port) {

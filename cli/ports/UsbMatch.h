@@ -14,7 +14,7 @@ namespace cli {
 struct UsbMatch {
     std::string vendorId;   // four lower-case hex digits, or empty: any
     std::string productId;  // the same
-    std::string serial;     // exact, or empty: any
+    std::string serial;     // letter case aside, exact; or empty: any
 };
 
 // The match after "usb:" ("0403:6001", "0403:6001:A12345", "A12345"); nothing when the ids are

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// What a serial line call came to: a code from one table, with the system's errno behind it.
+// What a serial line call came to: a code from one table, with the system's error number behind
+// it (errno on Linux, GetLastError() on Windows).
 #ifndef KORVANE_PLATFORM_SERIAL_LINE_STATUS_H
 #define KORVANE_PLATFORM_SERIAL_LINE_STATUS_H
 
@@ -26,7 +27,7 @@ enum class Error {
 
 struct Status {
     Error error = Error::kNone;
-    int sysErrno = 0;  // the errno behind the code; 0 when the system reported none
+    int sysErrno = 0;  // the system's error number behind the code; 0 when it reported none
     bool ok() const { return error == Error::kNone; }
 };
 

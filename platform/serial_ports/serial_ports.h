@@ -19,6 +19,15 @@
 // computers) is a port like the others here, marked as such: whoever sends on it writes into
 // the console, so callers keep it apart (no COM number of its own, no flash without asking).
 //
+// On Windows the same calls read Windows' own list (src/windows_records.cpp): SetupAPI for the
+// ports of Plug and Play, the serial device map for the rest. A port's name and device are its
+// COM name ("COM7"); a USB adapter's ids and serial number come from its device IDs, its by-id
+// name is the instance ID of its USB device ("USB\VID_0403&PID_6001\A600ABCD"), which names the
+// adapter as by-id names do, and Windows' friendly name is its product. The SystemRoot is not
+// used there. Holders are not known by name: a port another program holds has one holder
+// without a process id (pid 0), found by an open that asks for no access, and only when the
+// listing is asked for holders; HoldersOf finds none, since no opener shares a port on Windows.
+//
 //   for (const serial_ports::PortInfo& port : serial_ports::ListSerialPorts())
 //       std::cout << serial_ports::DescribePort(port) << '\n';
 #ifndef KORVANE_PLATFORM_SERIAL_PORTS_SERIAL_PORTS_H
@@ -48,10 +57,10 @@ struct PortHolder {
 };
 
 struct PortInfo {
-    std::string name;    // kernel name: ttyUSB0
-    std::string device;  // path under the dev root: /dev/ttyUSB0
-    std::string byId;    // /dev/serial/by-id/... when udev made one, else empty
-    std::string driver;  // ftdi_sio, cp210x, ch341, cdc_acm, serial8250, ...
+    std::string name;    // kernel name: ttyUSB0 (Windows: COM7)
+    std::string device;  // path under the dev root: /dev/ttyUSB0 (Windows: COM7)
+    std::string byId;    // /dev/serial/by-id/... when udev made one, else empty (see above)
+    std::string driver;  // ftdi_sio, cp210x, ch341, cdc_acm, serial8250, ... (Windows: its service)
     bool usb = false;
     // USB identity, empty for other ports. Ids are four lower-case hex digits.
     std::string vendorId;

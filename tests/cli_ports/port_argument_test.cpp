@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "cli/ports/PortArgument.h"
+#include "platform/serial_ports/src/windows_ports.h"
 #include "tests/serial_ports/fake_system.h"
 
 namespace {
@@ -51,6 +52,7 @@ TEST_F(PortArgumentTest, EachFormNamesItsPort) {
         {"USB:10C4:EA60", system.Device("ttyUSB2"), "ttyUSB2"},
         {"usb:403:6001:B2", system.Device("ttyUSB1"), "ttyUSB1"},
         {"usb:A12345", system.Device("ttyUSB0"), "ttyUSB0"},
+        {"usb:0403:6001:a12345", system.Device("ttyUSB0"), "ttyUSB0"},
         {"usb:0001", system.Device("ttyUSB2"), "ttyUSB2"},
         {"/dev/pts/99", "/dev/pts/99", ""},
         {"ttyUSB7", "ttyUSB7", ""},
@@ -108,6 +110,31 @@ TEST_F(PortArgumentTest, NoneOrSeveralIsAnErrorThatListsTheCandidates) {
             EXPECT_EQ(resolved.message, c.message);
         }
         EXPECT_EQ(resolved.device, "");
+    }
+}
+
+// On Windows the ids come from the device IDs (tests/serial_ports/windows_ports_test.cpp), with
+// serial numbers in capitals; the same usb: forms name the same adapters.
+TEST(WindowsPortArgumentTest, UsbFormsNameWindowsPortsByTheirDeviceIds) {
+    const std::vector<serial_ports::PortInfo> ports = serial_ports::PortsFromRecords({
+        {"COM7",
+         "USB Serial Port (COM7)",
+         "FTSER2K",
+         {"FTDIBUS\\COMPORT&VID_0403&PID_6001"},
+         {"FTDIBUS\\VID_0403+PID_6001+A600ABCDA\\0000", "USB\\VID_0403&PID_6001\\A600ABCD"},
+         ""},
+        {"COM3",
+         "USB-SERIAL CH340 (COM3)",
+         "CH341SER_A64",
+         {"USB\\VID_1A86&PID_7523"},
+         {"USB\\VID_1A86&PID_7523\\5&2A3C1F2&0&2"},
+         ""},
+    });
+    const serial_ports::SystemRoot root;
+    for (const auto& [portArg, device] : std::vector<std::pair<std::string, std::string>>{
+             {"usb:0403:6001", "COM7"}, {"usb:a600abcd", "COM7"}, {"usb:1a86:7523", "COM3"}}) {
+        const ResolvedPort resolved = cli::ResolvePortArgument(portArg, ports, root);
+        EXPECT_EQ(resolved.device, device) << portArg << ": " << resolved.message;
     }
 }
 

@@ -45,6 +45,8 @@ public:
     using CLoaderDialog::m_port;
     using CLoaderDialog::m_protocol;
     using CLoaderDialog::m_rxChunk;
+    using CLoaderDialog::OnStart;
+    using CLoaderDialog::OnStop;
 };
 
 // The line settings of every run: 19200 baud, 8 data bits, no parity, one stop bit.

@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The receive worker on a line of the test's own: what it hands the dialog, when it is quiet,
 // and what ends it. The dialog records each chunk instead of answering it.
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <numeric>
 #include <set>
 #include <vector>
@@ -61,9 +67,18 @@ public:
     Worker& operator=(const Worker&) = delete;
 
     void SetRunning(BOOL running) { InterlockedExchange(&m_dlg.m_bRunning, running); }
-    // On the UI thread this wait goes on handling the worker's sends.
+    // The wait lets the worker's sends through, as the dialog's own does.
     bool Ended(DWORD timeoutMs) {
-        return m_thread && ::WaitForSingleObject(m_thread->m_hThread, timeoutMs) == WAIT_OBJECT_0;
+        if (!m_thread)
+            return false;
+        HANDLE handle = m_thread->m_hThread;
+        DWORD woke;
+        while ((woke = ::MsgWaitForMultipleObjects(1, &handle, FALSE, timeoutMs, QS_SENDMESSAGE)) ==
+               WAIT_OBJECT_0 + 1) {
+            MSG msg;
+            ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        }
+        return woke == WAIT_OBJECT_0;
     }
     // The processor time the worker has used so far.
     double CpuMs() const { return bench::ThreadCpuMs(m_tid); }
@@ -205,5 +220,60 @@ TEST_F(ReceiveWorker, StopDuringTheWaitForAByteEndsIt) {
         worker.SetRunning(FALSE);
         EXPECT_TRUE(worker.Ended(5000));
         EXPECT_TRUE(dlg.m_chunks.empty());
+    });
+}
+
+namespace {
+
+// Ends the process if the test is still running after a while: a deadlock would otherwise hold
+// the whole suite until its time runs out.
+class DeadlockGuard {
+public:
+    explicit DeadlockGuard(const char* what)
+        : m_thread([this, what] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (!m_cond.wait_for(lock, std::chrono::seconds(30), [this] { return m_bDone; })) {
+                  std::fprintf(stderr, "deadlock: %s\n", what);
+                  std::abort();
+              }
+          }) {}
+    ~DeadlockGuard() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bDone = true;
+        }
+        m_cond.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    bool m_bDone = false;
+    std::thread m_thread;
+};
+
+}  // namespace
+
+// A stop and a start handled in one go (two quick clicks) while the stopped run's worker is
+// inside its send to the window: the start waits for that worker in the wait that lets its send
+// through, so both go on. A wait that served no send would never return.
+TEST_F(DownloadTest, AStartRightAfterAStopMeetsTheLastWorkerInItsSend) {
+    std::unique_ptr<devsim::Line> line = OpenOwnLine();
+    ASSERT_NE(line, nullptr);
+    DownloadDialog dlg;
+    auto running = [&] { return InterlockedCompareExchange(&dlg.m_bRunning, 0, 0) != 0; };
+    RunModal(dlg, [&] {
+        StartRun(dlg, Pattern(300));
+        ASSERT_TRUE(PumpUntil(running));
+        const Chunk greetingStart = {0x46, 0xB9};
+        ASSERT_TRUE(Send(*line, greetingStart));
+        // The UI thread is busy here: the worker reads the bytes and waits in its send.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        DeadlockGuard guard("the start's wait for the last worker");
+        dlg.OnStop();
+        dlg.OnStart();
+        EXPECT_TRUE(running()) << "the second start did not run";
+        dlg.OnStop();
     });
 }

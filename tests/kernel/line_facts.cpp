@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         std::printf("{\"open\": \"%s\"}\n", serial_line::StatusText(status).c_str());
         return 1;
     }
-    const int fd = line->Descriptor();
+    const int fd = line->Waitable().descriptor;
     const int lines = ModemLines(fd);
     std::printf("{\"low_latency\": %s, \"driver_low_latency\": %s, \"dtr\": %s, \"rts\": %s, ",
                 Json(line->LowLatency()), Json(DriverLowLatency(fd)),

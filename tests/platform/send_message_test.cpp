@@ -195,7 +195,8 @@ UINT SendProbesAndSumTheAnswers(LPVOID param) {
 
 }  // namespace
 
-// The receive worker's shape: it sends to the dialog while the UI thread waits for it to end.
+// The receive worker's shape: it sends to the dialog while the UI thread waits for it to end,
+// in the wait that lets sends through.
 TEST(SendMessage, IsServicedWhileTheUiThreadWaitsForTheSendingThread) {
     ProbeWindow probe;
     ProbeThreadArgs args{probe.Hwnd(), 20};
@@ -204,7 +205,13 @@ TEST(SendMessage, IsServicedWhileTheUiThreadWaitsForTheSendingThread) {
     ASSERT_NE(thread, nullptr);
     thread->m_bAutoDelete = FALSE;
     thread->ResumeThread();
-    DWORD waited = ::WaitForSingleObject(thread->m_hThread, 10000);
+    HANDLE handle = thread->m_hThread;
+    DWORD waited = WAIT_FAILED;
+    while ((waited = ::MsgWaitForMultipleObjects(1, &handle, FALSE, 10000, QS_SENDMESSAGE)) ==
+           WAIT_OBJECT_0 + 1) {
+        MSG msg;
+        ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
     EXPECT_EQ(waited, WAIT_OBJECT_0) << "the wait did not service the thread's sends";
     if (waited != WAIT_OBJECT_0) {
         testsupport::PumpUntil(

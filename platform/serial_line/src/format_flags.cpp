@@ -40,30 +40,6 @@ Parity ParityOf(tcflag_t cflag) {
 
 }  // namespace
 
-bool IsValidFormat(const LineFormat& format) {
-    if (format.baudRate == 0 || format.dataBits < 5 || format.dataBits > 8)
-        return false;
-    switch (format.stopBits) {
-        case StopBits::kOne:
-            break;
-        case StopBits::kOneAndHalf:
-            return format.dataBits == 5;
-        case StopBits::kTwo:
-            return format.dataBits != 5;
-        default:
-            return false;
-    }
-    switch (format.parity) {
-        case Parity::kNone:
-        case Parity::kOdd:
-        case Parity::kEven:
-        case Parity::kMark:
-        case Parity::kSpace:
-            return true;
-    }
-    return false;
-}
-
 void WriteFormatFlags(const LineFormat& format, termios* line) {
     line->c_cflag &= ~kFormatCflags;
     line->c_cflag |= kSizeFlags[format.dataBits - 5] | FlagsOf(format.parity);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Reads, waits, writes, queues, format and modem lines of an open line.
-#include "platform/serial_line/line.h"
+#include "platform/serial_line/src/terminal_line.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -49,7 +49,13 @@ int PollRetryingSignals(pollfd* fds, nfds_t count, int timeoutMs) {
 
 }  // namespace
 
-Status Line::ReadQueued(void* buffer, std::size_t max, std::size_t* got) {
+WaitPoint TerminalLine::Waitable() const {
+    WaitPoint point;
+    point.descriptor = fd_;
+    return point;
+}
+
+Status TerminalLine::ReadQueued(void* buffer, std::size_t max, std::size_t* got) {
     *got = 0;
     return Guarded([&](int fd) {
         ssize_t n;
@@ -74,7 +80,7 @@ Status Line::ReadQueued(void* buffer, std::size_t max, std::size_t* got) {
     });
 }
 
-Status Line::WaitForInput(int timeoutMs) {
+Status TerminalLine::WaitForInput(int timeoutMs) {
     const Deadline deadline = timeoutMs < 0 ? Deadline::Never() : Deadline::AfterMs(timeoutMs);
     return Guarded([&](int fd) {
         for (;;) {
@@ -103,7 +109,7 @@ Status Line::WaitForInput(int timeoutMs) {
 
 // A dead line reports POLLHUP for good; waiting on it would return at once, every time. Its
 // waits sleep until the close, a wake or the bound, and then say again that it hung up.
-Status Line::WaitOnHungUpLine(int timeoutMs) {
+Status TerminalLine::WaitOnHungUpLine(int timeoutMs) {
     pollfd fds[2] = {{closeFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     const int ready = PollRetryingSignals(fds, 2, timeoutMs);
     if (ready < 0)
@@ -115,17 +121,17 @@ Status Line::WaitOnHungUpLine(int timeoutMs) {
     return Status{Error::kHungUp, 0};
 }
 
-bool Line::TakeWake() {
+bool TerminalLine::TakeWake() {
     eventfd_t count = 0;
     return eventfd_read(wakeFd_, &count) == 0 && count != 0;
 }
 
-void Line::Wake() {
+void TerminalLine::Wake() {
     if (wakeFd_ >= 0)
         eventfd_write(wakeFd_, 1);
 }
 
-bool Line::IsHungUp() {
+bool TerminalLine::IsHungUp() {
     if (hungUp_.load(std::memory_order_acquire))
         return true;
     Guarded([&](int fd) {
@@ -137,8 +143,8 @@ bool Line::IsHungUp() {
     return hungUp_.load(std::memory_order_acquire);
 }
 
-Status Line::Write(const void* data, std::size_t length, const Deadline& deadline,
-                   std::size_t* sent) {
+Status TerminalLine::Write(const void* data, std::size_t length, const Deadline& deadline,
+                           std::size_t* sent) {
     *sent = 0;
     return Guarded([&](int fd) {
         const Status status = WriteAndDrain(fd, closeFd_, static_cast<const unsigned char*>(data),
@@ -149,7 +155,7 @@ Status Line::Write(const void* data, std::size_t length, const Deadline& deadlin
     });
 }
 
-Status Line::WriteQueued(const void* data, std::size_t length, std::size_t* sent) {
+Status TerminalLine::WriteQueued(const void* data, std::size_t length, std::size_t* sent) {
     *sent = 0;
     return Guarded([&](int fd) {
         const Status status =
@@ -160,38 +166,38 @@ Status Line::WriteQueued(const void* data, std::size_t length, std::size_t* sent
     });
 }
 
-Status Line::QueuedInput(std::size_t* bytes) {
+Status TerminalLine::QueuedInput(std::size_t* bytes) {
     *bytes = 0;
     return Guarded([&](int fd) { return QueueCount(fd, FIONREAD, bytes); });
 }
 
-Status Line::QueuedOutput(std::size_t* bytes) {
+Status TerminalLine::QueuedOutput(std::size_t* bytes) {
     *bytes = 0;
     return Guarded([&](int fd) { return QueueCount(fd, TIOCOUTQ, bytes); });
 }
 
-Status Line::FlushInput() {
+Status TerminalLine::FlushInput() {
     return Guarded(
         [&](int fd) { return tcflush(fd, TCIFLUSH) == 0 ? Status{} : StatusFromErrno(errno); });
 }
 
-Status Line::SetFormat(const LineFormat& format) {
+Status TerminalLine::SetFormat(const LineFormat& format) {
     return Guarded([&](int fd) { return ApplyFormat(fd, format); });
 }
 
-Status Line::GetFormat(LineFormat* format) {
+Status TerminalLine::GetFormat(LineFormat* format) {
     return Guarded([&](int fd) { return ReportFormat(fd, format); });
 }
 
-Status Line::SetDtr(bool raised) {
+Status TerminalLine::SetDtr(bool raised) {
     return SetModemLine(TIOCM_DTR, raised);
 }
 
-Status Line::SetRts(bool raised) {
+Status TerminalLine::SetRts(bool raised) {
     return SetModemLine(TIOCM_RTS, raised);
 }
 
-Status Line::SetModemLine(int line, bool raised) {
+Status TerminalLine::SetModemLine(int line, bool raised) {
     return Guarded([&](int fd) {
         if (ioctl(fd, raised ? TIOCMBIS : TIOCMBIC, &line) == 0)
             return Status{};
@@ -199,7 +205,7 @@ Status Line::SetModemLine(int line, bool raised) {
     });
 }
 
-Status Line::GetModemLines(bool* dtrRaised, bool* rtsRaised) {
+Status TerminalLine::GetModemLines(bool* dtrRaised, bool* rtsRaised) {
     return Guarded([&](int fd) {
         int lines = 0;
         if (ioctl(fd, TIOCMGET, &lines) != 0)

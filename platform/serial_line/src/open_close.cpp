@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "platform/serial_line/src/driver.h"
-#include "platform/serial_line/line.h"
+#include "platform/serial_line/src/terminal_line.h"
 #include "platform/serial_line/src/settings.h"
 
 namespace serial_line {
@@ -47,12 +47,17 @@ constexpr Status kBusy{Error::kBusy, EBUSY};
 
 }  // namespace
 
-Line::Line(int fd)
+TerminalLine::TerminalLine(int fd)
     : fd_(fd),
       closeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 std::unique_ptr<Line> Line::Open(const std::string& path, Status* status, Access access) {
+    return TerminalLine::OpenTerminal(path, status, access);
+}
+
+std::unique_ptr<Line> TerminalLine::OpenTerminal(const std::string& path, Status* status,
+                                                 Access access) {
     int fd;
     do {
         fd = open(path.c_str(), OpenFlags(access));
@@ -61,7 +66,7 @@ std::unique_ptr<Line> Line::Open(const std::string& path, Status* status, Access
         *status = StatusFromErrno(errno);
         return nullptr;
     }
-    std::unique_ptr<Line> line(new Line(fd));
+    std::unique_ptr<TerminalLine> line(new TerminalLine(fd));
     *status = line->Take(path);
     if (!status->ok())
         return nullptr;  // the destructor undoes what the open did
@@ -71,7 +76,7 @@ std::unique_ptr<Line> Line::Open(const std::string& path, Status* status, Access
 // The flock stops every opener that also locks (a second line of ours included), even one
 // running as root; TIOCEXCL stops every other opener that is not root, and root is turned away
 // here when the flag is already up; the lock file tells minicom and friends.
-Status Line::Take(const std::string& path) {
+Status TerminalLine::Take(const std::string& path) {
     if (closeFd_ < 0 || wakeFd_ < 0)
         return StatusFromErrno(errno);
     if (flock(fd_, LOCK_EX | LOCK_NB) != 0)
@@ -99,7 +104,7 @@ Status Line::Take(const std::string& path) {
     return Status{};
 }
 
-Line::~Line() {
+TerminalLine::~TerminalLine() {
     Close();
     if (closeFd_ >= 0)
         close(closeFd_);
@@ -108,7 +113,7 @@ Line::~Line() {
 }
 
 // A second Close, on any thread, also returns only once the device has been released.
-Status Line::Close() {
+Status TerminalLine::Close() {
     if (!closing_.exchange(true, std::memory_order_acq_rel) && closeFd_ >= 0)
         eventfd_write(closeFd_, 1);
     std::unique_lock<std::shared_mutex> lock(fdGuard_);
@@ -119,7 +124,7 @@ Status Line::Close() {
 // Called with the guard held exclusively. Only our own exclusive flag comes down: a device
 // refused as busy keeps its holder's. The flag belongs to the terminal, not to our descriptor:
 // a pty slave would keep it after the close and turn the next opener away.
-void Line::Release() {
+void TerminalLine::Release() {
     if (fd_ < 0)
         return;
     if (saved_)

@@ -2,7 +2,8 @@
 #include "platform/serial_line/status.h"
 
 #include <cerrno>
-#include <cstring>
+
+#include "platform/serial_line/src/system_error.h"
 
 namespace serial_line {
 namespace {
@@ -56,7 +57,7 @@ std::string StatusText(const Status& status) {
     std::string text = ErrorText(status.error);
     if (status.sysErrno != 0 && status.error != Error::kNone) {
         text += " (";
-        text += std::strerror(status.sysErrno);
+        text += SystemErrorText(status.sysErrno);
         text += ")";
     }
     return text;

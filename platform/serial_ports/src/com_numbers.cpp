@@ -2,11 +2,12 @@
 #include "platform/serial_ports/com_numbers.h"
 
 #include <strings.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+
+#include "platform/serial_ports/src/device_presence.h"
 
 namespace serial_ports {
 namespace {
@@ -146,7 +147,7 @@ std::string DescribeComPort(const ComPortChoice& choice) {
         text += " — " + PortSummary(*choice.port);
     if (!choice.variable.empty())
         text += " (set by " + choice.variable + ")";
-    if (!choice.port && access(choice.device.c_str(), F_OK) != 0)
+    if (!choice.port && !DevicePresent(choice.device))
         text += ", not present";
     if (choice.port && !choice.port->holders.empty())
         text += "; in use: " + DescribeHolders(choice.port->holders);

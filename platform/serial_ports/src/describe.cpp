@@ -20,10 +20,14 @@ std::string UsbLabel(const PortInfo& port) {
 
 }  // namespace
 
+// A port off USB has a name of its own only where the system gives one (Windows' friendly
+// name, "Communications Port").
 std::string PortLabel(const PortInfo& port) {
-    if (!port.usb)
-        return port.driver.empty() ? "serial port" : "serial port (" + port.driver + ")";
-    return UsbLabel(port);
+    if (port.usb)
+        return UsbLabel(port);
+    if (!port.product.empty())
+        return port.product;
+    return port.driver.empty() ? "serial port" : "serial port (" + port.driver + ")";
 }
 
 std::string PortSummary(const PortInfo& port) {
@@ -33,7 +37,10 @@ std::string PortSummary(const PortInfo& port) {
 
 namespace {
 
+// Windows tells that a port is held, not by whom: such a holder has no process id.
 std::string DescribeHolder(const PortHolder& holder) {
+    if (holder.pid == 0)
+        return "another program has it open";
     std::string who = holder.command.empty()
                           ? "process " + std::to_string(holder.pid)
                           : holder.command + " (pid " + std::to_string(holder.pid) + ")";

@@ -3,8 +3,10 @@
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "platform/serial_ports/serial_ports.h"
+#include "platform/serial_ports/src/device_presence.h"
 
 namespace serial_ports {
 namespace {
@@ -37,6 +39,10 @@ DeviceIdentity IdentityOf(const struct stat& info) {
 
 bool SameDevice(const std::string& a, const std::string& b) {
     return IdentityOf(a) == IdentityOf(b);
+}
+
+bool DevicePresent(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
 }
 
 }  // namespace serial_ports

@@ -166,6 +166,21 @@ LRESULT DefWindowProcA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // DefWindowProc. A dialog procedure never calls it for its own message: that would ask it again.
 LRESULT DefDlgProcA(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 
+// Waits of the user-interface thread that serve sends. A thread's message queue here holds what
+// other threads send to its windows (QS_SENDMESSAGE); posted messages, timers and input are the
+// modal loops' to dispatch and are not looked at. MsgWaitForMultipleObjects returns
+// WAIT_OBJECT_0 + i for the first of the objects that is signalled, WAIT_OBJECT_0 + nCount when
+// a send waits, or WAIT_TIMEOUT. PeekMessage with PM_QS_SENDMESSAGE runs the waiting sends and
+// reports no message (FALSE). Plain waits (WaitForSingleObject) serve nothing, as on Windows.
+#define QS_SENDMESSAGE 0x0040
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
+#define PM_NOYIELD 0x0002
+#define PM_QS_SENDMESSAGE (QS_SENDMESSAGE << 16)
+DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll,
+                                DWORD dwMilliseconds, DWORD dwWakeMask);
+BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
+
 // Windows
 BOOL IsWindow(HWND hWnd);
 BOOL DestroyWindow(HWND hWnd);
@@ -271,6 +286,10 @@ inline BOOL SetWindowText(HWND hWnd, LPCSTR text) {
 }
 inline int GetWindowText(HWND hWnd, LPSTR buffer, int nMaxCount) {
     return GetWindowTextA(hWnd, buffer, nMaxCount);
+}
+inline BOOL PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
+                        UINT wRemoveMsg) {
+    return PeekMessageA(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg);
 }
 inline BOOL IsDialogMessage(HWND hDlg, LPMSG msg) {
     return IsDialogMessageA(hDlg, msg);

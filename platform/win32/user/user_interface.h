@@ -7,8 +7,8 @@
 
 namespace win32 {
 
-// Makes this thread the user-interface thread of the running QApplication: the send queue (and
-// waits for threads that service it), key routing through the message filters, the Chinese
+// Makes this thread the user-interface thread of the running QApplication: the send queue
+// (served by every loop it runs and by MsgWaitForMultipleObjects), key routing through the message filters, the Chinese
 // framework texts, and the signals that end a session (session_end.h).
 void AttachUserInterface();
 

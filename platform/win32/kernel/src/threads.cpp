@@ -9,7 +9,6 @@
 
 #include "platform/win32/api/winbase.h"
 #include "platform/win32/kernel/kernel_objects.h"
-#include "platform/win32/kernel/ui_thread_wait.h"
 #include "platform/win32/trace/trace.h"
 
 namespace win32 {
@@ -42,10 +41,9 @@ public:
         m_thread = std::thread([self] { self->Body(); });
         pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     }
+    // A plain wait, on any thread: the user-interface thread handles nothing while it waits,
+    // as on Windows; MsgWaitForMultipleObjects is the wait that lets it serve sends.
     DWORD Wait(DWORD timeoutMs) override {
-        DWORD result = WAIT_OBJECT_0;
-        if (WaitServicingSends(timeoutMs, result))
-            return result;
         auto ended = [this] { return m_bEnded; };
         std::unique_lock<std::mutex> lock(m_mutex);
         if (timeoutMs == INFINITE) {
@@ -54,22 +52,6 @@ public:
             return WAIT_TIMEOUT;
         }
         return WAIT_OBJECT_0;
-    }
-    // On the user-interface thread only; false elsewhere, having waited for nothing.
-    bool WaitServicingSends(DWORD timeoutMs, DWORD& result) {
-        UiThreadWait uiWait = InstalledUiThreadWait();
-        if (!uiWait)
-            return false;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        bool timedOut = false;
-        bool waited = uiWait([&] {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            timedOut =
-                !m_bEnded && timeoutMs != INFINITE && std::chrono::steady_clock::now() >= deadline;
-            return m_bEnded || timedOut;
-        });
-        result = timedOut ? WAIT_TIMEOUT : WAIT_OBJECT_0;
-        return waited;
     }
     bool ExitCode(DWORD& code) {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -87,6 +87,17 @@ void SendQueue::ServicePending() {
     }
 }
 
+bool SendQueue::HasPending() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return !m_queue.empty();
+}
+
+void SendQueue::WaitForSend(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_queueCond.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                         [this] { return !m_queue.empty(); });
+}
+
 void SendQueue::CancelFor(HWND hwnd) {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto it = m_queue.begin(); it != m_queue.end();) {

@@ -24,9 +24,10 @@ public:
     void ServicePending();
     // UI thread: completes the sends still waiting for a window that is being destroyed.
     void CancelFor(HWND hwnd);
-    // UI thread: waits until `done` returns true, servicing sends meanwhile.
-    template <class Pred>
-    void WaitServicing(Pred done);
+    // Whether a send waits to be run.
+    bool HasPending();
+    // UI thread: returns when a send is waiting, at once if one is, or after timeoutMs.
+    void WaitForSend(int timeoutMs);
 
     // The thread that owns the windows (the one that created the application).
     static bool OnUiThread();
@@ -46,19 +47,9 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_doneCond;   // senders wait here
-    std::condition_variable m_queueCond;  // a UI thread waiting for a thread waits here
+    std::condition_variable m_queueCond;  // a UI thread waiting for a send waits here
     std::deque<std::shared_ptr<PendingSend>> m_queue;
 };
-
-template <class Pred>
-void SendQueue::WaitServicing(Pred done) {
-    while (!done()) {
-        ServicePending();
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (m_queue.empty())
-            m_queueCond.wait_for(lock, std::chrono::milliseconds(2));
-    }
-}
 
 }  // namespace win32
 

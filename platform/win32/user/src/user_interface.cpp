@@ -6,7 +6,6 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include "platform/win32/kernel/ui_thread_wait.h"
 #include "platform/win32/user/src/dialog_accessible.h"
 #include "platform/win32/user/src/messages.h"
 #include "platform/win32/user/src/key_router.h"
@@ -26,20 +25,12 @@ void LoadFrameworkTranslations() {
     QLocale::setDefault(chinese);
 }
 
-bool WaitServicingSends(const std::function<bool()>& done) {
-    if (!win32::SendQueue::OnUiThread())
-        return false;
-    win32::SendQueue::Instance().WaitServicing(done);
-    return true;
-}
-
 }  // namespace
 
 namespace win32 {
 
 void AttachUserInterface() {
     SendQueue::SetUiThread();
-    InstallUiThreadWait(&WaitServicingSends);
     EnsureMessageObjects();
     LoadFrameworkTranslations();
     InstallKeyRouter(&FilterDialogMessage);
