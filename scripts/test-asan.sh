@@ -15,6 +15,8 @@ export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:check_initialization_order=1
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$here/tests/sanitizers/leaks.supp"
 export QT_QPA_PLATFORM=offscreen
+# The face's trace channel, on for the whole run as in scripts/test.sh.
+export KORVANE_TRACE=fixme
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKORVANE_SANITIZE=address,undefined -DKORVANE_WINE_TIER=OFF >/dev/null

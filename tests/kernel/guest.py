@@ -223,6 +223,15 @@ class Boot:
         self._read_results(console)
         return self.results
 
+    def tidy(self):
+        """Drops what only made the guest (its initrd and the staged programs, most of the
+        boot's 100 MB or more); the results, reports, console and trace stay."""
+        for name in ("initrd", "programs.cpio", "job.cpio"):
+            path = os.path.join(self.work, name)
+            if os.path.exists(path):
+                os.unlink(path)
+        shutil.rmtree(os.path.join(self.work, "programs"), ignore_errors=True)
+
     def stop_devsims(self):
         for sim in self.devsims.values():
             sim.stop()

@@ -30,10 +30,11 @@ class Checks:
         return self.true(actual == expected, what, f"got {actual!r}, expected {expected!r}")
 
 
-# A pulse may run long on a loaded machine (the guest's timer fires late), never short: the
-# lower bound is exact, the upper one only catches a length taken in the wrong unit.
+# A pulse may run long on a loaded machine (the guest's timer fires late). Read off the host's
+# trace, it may also look a few ms short: the request that starts it can wait in the emulated
+# controller longer than the one that ends it. The bounds catch a wrong length or unit.
 def pulse_within(length_ms, ms):
-    return ms <= length_ms < ms + max(ms, 300)
+    return ms - 10 <= length_ms < ms + max(ms, 300)
 
 
 def image(seed, size=5000):
@@ -124,6 +125,7 @@ def main(name, build, check_steps):
         print(f"{len(checks.failures)} of {checks.count} checks failed; files in {boot.work}")
         print(boot.text("job.log")[-3000:])
         return 1
+    boot.tidy()
     print(f"all {checks.count} checks passed")
     return 0
 

@@ -3,6 +3,7 @@
 #include "platform/win32/comm/src/comm_errors.h"
 #include "platform/win32/comm/src/comm_port.h"
 #include "platform/win32/api/commapi.h"
+#include "platform/win32/trace/trace.h"
 
 namespace win32 {
 namespace {
@@ -32,6 +33,9 @@ std::shared_ptr<ComPort> TransferPort(HANDLE handle, LPCVOID buffer, DWORD count
     return port;
 }
 
+// What the terminal's input queue in the kernel holds at the least (the line discipline's).
+constexpr DWORD kKernelInputQueueBytes = 4096;
+
 // The one read mode here: take what is queued and return at once.
 bool ReadsReturnAtOnce(const COMMTIMEOUTS& timeouts) {
     return timeouts.ReadIntervalTimeout == MAXDWORD && timeouts.ReadTotalTimeoutMultiplier == 0 &&
@@ -41,7 +45,13 @@ bool ReadsReturnAtOnce(const COMMTIMEOUTS& timeouts) {
 }  // namespace
 }  // namespace win32
 
-BOOL SetupComm(HANDLE handle, DWORD, DWORD) {
+// A terminal's queues are the kernel's: the input queue holds at least kKernelInputQueueBytes,
+// and a write takes any number of bytes, since it returns once they have all gone out.
+BOOL SetupComm(HANDLE handle, DWORD dwInQueue, DWORD) {
+    if (dwInQueue > win32::kKernelInputQueueBytes)
+        win32::TraceFixme("SetupComm", "an input queue of " + std::to_string(dwInQueue) +
+                                           " bytes is not supported, the kernel's holds " +
+                                           std::to_string(win32::kKernelInputQueueBytes));
     return win32::FindTerminalPort(handle) ? TRUE : FALSE;
 }
 
@@ -57,7 +67,14 @@ BOOL SetCommTimeouts(HANDLE handle, LPCOMMTIMEOUTS timeouts) {
     auto port = win32::FindTerminalPort(handle);
     if (!port)
         return FALSE;
-    if (timeouts == nullptr || !win32::ReadsReturnAtOnce(*timeouts)) {
+    if (timeouts == nullptr)
+        return win32::FailWith(ERROR_INVALID_PARAMETER);
+    if (!win32::ReadsReturnAtOnce(*timeouts)) {
+        win32::TraceFixme("SetCommTimeouts",
+                          "read timeouts " + std::to_string(timeouts->ReadIntervalTimeout) + ", " +
+                              std::to_string(timeouts->ReadTotalTimeoutMultiplier) + ", " +
+                              std::to_string(timeouts->ReadTotalTimeoutConstant) +
+                              " are not supported (reads return at once), failing");
         return win32::FailWith(ERROR_INVALID_PARAMETER);
     }
     port->SetTimeouts(*timeouts);
