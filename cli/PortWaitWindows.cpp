@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The loop's sleep on Windows: WaitForMultipleObjects over the ports' input events, the output
-// events of the ports with bytes to send and the console's signal event; past 64 handles over
-// the events of a second tier of waits (WaitTierWindows.h). After the wake every handle is
+// events of the ports with bytes to send and the console's signal event; past 64 handles partly
+// over the events of a second tier of waits (WaitTierWindows.h). After the wake every handle is
 // looked at, so that one busy port first in the list does not hide the others.
 #include <windows.h>
 
@@ -52,6 +52,7 @@ struct PortWait::State {
     TimerPeriod period;
 
     bool WaitInTiers(const std::vector<HANDLE>& handles, DWORD timeout, std::string* error);
+    void CollectReady(const std::vector<HANDLE>& handles);
 };
 
 PortWait::PortWait() : state_(std::make_unique<State>()) {}
@@ -77,26 +78,29 @@ void PortWait::WatchSignals(const WaitTarget& signals) {
         state_->watched.push_back({static_cast<HANDLE>(signals.input), kSignals, 0});
 }
 
-// Every handle in a tier of its own thread, the loop waiting on the tiers' events.
+// The first handles straight, the rest in as few tiers as hold them, the loop waiting on the
+// tiers' events beside its own handles: 65 handles take one tier of two.
 bool PortWait::State::WaitInTiers(const std::vector<HANDLE>& handles, DWORD timeout,
                                   std::string* error) {
-    const std::size_t count =
-        (handles.size() + WaitTier::kMostHandles - 1) / WaitTier::kMostHandles;
-    if (count > MAXIMUM_WAIT_OBJECTS) {
+    std::size_t count = 1;
+    while (MAXIMUM_WAIT_OBJECTS - count + count * WaitTier::kMostHandles < handles.size())
+        ++count;
+    if (count >= MAXIMUM_WAIT_OBJECTS) {
         *error = "too many ports to wait on at once";
         return false;
     }
     while (tiers.size() < count)
         tiers.push_back(std::make_unique<WaitTier>());
-    std::vector<HANDLE> ready;
+    const std::size_t direct = MAXIMUM_WAIT_OBJECTS - count;
+    std::vector<HANDLE> waited(handles.begin(), handles.begin() + static_cast<long>(direct));
     for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t first = i * WaitTier::kMostHandles;
+        const std::size_t first = direct + i * WaitTier::kMostHandles;
         tiers[i]->Start(handles.data() + first,
                         std::min(WaitTier::kMostHandles, handles.size() - first));
-        ready.push_back(tiers[i]->Ready());
+        waited.push_back(tiers[i]->Ready());
     }
     const DWORD result =
-        WaitForMultipleObjects(static_cast<DWORD>(count), ready.data(), FALSE, timeout);
+        WaitForMultipleObjects(MAXIMUM_WAIT_OBJECTS, waited.data(), FALSE, timeout);
     for (std::size_t i = 0; i < count; ++i)
         tiers[i]->Stop();
     if (result == WAIT_FAILED) {
@@ -104,6 +108,28 @@ bool PortWait::State::WaitInTiers(const std::vector<HANDLE>& handles, DWORD time
         return false;
     }
     return true;
+}
+
+// Every handle set now, in one call more than there are: a wait on a run of handles names the
+// first one set, and none before it is. The events are all manual-reset, so looking at one
+// takes nothing away.
+void PortWait::State::CollectReady(const std::vector<HANDLE>& handles) {
+    std::size_t from = 0;
+    while (from < handles.size()) {
+        const DWORD count =
+            static_cast<DWORD>(std::min<std::size_t>(MAXIMUM_WAIT_OBJECTS, handles.size() - from));
+        const DWORD result = WaitForMultipleObjects(count, handles.data() + from, FALSE, 0);
+        if (result >= WAIT_OBJECT_0 + count) {
+            from += count;  // none of the run is set
+            continue;
+        }
+        const State::Watched& watched = this->watched[from + (result - WAIT_OBJECT_0)];
+        if (watched.port == kSignals)
+            signalsReady = true;
+        else
+            events[watched.port] |= watched.event;
+        from += result - WAIT_OBJECT_0 + 1;
+    }
 }
 
 bool PortWait::Wait(int timeoutMs, std::string* error) {
@@ -123,14 +149,7 @@ bool PortWait::Wait(int timeoutMs, std::string* error) {
         *error = "WaitForMultipleObjects failed (error " + std::to_string(GetLastError()) + ")";
         return false;
     }
-    for (const State::Watched& watched : state_->watched) {
-        if (WaitForSingleObject(watched.handle, 0) != WAIT_OBJECT_0)
-            continue;
-        if (watched.port == kSignals)
-            state_->signalsReady = true;
-        else
-            state_->events[watched.port] |= watched.event;
-    }
+    state_->CollectReady(handles);
     return true;
 }
 

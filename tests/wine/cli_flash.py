@@ -3,9 +3,12 @@
 Wine session: one board, then three at once with a refusing one among them, each with --json
 and its exit status; frames byte for byte those of the Linux build's korvane-cli for the same
 image; Ctrl+C and a hang-up in the middle of a run; the exit statuses of a bad image, bad usage,
-a port that is not there and --reset on a port without modem lines; and the port list as far as
-Wine's SetupAPI and serial device map go."""
+a port that is not there and --reset on a port without modem lines; the port list as far as
+Wine's SetupAPI and serial device map go; and the loop's wait over more ports than one
+WaitForMultipleObjects takes."""
 import json
+import os
+import subprocess
 import time
 
 from cli_case import Cli, downloads, frames_of
@@ -96,6 +99,16 @@ def listing(cli):
     check(status == 0 and out.startswith("DEVICE") and "COM8" in out, "the table: " + out)
 
 
+def waits(context, cli):
+    """The loop's wait itself, with the second tier of waits past 64 handles:
+    tests/windows/port_wait_check.cpp on the real Win32."""
+    check_program = os.path.join(context.args.windows_bin, "port_wait_check.exe")
+    result = subprocess.run(["wine", check_program], env=cli.prefix.env(context.session.env),
+                            stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+    print(result.stdout.decode(errors="replace"), end="")
+    check_equal(result.returncode, 0, "port_wait_check.exe's exit status")
+
+
 def case(context):
     cli = Cli(context)
     image = context.image(3000)
@@ -114,6 +127,7 @@ def case(context):
     hung_up(cli, devices, image)
     refusals(cli, image)
     listing(cli)
+    waits(context, cli)
     print(f"korvane-cli.exe runs: {time.monotonic() - started:.1f} s")
 
 
