@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "cli/Terminal.h"
+#include "cli/TerminalStyle.h"
 
 namespace cli {
 namespace {
@@ -80,7 +81,7 @@ private:
         line += DescribeState(report);
         if (phase == Phase::kTransfer || phase == Phase::kClosing)
             line += " " + ProgressBar(report.status.blocksConfirmed, 40, kBarWidth);
-        const size_t columns = static_cast<size_t>(TerminalColumns(out_)) - 1;
+        const size_t columns = static_cast<size_t>(SizeOf(out_).columns) - 1;
         return line.size() > columns ? line.substr(0, columns) : line;
     }
 

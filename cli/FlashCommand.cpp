@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/FlashCommand.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "cli/Display.h"
 #include "cli/ExitCodes.h"
@@ -11,23 +11,16 @@
 #include "cli/JsonReport.h"
 #include "cli/PortOpener.h"
 #include "cli/SignalWatch.h"
-#include "cli/Terminal.h"
+#include "cli/TerminalStyle.h"
 #include "cli/ports/PortArgument.h"
 
 namespace cli {
 namespace {
 
-bool GivenBefore(const std::string& device, const std::vector<PortSession>& sessions) {
-    return std::any_of(sessions.begin(), sessions.end(), [&](const PortSession& session) {
-        return !session.report.cannotOpen &&
-               (session.report.device == device ||
-                serial_ports::SameDevice(session.report.device, device));
-    });
-}
-
 // Every PORT argument to its device. An argument that cannot mean any port is bad usage; one that
 // names no adapter, or several, only keeps its own board from being flashed.
 bool ResolveAll(const FlashOptions& options, std::vector<PortSession>* sessions) {
+    std::set<std::string> seen;
     const std::vector<ResolvedPort> all = ResolvePortArguments(options.ports);
     for (size_t i = 0; i < all.size(); ++i) {
         const std::string& portArg = options.ports[i];
@@ -43,7 +36,7 @@ bool ResolveAll(const FlashOptions& options, std::vector<PortSession>* sessions)
         session.report.status.reason = resolved.message;
         session.holderWarning = HolderWarning(resolved);
         // The same board twice would be two runs fighting over one line.
-        if (resolved.ok() && GivenBefore(resolved.device, *sessions)) {
+        if (resolved.ok() && !seen.insert(serial_ports::CanonicalDevice(resolved.device)).second) {
             PrintMessage(stderr, portArg + ": the same port is given twice");
             return false;
         }
@@ -87,7 +80,7 @@ bool AnyOpen(const std::vector<PortSession>& sessions) {
 DisplayKind ChooseDisplay(const FlashOptions& options) {
     if (options.quiet)
         return DisplayKind::kQuiet;
-    return IsTerminal(stderr) ? DisplayKind::kTerminal : DisplayKind::kPlain;
+    return InspectTerminal(stderr).terminal ? DisplayKind::kTerminal : DisplayKind::kPlain;
 }
 
 // A program that reads the port without a lock steals the chip's greeting: say so first.

@@ -12,20 +12,24 @@ bool Running(const PortSession& session) {
     return session.run && !session.run->Finished();
 }
 
-// Milliseconds until the earliest deadline, rounded up so that the wait never wakes too early
-// and spins; -1 (wait for an event) when no run has a deadline.
-int WaitTimeout(const std::vector<PortSession>& sessions, TimePoint now) {
-    TimePoint next = TimePoint::max();
-    for (const PortSession& session : sessions) {
-        if (Running(session))
-            next = std::min(next, session.run->NextDeadline());
-    }
+// Milliseconds until `next`, rounded up so that the wait never wakes too early and spins; -1
+// (wait for an event) when nothing is due.
+int WaitTimeout(TimePoint next, TimePoint now) {
     if (next == TimePoint::max())
         return -1;
     if (next <= now)
         return 0;
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now);
     return static_cast<int>(std::min<long long>(wait.count(), 60000));
+}
+
+TimePoint NextDeadline(const std::vector<PortSession*>& sessions, const LoopKeeper& keeper) {
+    TimePoint next = keeper.NextDeadline();
+    for (const PortSession* session : sessions) {
+        if (Running(*session))
+            next = std::min(next, session->run->NextDeadline());
+    }
+    return next;
 }
 
 // A reads budget for a line that hung up: what it still holds is taken before the hang-up
@@ -46,12 +50,63 @@ void Serve(PortSession& session, unsigned events, TimePoint now) {
         run.OnWritable(now);
 }
 
-void InterruptAll(std::vector<PortSession>& sessions, TimePoint now) {
-    for (PortSession& session : sessions) {
-        if (session.run)
-            session.run->Interrupt(now);
+void InterruptAll(const std::vector<PortSession*>& sessions, TimePoint now) {
+    for (PortSession* session : sessions) {
+        if (session->run)
+            session->run->Interrupt(now);
     }
 }
+
+// What one turn of the loop waits on: the ports of the runs still going, then the signals.
+std::vector<PortSession*> FillWait(const std::vector<PortSession*>& sessions, SignalWatch* signals,
+                                   PortWait* wait) {
+    wait->Clear();
+    std::vector<PortSession*> waited;  // the ports in the order watched
+    for (PortSession* session : sessions) {
+        if (!Running(*session))
+            continue;
+        wait->WatchPort(session->link->Waitable(), session->run->WantsToWrite());
+        waited.push_back(session);
+    }
+    if (signals)
+        wait->WatchSignals(signals->Waitable());
+    return waited;
+}
+
+void ServeAll(const std::vector<PortSession*>& waited, const PortWait& wait, TimePoint now) {
+    for (size_t i = 0; i < waited.size(); ++i) {
+        PortSession& session = *waited[i];
+        if (const unsigned events = wait.EventsOf(i))
+            Serve(session, events, now);
+        if (Running(session))
+            session.run->OnTime(now);
+    }
+}
+
+// `flash`: every board once; a board that is done gives its port back at once.
+class FlashKeeper : public LoopKeeper {
+public:
+    FlashKeeper(std::vector<PortSession>& sessions, Display& display)
+        : sessions_(sessions), display_(display) {}
+
+    void Show(TimePoint now) override { display_.Update(Reports(sessions_, now)); }
+
+    bool AfterTurn(TimePoint) override {
+        bool running = false;
+        for (PortSession& session : sessions_) {
+            if (!Running(session))
+                session.link.reset();
+            running = running || Running(session);
+        }
+        return running;
+    }
+
+    TimePoint NextDeadline() const override { return TimePoint::max(); }
+
+private:
+    std::vector<PortSession>& sessions_;
+    Display& display_;
+};
 
 }  // namespace
 
@@ -66,52 +121,15 @@ std::vector<PortReport> Reports(const std::vector<PortSession>& sessions, TimePo
     return reports;
 }
 
-namespace {
-
-// What one turn of the loop waits on: the ports of the runs still going, then the signals.
-std::vector<PortSession*> FillWait(std::vector<PortSession>& sessions, SignalWatch* signals,
-                                   PortWait* wait) {
-    wait->Clear();
-    std::vector<PortSession*> waited;  // the ports in the order added
-    for (PortSession& session : sessions) {
-        if (!Running(session))
-            continue;
-        wait->WatchPort(session.link->Waitable(), session.run->WantsToWrite());
-        waited.push_back(&session);
-    }
-    if (signals)
-        wait->WatchSignals(signals->Waitable());
-    return waited;
-}
-
-void ServeAll(const std::vector<PortSession*>& waited, const PortWait& wait, TimePoint now) {
-    for (size_t i = 0; i < waited.size(); ++i) {
-        PortSession& session = *waited[i];
-        if (const unsigned events = wait.EventsOf(i))
-            Serve(session, events, now);
-        if (Running(session))
-            session.run->OnTime(now);
-        if (!Running(session))
-            session.link.reset();  // a board that is done gives its port back at once
-    }
-}
-
-}  // namespace
-
-int RunAll(std::vector<PortSession>& sessions, SignalWatch* signals, Display& display,
-           std::string* error) {
-    for (PortSession& session : sessions) {
-        if (session.run)
-            session.run->Start(Clock::now());
-    }
+int RunLoop(const std::vector<PortSession*>& sessions, SignalWatch* signals, LoopKeeper& keeper,
+            std::string* error) {
     PortWait wait;
     for (;;) {
         TimePoint now = Clock::now();
-        display.Update(Reports(sessions, now));
+        keeper.Show(now);
         const std::vector<PortSession*> waited = FillWait(sessions, signals, &wait);
-        if (waited.empty())
-            return 0;
-        if (!wait.Wait(WaitTimeout(sessions, now), error)) {
+        const int timeout = WaitTimeout(NextDeadline(sessions, keeper), now);
+        if (!wait.Wait(timeout, error)) {
             InterruptAll(sessions, Clock::now());
             return -1;
         }
@@ -123,7 +141,25 @@ int RunAll(std::vector<PortSession>& sessions, SignalWatch* signals, Display& di
             }
         }
         ServeAll(waited, wait, now);
+        if (!keeper.AfterTurn(now))
+            return 0;
     }
+}
+
+int RunAll(std::vector<PortSession>& sessions, SignalWatch* signals, Display& display,
+           std::string* error) {
+    std::vector<PortSession*> all;
+    for (PortSession& session : sessions) {
+        if (session.run)
+            session.run->Start(Clock::now());
+        all.push_back(&session);
+    }
+    FlashKeeper keeper(sessions, display);
+    if (!keeper.AfterTurn(Clock::now())) {
+        display.Update(Reports(sessions, Clock::now()));
+        return 0;
+    }
+    return RunLoop(all, signals, keeper, error);
 }
 
 }  // namespace cli

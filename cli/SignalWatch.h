@@ -11,6 +11,7 @@
 #define KORVANE_CLI_SIGNALWATCH_H
 
 #include <memory>
+#include <string>
 
 #include "cli/WaitTarget.h"
 
@@ -26,8 +27,15 @@ public:
     SignalWatch& operator=(const SignalWatch&) = delete;
 
     WaitTarget Waitable() const;
+    // A write to a pipe whose reader has gone fails (EPIPE) rather than ending the process, so
+    // that the ports are still closed as they should be. Windows has no such signal: its write
+    // fails anyway.
+    static void IgnoreBrokenPipes();
     // The signal that arrived (SIGINT, SIGTERM, SIGHUP), or 0 when none is waiting.
     int Take();
+    // What a signal Take() gave stands for, in words: "Ctrl+C (SIGINT)", "SIGTERM"; on
+    // Windows "Ctrl+C" or "the console's close, logoff or shutdown".
+    static std::string Describe(int signal);
 
 private:
     struct State;

@@ -32,6 +32,10 @@ SignalWatch::~SignalWatch() {
     sigprocmask(SIG_SETMASK, &state_->previous, nullptr);
 }
 
+void SignalWatch::IgnoreBrokenPipes() {
+    signal(SIGPIPE, SIG_IGN);
+}
+
 WaitTarget SignalWatch::Waitable() const {
     WaitTarget target;
     target.fd = state_->fd;
@@ -43,6 +47,23 @@ int SignalWatch::Take() {
     if (state_->fd < 0 || read(state_->fd, &info, sizeof info) != static_cast<ssize_t>(sizeof info))
         return 0;
     return static_cast<int>(info.ssi_signo);
+}
+
+}  // namespace cli
+
+namespace cli {
+
+std::string SignalWatch::Describe(int signal) {
+    switch (signal) {
+        case SIGINT:
+            return "Ctrl+C (SIGINT)";
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "signal " + std::to_string(signal);
+    }
 }
 
 }  // namespace cli

@@ -55,6 +55,8 @@ SignalWatch::~SignalWatch() {
         SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
 }
 
+void SignalWatch::IgnoreBrokenPipes() {}
+
 WaitTarget SignalWatch::Waitable() const {
     WaitTarget target;
     if (state_->watching)
@@ -68,6 +70,21 @@ int SignalWatch::Take() {
     const int signal = g_arrived.exchange(0);
     ResetEvent(g_stopEvent);
     return signal;
+}
+
+}  // namespace cli
+
+namespace cli {
+
+std::string SignalWatch::Describe(int signal) {
+    switch (signal) {
+        case SIGINT:
+            return "Ctrl+C";
+        case SIGTERM:
+            return "the console's close, logoff or shutdown";
+        default:
+            return "signal " + std::to_string(signal);
+    }
 }
 
 }  // namespace cli

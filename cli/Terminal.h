@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The terminal the tool draws its progress on, as the system tells of it: a tty on Linux
-// (TerminalPosix.cpp), the console on Windows (TerminalWindows.cpp).
+// Drawing on the terminal (TerminalStyle.h tells what it can do), on a tty on Linux
+// (TerminalPosix.cpp) and on the console on Windows (TerminalWindows.cpp).
 //
-// The displays draw with a few virtual-terminal sequences: CR, LF, ESC[nA (n lines up),
-// ESC[2K (clear the line), ESC[...m (bold, reverse, the eight colours, back to plain). A tty
-// takes them as they stand. On Windows the console API carries them out, since every console
-// follows that API (Windows before 10, and Wine's console in a Linux terminal, among them)
-// where not all follow the sequences.
+// The displays draw with a few virtual-terminal sequences: CR, LF, ESC[nA (n lines up), ESC[H
+// (to the top), ESC[2K and ESC[K (clear the line, or to its end), ESC[J and ESC[2J (clear to
+// the end of the screen, or all of it), ESC[...m (bold, reverse, the eight colours, back to
+// plain). A tty takes them as they stand. On Windows the console API carries them out, since
+// every console follows that API (Windows before 10, and Wine's console in a Linux terminal,
+// among them) where not all follow the sequences.
 #ifndef KORVANE_CLI_TERMINAL_H
 #define KORVANE_CLI_TERMINAL_H
 
@@ -16,14 +17,8 @@
 
 namespace cli {
 
-// Whether `out` is a terminal (on Windows, a console); a file, a pipe or NUL is none.
-bool IsTerminal(FILE* out);
-
 // Writes `text`, sequences and all, to the terminal `out` and flushes it.
 void WriteToTerminal(FILE* out, const std::string& text);
-
-// Its width in columns; 80 when it does not tell.
-int TerminalColumns(FILE* out);
 
 // Readies the standard streams for the tool for as long as it lives, and puts back what it
 // changed at the end. Windows: the bytes go out unchanged (no CR added before LF, so that the

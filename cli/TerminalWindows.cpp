@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// On the Windows console: its mode, its window and its API (see Terminal.h).
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 
 #include "cli/Terminal.h"
+#include "cli/TerminalStyle.h"
 
 namespace cli {
 namespace {
@@ -40,13 +42,39 @@ public:
     void Sequence(const std::string& parameters, char command) {
         if (command == 'A')
             MoveUp(std::max(1, std::atoi(parameters.c_str())));
+        else if (command == 'H')
+            MoveHome();
         else if (command == 'K')
             ClearLine(parameters == "2");
+        else if (command == 'J')
+            ClearScreen(parameters == "2");
         else if (command == 'm')
             Paint(parameters);
     }
 
 private:
+    void MoveHome() {
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        if (GetConsoleScreenBufferInfo(console_, &info))
+            SetConsoleCursorPosition(console_, COORD{0, info.srWindow.Top});
+    }
+
+    void Fill(COORD from, DWORD length) {
+        DWORD done = 0;
+        FillConsoleOutputCharacterW(console_, L' ', length, from, &done);
+        FillConsoleOutputAttribute(console_, plain_, length, from, &done);
+    }
+
+    // The screen is the window on the console's buffer.
+    void ClearScreen(bool whole) {
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        if (!GetConsoleScreenBufferInfo(console_, &info))
+            return;
+        const COORD from = whole ? COORD{0, info.srWindow.Top} : info.dwCursorPosition;
+        const DWORD rows = static_cast<DWORD>(info.srWindow.Bottom - from.Y + 1);
+        Fill(from, rows * static_cast<DWORD>(info.dwSize.X) - static_cast<DWORD>(from.X));
+    }
+
     void MoveUp(int lines) {
         CONSOLE_SCREEN_BUFFER_INFO info{};
         if (!GetConsoleScreenBufferInfo(console_, &info))
@@ -63,10 +91,7 @@ private:
         COORD from = info.dwCursorPosition;
         if (whole)
             from.X = 0;
-        const DWORD length = static_cast<DWORD>(info.dwSize.X - from.X);
-        DWORD done = 0;
-        FillConsoleOutputCharacterW(console_, L' ', length, from, &done);
-        FillConsoleOutputAttribute(console_, plain_, length, from, &done);
+        Fill(from, static_cast<DWORD>(info.dwSize.X - from.X));
     }
 
     void Paint(const std::string& parameters) {
@@ -78,7 +103,8 @@ private:
         } while (at != std::string::npos && ++at <= parameters.size());
         WORD shown = colours_;
         if (reverse_)
-            shown = static_cast<WORD>((shown & ~0xFF) | ((shown & 0x0F) << 4) | ((shown & 0xF0) >> 4));
+            shown =
+                static_cast<WORD>((shown & ~0xFF) | ((shown & 0x0F) << 4) | ((shown & 0xF0) >> 4));
         SetConsoleTextAttribute(console_, shown);
     }
 
@@ -111,9 +137,25 @@ private:
 
 }  // namespace
 
-bool IsTerminal(FILE* out) {
+// Every console moves its cursor: the console API does it (see Terminal.h).
+TerminalTraits InspectTerminal(FILE* out) {
+    TerminalTraits traits;
     DWORD mode = 0;
-    return GetConsoleMode(HandleOf(out), &mode) != FALSE;
+    traits.terminal = GetConsoleMode(HandleOf(out), &mode) != FALSE;
+    traits.cursorMoves = traits.terminal;
+    const char* noColour = std::getenv("NO_COLOR");
+    traits.colour = traits.cursorMoves && !(noColour && *noColour);
+    return traits;
+}
+
+TerminalSize SizeOf(FILE* out) {
+    TerminalSize size;
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(HandleOf(out), &info)) {
+        size.columns = info.srWindow.Right - info.srWindow.Left + 1;
+        size.rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+    }
+    return size;
 }
 
 void WriteToTerminal(FILE* out, const std::string& text) {
@@ -138,16 +180,6 @@ void WriteToTerminal(FILE* out, const std::string& text) {
         painter.Sequence(text.substr(escape + 2, command - escape - 2), text[command]);
         at = command + 1;
     }
-}
-
-int TerminalColumns(FILE* out) {
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (GetConsoleScreenBufferInfo(HandleOf(out), &info)) {
-        const int columns = info.srWindow.Right - info.srWindow.Left + 1;
-        if (columns > 0)
-            return columns;
-    }
-    return 80;
 }
 
 struct ConsoleSetup::Saved {

@@ -103,6 +103,10 @@ def main(name, build, check_steps):
     try:
         with open(os.path.join(HERE, "guest_lib.sh")) as f:
             boot.file("lib.sh", f.read())
+        # The face's trace channel is on in the guest as on the host; the test command fails
+        # a case on every line the channel wrote, printed below.
+        if os.environ.get("KORVANE_TRACE"):
+            boot.env["KORVANE_TRACE"] = os.environ["KORVANE_TRACE"]
         script = build(boot)
         boot.run(". /job/lib.sh\n" + script)
     except (BootFailed, OSError) as error:
@@ -118,6 +122,8 @@ def main(name, build, check_steps):
     except Exception:  # a check that broke is a failure with its trace, not a crash
         traceback.print_exc()
         checks.failures.append("a check raised")
+    for line in boot.trace_channel_lines():
+        print(line)
     for scenario, seconds in scenario_times(boot):
         print(f"time: {scenario} {seconds:.2f} s")
     print(f"time: the whole boot {boot.seconds:.1f} s ({boot.accel})")

@@ -78,6 +78,10 @@ bool ComNamesArePortNames() {
     return true;
 }
 
+std::string CanonicalDevice(const std::string& path) {
+    return CanonicalPortName(path);
+}
+
 bool SameDevice(const std::string& a, const std::string& b) {
     const std::string name = CanonicalPortName(a);
     return !name.empty() && name == CanonicalPortName(b);
