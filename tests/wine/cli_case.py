@@ -63,7 +63,12 @@ class Cli:
         process.send_signal(signal.SIGINT)
 
     def output(self):
+        """What the program started last wrote on standard error so far."""
         with open(os.path.join(self.session.dir, "cli.err"), encoding="utf-8") as f:
+            return f.read()
+
+    def stdout(self):
+        with open(os.path.join(self.session.dir, "cli.out"), encoding="utf-8") as f:
             return f.read()
 
     def linux_frames(self, image):
