@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "serial/SerialPort.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +12,9 @@ constexpr DWORD kInputQueueBytes = 1024;
 constexpr DWORD kOutputQueueBytes = 10240;
 constexpr DWORD kWriteMsPerByte = 2000;
 constexpr DWORD kWriteExtraMs = 50;
+// How long a read waits for a first byte when none has come: the receive worker sleeps in its
+// read instead of spinning, and looks at its flag at least this often.
+constexpr DWORD kReadWaitMs = 100;
 
 // Clears the record for a new session and gives it an event: the one it held before, if any,
 // so that opening again does not leak a pair of events per session.
@@ -76,12 +78,13 @@ int CSerialPort::ConfigurePort(SerialSettings settings) {
     return ApplySettings(settings) == 0 ? SERIAL_OK : SERIAL_E_CONFIG;
 }
 
-// Reads take what is queued and return at once; a write may take 2000 ms per byte plus 50 ms.
+// A read returns what has arrived at once, else the first byte to come within kReadWaitMs, else
+// nothing; a write may take 2000 ms per byte plus 50 ms.
 BOOL CSerialPort::SetPortTimeouts() {
     COMMTIMEOUTS timeouts{};
     timeouts.ReadIntervalTimeout = MAXDWORD;
-    timeouts.ReadTotalTimeoutMultiplier = 0;
-    timeouts.ReadTotalTimeoutConstant = 0;
+    timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
+    timeouts.ReadTotalTimeoutConstant = kReadWaitMs;
     timeouts.WriteTotalTimeoutMultiplier = kWriteMsPerByte;
     timeouts.WriteTotalTimeoutConstant = kWriteExtraMs;
     return SetCommTimeouts(m_hPort, &timeouts);
@@ -142,9 +145,15 @@ DWORD CSerialPort::Read(BYTE* pBuffer, DWORD nMax) {
     const HANDLE port = m_hPort;
     DWORD errors = 0;
     COMSTAT status{};
-    ClearCommError(port, &errors, &status);
+    ClearCommError(port, &errors, &status);  // clears a pending line error; not looked at
     DWORD count = 0;
-    ReadFile(port, pBuffer, std::min(status.cbInQue, nMax), &count, &m_ovRead);
+    if (ReadFile(port, pBuffer, nMax, &count, &m_ovRead))
+        return count;
+    if (GetLastError() != ERROR_IO_PENDING)
+        return 0;
+    // The wait for a first byte; a close on the other thread ends it, with nothing.
+    if (!GetOverlappedResult(port, &m_ovRead, &count, TRUE))
+        return 0;
     return count;
 }
 

@@ -54,11 +54,11 @@ int OpenOtherDevice(const std::string& path, DWORD access) {
 
 // Share mode 0, as the program asks for, is the only mode here: the line takes the device for
 // this handle alone.
-HANDLE OpenPort(const std::string& path, DWORD access) {
+HANDLE OpenPort(const std::string& path, DWORD access, bool overlapped) {
     serial_line::Status status;
     auto line = serial_line::Line::Open(path, &status, AccessFor(access));
     if (line)
-        return RegisterKernelObject(std::make_shared<ComPort>(std::move(line), -1));
+        return RegisterKernelObject(std::make_shared<ComPort>(std::move(line), -1, overlapped));
     if (status.error != serial_line::Error::kNotATerminal) {
         SetLastError(ErrorFromStatus(status));
         return INVALID_HANDLE_VALUE;
@@ -66,7 +66,7 @@ HANDLE OpenPort(const std::string& path, DWORD access) {
     const int fd = OpenOtherDevice(path, access);
     if (fd < 0)
         return INVALID_HANDLE_VALUE;
-    return RegisterKernelObject(std::make_shared<ComPort>(nullptr, fd));
+    return RegisterKernelObject(std::make_shared<ComPort>(nullptr, fd, overlapped));
 }
 
 bool ValidOpenRequest(DWORD access, DWORD creation, HANDLE templateFile) {
@@ -77,8 +77,8 @@ bool ValidOpenRequest(DWORD access, DWORD creation, HANDLE templateFile) {
 }  // namespace
 }  // namespace win32
 
-HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD creation, DWORD,
-                   HANDLE templateFile) {
+HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD creation,
+                   DWORD flags, HANDLE templateFile) {
     const int portNumber = win32::ParseComPortName(name);
     if (portNumber == 0) {
         SetLastError(ERROR_FILE_NOT_FOUND);
@@ -88,5 +88,6 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    return win32::OpenPort(win32::ComPortDevicePath(portNumber), access);
+    return win32::OpenPort(win32::ComPortDevicePath(portNumber), access,
+                           (flags & FILE_FLAG_OVERLAPPED) != 0);
 }
