@@ -66,6 +66,7 @@ private:
     void ResetRunBuffers();
     void BeginRun(DWORD nImageLength);
     void SetControlsForRun(BOOL bRunning);
+    void KeepFocusOnAControl(int nID);
     void OnProgressTick();
     void EndByWatchdog();
     // The end of a run, by reply handling.

@@ -75,6 +75,17 @@ void CLoaderDialog::SetControlsForRun(BOOL bRunning) {
     GetDlgItem(IDC_BTN_START)->EnableWindow(!bRunning);
     GetDlgItem(IDC_BTN_STOP)->EnableWindow(bRunning);
     GetDlgItem(IDC_BTN_ADDFILE)->EnableWindow(!bRunning);
+    KeepFocusOnAControl(bRunning ? IDC_BTN_STOP : IDC_BTN_START);
+}
+
+// A disabled control loses the focus, and Windows gives it to no other: the keys, Esc among
+// them, would then reach no control. The focus goes to the button that fits the new state.
+void CLoaderDialog::KeepFocusOnAControl(int nID) {
+    HWND hFocus = ::GetFocus();
+    if (hFocus && ::IsWindowEnabled(hFocus) && ::GetParent(hFocus) == m_hWnd)
+        return;
+    if (::GetActiveWindow() == m_hWnd || !hFocus)
+        GetDlgItem(nID)->SetFocus();
 }
 
 void CLoaderDialog::OnTimer(UINT nIDEvent) {

@@ -21,10 +21,11 @@ packages=(
   python3
   # offscreen and a real display: Xvfb, a window manager, keys and clicks, accessibility, pictures
   xvfb xauth x11-utils openbox xdotool dbus at-spi2-core python3-gi gir1.2-atspi-2.0 imagemagick
-  # the kernel tier: QEMU, a busybox initramfs with the stock kernel's modules and udev
-  qemu-system-x86 busybox-static cpio kmod udev
-  # the Debian package (CPack needs file) and its checks
-  file desktop-file-utils dpkg-dev groff-base man-db lintian
+  # the kernel tier: QEMU, a busybox initramfs with the stock kernel's modules and udev, zstd
+  # for the kernel of releases that compress it so
+  qemu-system-x86 busybox-static cpio kmod udev zstd
+  # the Debian package (CPack needs file) and its checks, korvane-cli's completion among them
+  file desktop-file-utils dpkg-dev groff-base man-db lintian bash-completion zsh
   # the Windows build (scripts/windows.sh) and the Wine tier: 64-bit Wine alone, with its own
   # fonts (Tahoma, Marlett); the installer is a 64-bit one, so no i386 packages are needed
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev nsis wine wine64 fonts-wine

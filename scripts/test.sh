@@ -10,6 +10,8 @@ build=${1:-$here/build}
 "$here/scripts/setup.sh" "$build"
 (
   export QT_QPA_PLATFORM=offscreen
+  # The face's trace channel is on for the whole run; every test fails on a line of it.
+  export KORVANE_TRACE=fixme
   cd "$build"
   ctest --output-on-failure -j "$(nproc)"
 )

@@ -49,6 +49,8 @@ class Devsim:
         self.process.stdout.readline()  # the pty's path: the link is there from now on
 
     def stop(self):
+        if self.log.closed:
+            return
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
         try:
@@ -216,11 +218,14 @@ class Boot:
             if qemu.poll() is None:
                 qemu.kill()
             qemu.wait()
-            for sim in self.devsims.values():
-                sim.stop()
+            self.stop_devsims()
         self.seconds = time.monotonic() - started
         self._read_results(console)
         return self.results
+
+    def stop_devsims(self):
+        for sim in self.devsims.values():
+            sim.stop()
 
     def _follow(self, qemu, console, qmp, deadline):
         """Reads the console as it grows, does what the guest asks, until QEMU exits."""
@@ -267,7 +272,10 @@ class Boot:
             raise BootFailed("the guest gave no results; console:\n" + "\n".join(lines[-40:]))
         begin = lines.index("KORVANE-RESULTS-BEGIN")
         end = lines.index("KORVANE-RESULTS-END")
-        data = base64.b64decode("".join(lines[begin + 1:end]))
+        # Only base64 lines: a kernel message may land between them on the console.
+        encoded = [line for line in lines[begin + 1:end]
+                   if re.fullmatch(r"[A-Za-z0-9+/=]+", line)]
+        data = base64.b64decode("".join(encoded))
         with tarfile.open(fileobj=io.BytesIO(data)) as tar:
             for member in tar.getmembers():
                 if member.isfile():

@@ -112,4 +112,4 @@ def qemu_base_command(qemu, cache, accel, initrd, append="", memory_mb=192):
     return [qemu, "-nodefaults", "-no-user-config", "-display", "none", "-no-reboot",
             "-m", str(memory_mb), "-accel", accel_option,
             "-kernel", kernel_image(cache), "-initrd", initrd,
-            "-append", f"console=ttyS0 quiet loglevel=3 panic=-1 {append}".strip()]
+            "-append", f"console=ttyS0 quiet loglevel=1 panic=-1 {append}".strip()]

@@ -72,20 +72,29 @@ def decompress_file(path):
         return f.read()
 
 
+def decompress_payload(data):
+    """The kernel inside bzImage's payload, XZ (Debian 12) or zstd (Debian 13); None else.
+    Whatever follows the payload in bzImage is not part of it: a decompressor that complains
+    about it after the kernel has still given the whole kernel."""
+    start = data.find(b"\xfd7zXZ\x00")
+    if start >= 0:
+        try:
+            return lzma.LZMADecompressor(format=lzma.FORMAT_XZ).decompress(data[start:])
+        except lzma.LZMAError:
+            return None
+    start = data.find(b"\x28\xb5\x2f\xfd")
+    if start >= 0 and shutil.which("zstd"):
+        return subprocess.run(["zstd", "-dcq"], input=data[start:], capture_output=True).stdout
+    return None
+
+
 def extract_vmlinux(bzimage, target):
     """The uncompressed kernel inside bzImage. QEMU boots it through its PVH entry, which skips
-    the decompressor: seconds under TCG. False when the payload is not XZ or has no PVH note;
-    the guest then boots bzImage."""
+    the decompressor: seconds under TCG. False when the payload cannot be had or the kernel has
+    no PVH note; the guest then boots bzImage."""
     with open(bzimage, "rb") as f:
-        data = f.read()
-    start = data.find(b"\xfd7zXZ\x00")
-    if start < 0:
-        return False
-    try:
-        elf = lzma.LZMADecompressor(format=lzma.FORMAT_XZ).decompress(data[start:])
-    except lzma.LZMAError:
-        return False
-    if not elf.startswith(b"\x7fELF"):
+        elf = decompress_payload(f.read())
+    if not elf or not elf.startswith(b"\x7fELF"):
         return False
     with open(target, "wb") as f:
         f.write(elf)
@@ -94,6 +103,15 @@ def extract_vmlinux(bzimage, target):
         os.unlink(target)
         return False
     return True
+
+
+def modules_folder(root):
+    """Where the unpacked package keeps its modules: lib/modules, or usr/lib/modules on a
+    release with a merged /usr. depmod and modprobe -d then find them under lib/ alike."""
+    if not os.path.isdir(os.path.join(root, "lib/modules")):
+        os.makedirs(os.path.join(root, "lib"), exist_ok=True)
+        os.symlink("../usr/lib/modules", os.path.join(root, "lib/modules"))
+    return os.path.join(root, "lib/modules")
 
 
 def module_paths(root, abi, names):
@@ -138,7 +156,8 @@ def stage_udev(stage):
     os.makedirs(os.path.join(stage, "sbin"), exist_ok=True)
     os.symlink(os.path.realpath(udevd), os.path.join(stage, "sbin/udevd"))
     os.symlink(os.path.realpath(udevadm), os.path.join(stage, "sbin/udevadm"))
-    rules = os.path.join(stage, "lib/udev/rules.d")
+    # /etc/udev/rules.d: the one folder every udev reads, merged /usr or not.
+    rules = os.path.join(stage, "etc/udev/rules.d")
     os.makedirs(rules)
     for name in UDEV_RULES:
         for folder in ("/usr/lib/udev/rules.d", "/lib/udev/rules.d"):
@@ -227,7 +246,7 @@ def build_cache(cache_root, package, here):
             return None
         root = os.path.join(work, "root")
         run(["dpkg-deb", "-x", deb, root])
-        abi = os.listdir(os.path.join(root, "lib/modules"))[0]
+        abi = os.listdir(modules_folder(root))[0]
         run(["depmod", "-b", root, abi])
         bzimage = os.path.join(root, "boot", "vmlinuz-" + abi)
         shutil.copy(bzimage, os.path.join(cache, "vmlinuz"))

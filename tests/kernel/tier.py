@@ -96,13 +96,19 @@ def main(name, build, check_steps):
     args = parser.parse_args()
     try:
         boot = Boot(name, args)
+    except BootFailed as error:
+        print(f"FAIL: the {name} boot: {error}")
+        return 1
+    try:
         with open(os.path.join(HERE, "guest_lib.sh")) as f:
             boot.file("lib.sh", f.read())
         script = build(boot)
         boot.run(". /job/lib.sh\n" + script)
-    except BootFailed as error:
+    except (BootFailed, OSError) as error:
         print(f"FAIL: the {name} boot: {error}")
         return 1
+    finally:
+        boot.stop_devsims()
     checks = Checks()
     try:
         checks.equal(boot.text("job.status").strip(), "0", "the job script ran to its end")

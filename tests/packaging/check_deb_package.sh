@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Builds the Debian package from a build tree, unpacks it into a temporary folder and checks
 # what a user would get: the control fields and dependencies, the files and their modes, the
-# icons' sizes, the menu entry, the manual pages, the copyright file against LICENSE, the
-# changelog, and what lintian says of the package.
+# icons' sizes, the menu entry, the manual pages, the shell completion in a real bash and zsh,
+# the copyright file against LICENSE, the changelog, and what lintian says of the package.
 # Usage: check_deb_package.sh CPACK BUILD_DIR VERSION SOURCE_DIR
 set -euo pipefail
 cpack=$1
@@ -30,11 +30,13 @@ abort() {
 require_tools() {
     local tool package
     for tool in dpkg-deb:dpkg desktop-file-validate:desktop-file-utils groff:groff-base \
-        lexgrog:man-db dpkg-parsechangelog:dpkg-dev lintian:lintian; do
+        lexgrog:man-db dpkg-parsechangelog:dpkg-dev lintian:lintian zsh:zsh python3:python3; do
         package=${tool#*:}
         tool=${tool%%:*}
         command -v "$tool" >/dev/null || abort "$tool missing (package $package)"
     done
+    [ -f /usr/share/bash-completion/bash_completion ] ||
+        abort "bash-completion missing (package bash-completion)"
 }
 
 build_and_unpack() {
@@ -87,6 +89,7 @@ check_file_list() {
 755 usr/bin/korvane-cli
 755 usr/bin/korvane-devsim
 644 usr/share/applications/korvane.desktop
+644 usr/share/bash-completion/completions/korvane-cli
 644 usr/share/doc/korvane/changelog.gz
 644 usr/share/doc/korvane/copyright
 644 usr/share/icons/hicolor/16x16/apps/korvane.png
@@ -95,6 +98,7 @@ check_file_list() {
 644 usr/share/man/man1/korvane-cli.1.gz
 644 usr/share/man/man1/korvane-devsim.1.gz
 644 usr/share/man/man1/korvane.1.gz
+644 usr/share/zsh/vendor-completions/_korvane-cli
 EOF
     )
     actual=$(cd "$root" && find . ! -type d -printf '%m %P\n' | sort)
@@ -192,6 +196,17 @@ check_cli_page_matches_help() {
         <(man_section_tags "$page" "EXIT STATUS")
 }
 
+# korvane-cli's completion in a real bash and zsh, typed into as a user does.
+check_completions() {
+    local output
+    if ! output=$(python3 "$source/tests/packaging/check_completions.py" "$root" 2>&1); then
+        fail "shell completion:
+$output"
+    else
+        echo "$output"
+    fi
+}
+
 compare_lists() {
     local what=$1 from_help from_page
     from_help=$(sort <"$2")
@@ -270,6 +285,7 @@ check_man_page korvane-devsim
 check_man_page korvane-cli
 check_devsim_page_matches_help
 check_cli_page_matches_help
+check_completions
 check_copyright
 check_changelog
 check_lintian

@@ -15,6 +15,7 @@
 #include "platform/win32/api/commapi.h"
 #include "platform/serial_line/src/driver.h"
 #include "tests/serial/pty_pair.h"
+#include "tests/support/trace_capture.h"
 
 namespace {
 
@@ -75,6 +76,8 @@ bool WaitForQueued(HANDLE port, DWORD count) {
     return status.cbInQue == count;
 }
 
+// Only COM ports open here: any other name fails as absent, and the trace channel says so,
+// since Windows would open a file or device of that name.
 TEST(CommOpenTest, NamesAndFailuresOfCreateFile) {
     PtyPair pty(7);
     TempDir dir;
@@ -83,21 +86,27 @@ TEST(CommOpenTest, NamesAndFailuresOfCreateFile) {
         const char* name;
         bool opens;
         DWORD error;
+        bool traced;
     } cases[] = {
-        {"COM7", true, 0},
-        {"\\\\.\\COM7", true, 0},
-        {"com7", true, 0},
-        {"COM8", false, ERROR_FILE_NOT_FOUND},
-        {"COM0", false, ERROR_FILE_NOT_FOUND},
-        {"LPT1", false, ERROR_FILE_NOT_FOUND},
-        {"COM7x", false, ERROR_FILE_NOT_FOUND},
+        {"COM7", true, 0, false},
+        {"\\\\.\\COM7", true, 0, false},
+        {"com7", true, 0, false},
+        {"COM8", false, ERROR_FILE_NOT_FOUND, false},
+        {"COM0", false, ERROR_FILE_NOT_FOUND, true},
+        {"LPT1", false, ERROR_FILE_NOT_FOUND, true},
+        {"COM7x", false, ERROR_FILE_NOT_FOUND, true},
     };
     for (const auto& c : cases) {
+        testsupport::TraceCapture trace;
         Port port(c.name);
         EXPECT_EQ(port.IsValid(), c.opens) << c.name;
         if (!c.opens) {
             EXPECT_EQ(port.OpenError(), c.error) << c.name;
         }
+        const std::vector<std::string> expected = {std::string("fixme:win32:CreateFileA \"") +
+                                                   c.name +
+                                                   "\" is not a COM port, which alone opens here"};
+        EXPECT_EQ(trace.Lines(), c.traced ? expected : std::vector<std::string>{}) << c.name;
     }
 }
 

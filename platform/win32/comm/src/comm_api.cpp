@@ -4,6 +4,7 @@
 #include "platform/win32/comm/src/comm_port.h"
 #include "platform/win32/comm/src/overlapped_record.h"
 #include "platform/win32/api/commapi.h"
+#include "platform/win32/trace/trace.h"
 
 namespace win32 {
 namespace {
@@ -20,10 +21,19 @@ std::shared_ptr<ComPort> TransferPort(HANDLE handle, LPCVOID buffer, DWORD count
     return port;
 }
 
+// What the terminal's input queue in the kernel holds at the least (the line discipline's).
+constexpr DWORD kKernelInputQueueBytes = 4096;
+
 }  // namespace
 }  // namespace win32
 
-BOOL SetupComm(HANDLE handle, DWORD, DWORD) {
+// A terminal's queues are the kernel's: the input queue holds at least kKernelInputQueueBytes,
+// and a write takes any number of bytes, since it returns once they have all gone out.
+BOOL SetupComm(HANDLE handle, DWORD dwInQueue, DWORD) {
+    if (dwInQueue > win32::kKernelInputQueueBytes)
+        win32::TraceFixme("SetupComm", "an input queue of " + std::to_string(dwInQueue) +
+                                           " bytes is not supported, the kernel's holds " +
+                                           std::to_string(win32::kKernelInputQueueBytes));
     return win32::FindTerminalPort(handle) ? TRUE : FALSE;
 }
 

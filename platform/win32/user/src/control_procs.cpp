@@ -12,6 +12,7 @@
 #include "platform/win32/api/commctrl.h"
 #include "platform/win32/user/src/com_port_items.h"
 #include "platform/win32/user/src/text_util.h"
+#include "platform/win32/trace/trace.h"
 
 namespace win32 {
 namespace {
@@ -136,6 +137,11 @@ void SetWidgetText(WindowRecord& record, const QString& text) {
     w->setAccessibleName(text);
 }
 
+// Messages whose default handling is nothing, here as on Windows.
+bool IsIgnoredByDefault(UINT msg) {
+    return msg == WM_NULL || msg == WM_DESTROY || msg == WM_NCDESTROY || msg == WM_TIMER;
+}
+
 }  // namespace
 
 LRESULT DefChildProc(WindowRecord& record, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -151,6 +157,10 @@ LRESULT DefChildProc(WindowRecord& record, UINT msg, WPARAM wParam, LPARAM lPara
         case WM_GETTEXTLENGTH:
             return WidgetText(record).toUtf8().size();
         default:
+            if (!IsIgnoredByDefault(msg))
+                TraceFixme("DefWindowProcA", "message " + TraceHex(msg) + " to control " +
+                                                 std::to_string(record.id) +
+                                                 " is not supported, returning 0");
             return 0;
     }
 }

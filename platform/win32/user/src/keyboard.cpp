@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/win32/user/src/keyboard.h"
+#include "platform/win32/trace/trace.h"
 
 #include <QGuiApplication>
 
@@ -106,6 +107,8 @@ short GetKeyState(int nVirtKey) {
             down = mods & Qt::AltModifier;
             break;
         default:
+            win32::TraceFixme("GetKeyState", "nVirtKey " + win32::TraceHex(nVirtKey, 2) +
+                                                 " is not supported, reporting it up");
             break;
     }
     return down ? static_cast<short>(0x8000) : 0;
