@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "serial/SerialPort.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -143,16 +144,32 @@ DWORD CSerialPort::Read(BYTE* pBuffer, DWORD nMax) {
     // One load: a close on the other thread turns this read into a read of a dead handle,
     // which reports nothing, rather than of a half-updated one.
     const HANDLE port = m_hPort;
+    DWORD nCount = ReadArrived(port, pBuffer, nMax, TRUE);
+    // A wait that ended with a first byte: the bytes that came along with it join it.
+    if (nCount == 1 && nMax > 1)
+        nCount += ReadArrived(port, pBuffer + 1, nMax - 1, FALSE);
+    return nCount;
+}
+
+// What has arrived, at most nMax bytes; when nothing has and bWait is set, the first byte to
+// come, for which the port's timeouts wait up to kReadWaitMs. (A read of more than has arrived
+// would also end with the first byte on Windows under those timeouts; Wine 8 waits for the whole
+// count instead.)
+DWORD CSerialPort::ReadArrived(HANDLE hPort, BYTE* pBuffer, DWORD nMax, BOOL bWait) {
     DWORD errors = 0;
     COMSTAT status{};
-    ClearCommError(port, &errors, &status);  // clears a pending line error; not looked at
+    ClearCommError(hPort, &errors, &status);  // clears a pending line error
+    DWORD nWanted = std::min(status.cbInQue, nMax);
+    if (nWanted == 0 && !bWait)
+        return 0;
+    nWanted = std::max<DWORD>(nWanted, 1);
     DWORD count = 0;
-    if (ReadFile(port, pBuffer, nMax, &count, &m_ovRead))
+    if (ReadFile(hPort, pBuffer, nWanted, &count, &m_ovRead))
         return count;
     if (GetLastError() != ERROR_IO_PENDING)
         return 0;
     // The wait for a first byte; a close on the other thread ends it, with nothing.
-    if (!GetOverlappedResult(port, &m_ovRead, &count, TRUE))
+    if (!GetOverlappedResult(hPort, &m_ovRead, &count, TRUE))
         return 0;
     return count;
 }

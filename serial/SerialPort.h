@@ -46,6 +46,7 @@ public:
     BOOL IsOpen() const { return m_bOpen; }
 
 private:
+    DWORD ReadArrived(HANDLE hPort, BYTE* pBuffer, DWORD nMax, BOOL bWait);
     int ConfigurePort(SerialSettings settings);
     BOOL SetPortTimeouts();
     void SetPortName(int nPort);

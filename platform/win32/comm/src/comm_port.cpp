@@ -5,6 +5,7 @@
 
 #include "platform/win32/comm/src/comm_errors.h"
 #include "platform/win32/comm/src/overlapped_record.h"
+#include "platform/win32/trace/trace.h"
 
 namespace win32 {
 
@@ -34,17 +35,21 @@ BOOL ComPort::Complete(LPDWORD done, LPOVERLAPPED record, DWORD error, DWORD cou
     return error == ERROR_SUCCESS ? TRUE : FailWith(error);
 }
 
-BOOL ComPort::Finish(PendingChannel& channel, LPDWORD done, LPOVERLAPPED record, DWORD count,
-                     std::function<DWORD(DWORD*)> rest) {
+BOOL ComPort::Finish(PendingChannel& channel, const char* function, LPDWORD done,
+                     LPOVERLAPPED record, DWORD count, std::function<DWORD(DWORD*)> rest) {
     if (record == nullptr || !m_bOverlapped) {
         const DWORD error = rest(&count);
         return Complete(done, record, error, count);
     }
-    const bool started = channel.Start([record, count, rest]() mutable {
-        const DWORD error = rest(&count);
-        CompleteRecord(*record, error, count);
-    });
+    // The outcome passes from the transfer to its completion through the shared state.
+    auto outcome = std::make_shared<std::pair<DWORD, DWORD>>(ERROR_SUCCESS, count);
+    const bool started = channel.Start(
+        [outcome, rest] { outcome->first = rest(&outcome->second); },
+        [outcome, record] { CompleteRecord(*record, outcome->first, outcome->second); });
     if (!started) {
+        // Windows queues a second transfer behind the first; here one at a time is pending.
+        if (!channel.HasStopped())
+            TraceFixme(function, "a second pending transfer is not supported, aborting it");
         CompleteRecord(*record, ERROR_OPERATION_ABORTED, count);
         return FailWith(ERROR_OPERATION_ABORTED);
     }

@@ -52,8 +52,8 @@ private:
     static BOOL Complete(LPDWORD done, LPOVERLAPPED record, DWORD error, DWORD count);
     // Runs the part of a transfer that waits: in the call, or on the channel with the call
     // returning ERROR_IO_PENDING. `rest` returns the transfer's Windows error and adds to *count.
-    BOOL Finish(PendingChannel& channel, LPDWORD done, LPOVERLAPPED record, DWORD count,
-                std::function<DWORD(DWORD*)> rest);
+    BOOL Finish(PendingChannel& channel, const char* function, LPDWORD done, LPOVERLAPPED record,
+                DWORD count, std::function<DWORD(DWORD*)> rest);
 
     std::unique_ptr<serial_line::Line> m_line;
     int m_otherFd = -1;

@@ -3,6 +3,7 @@
 
 #include "platform/win32/api/winbase.h"
 #include "platform/win32/comm/src/comm_errors.h"
+#include "platform/win32/trace/trace.h"
 
 namespace win32 {
 namespace {
@@ -16,9 +17,10 @@ ULONG_PTR StatusOf(const OVERLAPPED& record) {
 
 }  // namespace
 
-bool BeginRecord(OVERLAPPED& record) {
+bool BeginRecord(OVERLAPPED& record, const char* function) {
     if (record.hEvent == nullptr) {
         // Windows would signal the port's handle instead; nothing here waits on a port.
+        TraceFixme(function, "a record without an event is not supported, failing");
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }

@@ -9,9 +9,9 @@
 
 namespace win32 {
 
-// Starts a transfer on the record. False, with the last error, for a record whose event is not
-// an event (ERROR_INVALID_HANDLE: a record never zeroed) or that has none.
-bool BeginRecord(OVERLAPPED& record);
+// Starts a transfer of `function` on the record. False, with the last error, for a record whose
+// event is not an event (ERROR_INVALID_HANDLE: a record never zeroed) or that has none.
+bool BeginRecord(OVERLAPPED& record, const char* function);
 // The transfer is over: error (ERROR_SUCCESS for none) and count go into the record, then its
 // event is set.
 void CompleteRecord(OVERLAPPED& record, DWORD error, DWORD count);

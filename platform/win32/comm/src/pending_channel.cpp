@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/win32/comm/src/pending_channel.h"
 
+#include <pthread.h>
+
 #include "platform/win32/api/winbase.h"
 
 namespace win32 {
@@ -9,7 +11,7 @@ PendingChannel::~PendingChannel() {
     Stop();
 }
 
-bool PendingChannel::Start(std::function<void()> transfer) {
+bool PendingChannel::Start(std::function<void()> transfer, std::function<void()> complete) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_bStopped || m_bBusy)
         return false;
@@ -19,6 +21,7 @@ bool PendingChannel::Start(std::function<void()> transfer) {
     if (!m_hThread)
         return false;
     m_transfer = std::move(transfer);
+    m_complete = std::move(complete);
     m_bBusy = true;
     m_cond.notify_all();
     return true;
@@ -39,7 +42,14 @@ void PendingChannel::Stop() {
     CloseHandle(thread);
 }
 
+bool PendingChannel::HasStopped() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_bStopped;
+}
+
 DWORD PendingChannel::Run(LPVOID self) {
+    // Named, so that a look at the process tells the port's threads from the program's own.
+    pthread_setname_np(pthread_self(), "korvane-comm");
     static_cast<PendingChannel*>(self)->Serve();
     return 0;
 }
@@ -51,10 +61,14 @@ void PendingChannel::Serve() {
         if (!m_bBusy)
             return;
         std::function<void()> transfer = std::move(m_transfer);
+        std::function<void()> complete = std::move(m_complete);
         lock.unlock();
         transfer();
         lock.lock();
-        m_bBusy = false;
+        m_bBusy = false;  // before the completion, which lets the caller start the next one
+        lock.unlock();
+        complete();
+        lock.lock();
     }
 }
 

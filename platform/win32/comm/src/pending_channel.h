@@ -19,12 +19,14 @@ public:
     PendingChannel(const PendingChannel&) = delete;
     PendingChannel& operator=(const PendingChannel&) = delete;
 
-    // Runs `transfer` on the channel's thread (started on first use). False, running nothing,
-    // when the channel has stopped or another transfer is still under way.
-    bool Start(std::function<void()> transfer);
+    // Runs `transfer` on the channel's thread (started on first use), then, with the channel
+    // free for the next transfer, `complete`. False, running nothing, when the channel has
+    // stopped or another transfer is still under way.
+    bool Start(std::function<void()> transfer, std::function<void()> complete);
     // Lets the transfer under way finish (the port's close has woken it) and ends the thread.
     // Nothing starts afterwards.
     void Stop();
+    bool HasStopped();
 
 private:
     static DWORD Run(LPVOID self);
@@ -33,6 +35,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cond;
     std::function<void()> m_transfer;
+    std::function<void()> m_complete;
     bool m_bBusy = false;
     bool m_bStopped = false;
     HANDLE m_hThread = nullptr;

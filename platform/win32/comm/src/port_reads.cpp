@@ -69,17 +69,18 @@ serial_line::Status ComPort::WaitAndTake(const ReadRule& rule, BYTE* buffer, DWO
 }
 
 BOOL ComPort::Read(BYTE* buffer, DWORD count, LPDWORD done, LPOVERLAPPED record) {
-    if (record != nullptr && !BeginRecord(*record))
+    if (record != nullptr && !BeginRecord(*record, "ReadFile"))
         return FALSE;
     const ReadRule rule = ReadRuleFor(Timeouts(), count);
     DWORD got = 0;
     serial_line::Status status;
     if (TakeQueued(rule, buffer, count, &got, &status))
         return Complete(done, record, TransferError(status), got);
-    return Finish(m_reads, done, record, got, [this, rule, buffer, count](DWORD* taken) {
-        const serial_line::Status waited = WaitAndTake(rule, buffer, count, taken);
-        return TransferError(waited);
-    });
+    return Finish(m_reads, "ReadFile", done, record, got,
+                  [this, rule, buffer, count](DWORD* taken) {
+                      const serial_line::Status waited = WaitAndTake(rule, buffer, count, taken);
+                      return TransferError(waited);
+                  });
 }
 
 }  // namespace win32

@@ -21,7 +21,7 @@ serial_line::Deadline WriteDeadline(const COMMTIMEOUTS& timeouts, DWORD length) 
 }  // namespace
 
 BOOL ComPort::Write(const BYTE* data, DWORD count, LPDWORD done, LPOVERLAPPED record) {
-    if (record != nullptr && !BeginRecord(*record))
+    if (record != nullptr && !BeginRecord(*record, "WriteFile"))
         return FALSE;
     const serial_line::Deadline deadline = WriteDeadline(Timeouts(), count);
     std::size_t queued = 0;
@@ -31,7 +31,7 @@ BOOL ComPort::Write(const BYTE* data, DWORD count, LPDWORD done, LPOVERLAPPED re
     std::size_t unsent = 0;
     if (queued == count && m_line->QueuedOutput(&unsent).ok() && unsent == 0)
         return Complete(done, record, ERROR_SUCCESS, count);
-    return Finish(m_writes, done, record, static_cast<DWORD>(queued),
+    return Finish(m_writes, "WriteFile", done, record, static_cast<DWORD>(queued),
                   [this, data, count, deadline](DWORD* sent) {
                       std::size_t more = 0;
                       const serial_line::Status written =
