@@ -14,7 +14,7 @@ packages=(
   qt6-base-dev qt6-translations-l10n libgl-dev
   fonts-wqy-microhei
   binutils-mingw-w64-x86-64
-  libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev nettle-dev
   # the tests; the fuzzer and the sanitizers take the runtime of the release's default clang
   libgtest-dev libgmock-dev
   clang libclang-rt-dev

@@ -2,9 +2,10 @@
 """8250: an ISA 16550 (ttyS1) and a PCI one (ttyS2), the kernel's console on ttyS0.
 
 Scenarios: the listing holds the UARTs that have hardware and not the legacy entry without
-(ttyS3), and marks the console, which gets no COM number and is refused a flash; a byte-exact flash on each and on both in one run; the line runs at 19200 8N1 while
-the tool has it and gets its settings back afterwards; the DTR reset pulse reaches the UART's
-modem control register; the lock file on an on-board port."""
+(ttyS3), and marks the console, which gets no COM number and is refused a flash; a byte-exact
+flash on each and on both in one run; the line runs at 19200 8N1 while the tool has it and gets
+its settings back afterwards; the DTR reset pulse reaches the UART's modem control register;
+the lock file on an on-board port; what the line makes of the UART (low latency, DTR, RTS)."""
 import os
 import re
 import sys

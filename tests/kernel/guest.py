@@ -181,7 +181,7 @@ class Boot:
     def _job_member(self, script):
         stage = os.path.join(self.work, "job-stage")
         os.makedirs(os.path.join(stage, "job"))
-        env = "".join(f'{key}="{value}"\n' for key, value in self.env.items())
+        env = "".join(f'export {key}="{value}"\n' for key, value in self.env.items())
         with open(os.path.join(stage, "job/env"), "w") as f:
             f.write(env)
         with open(os.path.join(stage, "job/run.sh"), "w") as f:
@@ -222,6 +222,15 @@ class Boot:
         self.seconds = time.monotonic() - started
         self._read_results(console)
         return self.results
+
+    def tidy(self):
+        """Drops what only made the guest (its initrd and the staged programs, most of the
+        boot's 100 MB or more); the results, reports, console and trace stay."""
+        for name in ("initrd", "programs.cpio", "job.cpio"):
+            path = os.path.join(self.work, name)
+            if os.path.exists(path):
+                os.unlink(path)
+        shutil.rmtree(os.path.join(self.work, "programs"), ignore_errors=True)
 
     def stop_devsims(self):
         for sim in self.devsims.values():
@@ -291,6 +300,13 @@ class Boot:
 
     def text(self, name):
         return self.results.get(name, b"").decode("utf-8", "replace")
+
+    def trace_channel_lines(self):
+        """What the programs in the guest wrote on the face's trace channel (KORVANE_TRACE)."""
+        return [f"{name}: {line}" for name, data in sorted(self.results.items())
+                if name.endswith(".err")
+                for line in data.decode("utf-8", "replace").splitlines()
+                if line.startswith("fixme:")]
 
     def marks(self):
         """The guest's timing marks: '@@ ...' console lines."""

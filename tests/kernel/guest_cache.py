@@ -56,14 +56,15 @@ def read_state(cache_root):
     return fields
 
 
-def find_ready(cache_root, package):
-    """The complete cache of package, or of any kernel when apt names none (no lists)."""
+def find_ready(cache_root, package, recipe):
+    """The complete cache of package, or of any kernel when apt names none (no lists), made by
+    this recipe: a cache made by an earlier version of the preparation is made again."""
     if not os.path.isdir(cache_root):
         return None
     names = [package] if package else sorted(os.listdir(cache_root))
     for name in names:
         folder = os.path.join(cache_root, name)
-        if name.startswith("linux-image-") and read_value(folder, "complete") == "yes":
+        if name.startswith("linux-image-") and read_value(folder, "complete") == recipe:
             return folder
     return None
 

@@ -8,6 +8,7 @@ Exit 0 when the guest is ready, 77 with the reason when it cannot be (no QEMU, n
 had), 1 when something that should work failed. The scenarios read the reason from the cache
 and skip with it."""
 import argparse
+import hashlib
 import lzma
 import os
 import re
@@ -205,12 +206,21 @@ def probe_kvm(cache, qemu):
     return "tcg", "a KVM guest did not boot"
 
 
+def recipe(here):
+    """What the cache is made by: this script and the guest's /init (a digest of both)."""
+    digest = hashlib.sha256()
+    for name in ("prepare_guest.py", "guest_init.sh"):
+        with open(os.path.join(here, name), "rb") as f:
+            digest.update(f.read())
+    return digest.hexdigest()[:16]
+
+
 def prepare(cache_root, here):
     qemu = shutil.which("qemu-system-x86_64")
     if not qemu:
         return guest_cache.mark_skip(cache_root, "qemu-system-x86_64 is not installed")
     package = kernel_package()
-    cache = guest_cache.find_ready(cache_root, package)
+    cache = guest_cache.find_ready(cache_root, package, recipe(here))
     if cache and not package:
         print(f"apt names no kernel package; using the cached {cache}")
     if not cache:
@@ -255,7 +265,7 @@ def build_cache(cache_root, package, here):
         write_base_initramfs(root, abi, os.path.join(here, "guest_init.sh"),
                              os.path.join(cache, "base.cpio"))
     guest_cache.write_value(cache, "abi", abi)
-    guest_cache.write_value(cache, "complete", "yes")
+    guest_cache.write_value(cache, "complete", recipe(here))
     return cache
 
 

@@ -53,6 +53,7 @@ def cases(root):
     return [
         ("korvane-cli ", subcommands(root), ["fw.hex"]),
         ("korvane-cli flash --", long_options(root, "flash"), []),
+        ("korvane-cli station --", long_options(root, "station"), []),
         ("korvane-cli flash ", ["fw.hex", "fw.ihx", "app.bin", "build/"], ["notes.txt"]),
         ("korvane-cli flash fw.hex -p ", ["COM1", "/dev/null"], ["fw.ihx"]),
         ("korvane-cli flash fw.hex --reset ", ["dtr", "rts", "dtr:100"], []),

@@ -384,10 +384,13 @@ TEST(CommTransferTest, HungUpLineFailsWritesAndReadsNothing) {
     count = 5;
     EXPECT_FALSE(WriteFile(port.Get(), buffer, sizeof buffer, &count, nullptr));
     EXPECT_EQ(count, 0u);
+    // A hung-up line may refuse the call, as an unplugged adapter does; when it answers, it
+    // holds nothing to read.
     COMSTAT status{};
     DWORD errors = 0;
-    ClearCommError(port.Get(), &errors, &status);
-    EXPECT_EQ(status.cbInQue, 0u);
+    if (ClearCommError(port.Get(), &errors, &status)) {
+        EXPECT_EQ(status.cbInQue, 0u);
+    }
     EXPECT_TRUE(port.Close());
 }
 

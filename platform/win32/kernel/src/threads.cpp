@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <csignal>
+#include <initializer_list>
 #include <mutex>
 #include <thread>
 
