@@ -32,8 +32,8 @@ public:
     // Blocks until the bytes have gone out or the write timeout ran out; the count sent, 0 on
     // failure. Only the user-interface thread writes.
     DWORD Write(const BYTE* pData, DWORD nLength);
-    // Takes at most nMax of the bytes already received, never waiting for more than have come;
-    // 0 when none (after the port's short wait for a first byte), when the port is closed or
+    // Takes at most nMax of the bytes already received, or when none have, waits up to 100 ms
+    // for the first to come; never waits for more. 0 when none came, when the port is closed or
     // when it is closed during the call. Runs on the receive thread: the
     // user-interface thread may close the port meanwhile, but opens it again only once the
     // reading thread has stopped.
@@ -46,6 +46,7 @@ public:
     BOOL IsOpen() const { return m_bOpen; }
 
 private:
+    DWORD ReadArrived(HANDLE hPort, BYTE* pBuffer, DWORD nMax, BOOL bWait);
     int ConfigurePort(SerialSettings settings);
     BOOL SetPortTimeouts();
     void SetPortName(int nPort);

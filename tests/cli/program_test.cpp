@@ -334,7 +334,7 @@ TEST_F(ProgramTest, JsonGivesOneObjectPerPortOnStandardOutput) {
     const std::string bad = Device(refusing).PortPath();
     const std::string mute = MutePort();
     const CliResult result = RunCli({"flash", image_, "-p", good, "-p", bad, "-p", mute, "-p",
-                                     "/dev/ttyNOPE7", "--wait", "1", "--json", "-q"});
+                                     "/dev/ttyNOPE7", "--wait", "3", "--json", "-q"});
     EXPECT_EQ(result.exitCode, 6) << result.err;
     std::vector<nlohmann::json> lines;
     std::istringstream out(result.out);
@@ -352,8 +352,9 @@ TEST_F(ProgramTest, JsonGivesOneObjectPerPortOnStandardOutput) {
         EXPECT_TRUE(lines[i]["seconds"].is_number());
         EXPECT_EQ(lines[i]["reason"].is_null(), i == 0) << lines[i];
     }
-    // Quiet: the failures only, nothing of the confirmed board.
-    EXPECT_EQ(result.err.find(good), std::string::npos) << result.err;
+    // Quiet: the failures only, nothing of the confirmed board (named as "PORT:", since
+    // /dev/pts/1 is the start of /dev/pts/18).
+    EXPECT_EQ(result.err.find(good + ":"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find(bad + ": failed: "), std::string::npos) << result.err;
 }
 

@@ -55,11 +55,11 @@ int OpenOtherDevice(const std::string& path, DWORD access) {
 
 // Share mode 0, as the program asks for, is the only mode here: the line takes the device for
 // this handle alone.
-HANDLE OpenPort(const std::string& path, DWORD access) {
+HANDLE OpenPort(const std::string& path, DWORD access, bool overlapped) {
     serial_line::Status status;
     auto line = serial_line::Line::Open(path, &status, AccessFor(access));
     if (line)
-        return RegisterKernelObject(std::make_shared<ComPort>(std::move(line), -1));
+        return RegisterKernelObject(std::make_shared<ComPort>(std::move(line), -1, overlapped));
     if (status.error != serial_line::Error::kNotATerminal) {
         SetLastError(ErrorFromStatus(status));
         return INVALID_HANDLE_VALUE;
@@ -67,7 +67,7 @@ HANDLE OpenPort(const std::string& path, DWORD access) {
     const int fd = OpenOtherDevice(path, access);
     if (fd < 0)
         return INVALID_HANDLE_VALUE;
-    return RegisterKernelObject(std::make_shared<ComPort>(nullptr, fd));
+    return RegisterKernelObject(std::make_shared<ComPort>(nullptr, fd, overlapped));
 }
 
 bool ValidOpenRequest(DWORD access, DWORD creation, HANDLE templateFile) {
@@ -75,8 +75,8 @@ bool ValidOpenRequest(DWORD access, DWORD creation, HANDLE templateFile) {
            templateFile == nullptr;
 }
 
-// Every open here is exclusive and overlapped: share modes, security and other attributes
-// are not.
+// Every open here is exclusive: share modes, security and attributes other than
+// FILE_FLAG_OVERLAPPED are not.
 void TraceUnsupportedOpen(DWORD share, LPSECURITY_ATTRIBUTES security, DWORD creation,
                           DWORD flags) {
     if (share != 0)
@@ -109,5 +109,6 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    return win32::OpenPort(win32::ComPortDevicePath(portNumber), access);
+    return win32::OpenPort(win32::ComPortDevicePath(portNumber), access,
+                           (flags & FILE_FLAG_OVERLAPPED) != 0);
 }
