@@ -57,9 +57,10 @@ TEST(Keys, WithNoControlFocusedReachTheDialogAsSystemKeys) {
     ::SetFocus(second);
     ::EnableWindow(second, FALSE);
     FilteredKeys().clear();
-    ::SetWindowsHookExA(WH_MSGFILTER, &RecordKeys, nullptr, ::GetCurrentThreadId());
+    HHOOK hook = ::SetWindowsHookExA(WH_MSGFILTER, &RecordKeys, nullptr, ::GetCurrentThreadId());
     testsupport::PressKey(dialog.m_hWnd, Qt::Key_Escape);
     testsupport::Pump(10);
+    ::UnhookWindowsHookEx(hook);
     ASSERT_FALSE(FilteredKeys().empty());
     EXPECT_EQ(FilteredKeys().front().message, static_cast<UINT>(WM_SYSKEYDOWN));
     EXPECT_EQ(FilteredKeys().front().hwnd, dialog.m_hWnd);

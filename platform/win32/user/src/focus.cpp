@@ -27,9 +27,12 @@ QWidget* FocusWidget() {
 
 }  // namespace
 
+// A dialog whose own surface holds Qt's focus has no control with the focus: none has it.
 HWND GetFocus() {
     QWidget* widget = FocusWidget();
-    return widget ? win32::WindowTable::Instance().FromWidget(widget) : nullptr;
+    HWND focus = widget ? win32::WindowTable::Instance().FromWidget(widget) : nullptr;
+    win32::WindowRecord* record = win32::FindWindowRecord(focus);
+    return record && record->kind != win32::WindowKind::Dialog ? focus : nullptr;
 }
 
 HWND GetActiveWindow() {

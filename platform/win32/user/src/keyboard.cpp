@@ -61,12 +61,13 @@ UINT VirtualKeyOf(int qtKey) {
     }
 }
 
-MSG KeyMessageOf(HWND hwnd, const QKeyEvent& event) {
+MSG KeyMessageOf(HWND hwnd, const QKeyEvent& event, bool noFocus) {
     bool alt = event.modifiers() & Qt::AltModifier;
     bool down = event.type() == QEvent::KeyPress;
+    bool system = alt || noFocus;
     MSG msg{};
     msg.hwnd = hwnd;
-    msg.message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+    msg.message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
     msg.wParam = VirtualKeyOf(event.key());
     LPARAM lParam = 1;  // repeat count
     lParam |= static_cast<LPARAM>(event.nativeScanCode() & 0xFF) << 16;

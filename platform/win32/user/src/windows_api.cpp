@@ -82,11 +82,22 @@ BOOL IsWindowVisible(HWND hWnd) {
     return widget && widget->isVisible() ? TRUE : FALSE;
 }
 
+// A window disabled while it (or a window in it) has the focus loses it, and no window has the
+// focus then: keys reach the dialog itself, as system keys. Qt would move the focus on by itself.
+static void TakeTheFocusAwayFrom(QWidget* widget) {
+    QWidget* window = widget->window();
+    QWidget* focus = window->focusWidget();
+    if (focus && (focus == widget || widget->isAncestorOf(focus)) && window != widget)
+        window->setFocus(Qt::OtherFocusReason);
+}
+
 BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
     QWidget* widget = win32::WidgetOf(hWnd);
     if (!widget)
         return FALSE;
     BOOL wasDisabled = widget->isEnabled() ? FALSE : TRUE;
+    if (!bEnable)
+        TakeTheFocusAwayFrom(widget);
     widget->setEnabled(bEnable != FALSE);
     return wasDisabled;
 }
