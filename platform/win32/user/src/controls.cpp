@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "platform/win32/api/commctrl.h"
+#include "platform/win32/user/src/combo_boxes.h"
 #include "platform/win32/user/src/control_procs.h"
 #include "platform/win32/user/src/icons.h"
 #include "platform/win32/user/src/text_util.h"
@@ -185,6 +186,8 @@ HWND CreateControl(HWND dialog, const DialogItemTemplate& item, const DialogUnit
             IconPixmap(LoadIconA(nullptr, MAKEINTRESOURCE(item.textOrdinal)), 32));
     }
     ConnectNotifications(stored);
+    if (stored.kind == WindowKind::ComboBox)
+        AttachComboList(stored);
     parent->children.push_back(hwnd);
     return hwnd;
 }
