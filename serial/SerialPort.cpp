@@ -8,7 +8,7 @@
 namespace {
 
 constexpr int kFirstPort = 1;
-constexpr int kLastPort = 10;
+constexpr int kLastPort = 255;  // the highest COM number Windows gives a port
 constexpr DWORD kInputQueueBytes = 1024;
 constexpr DWORD kOutputQueueBytes = 10240;
 constexpr DWORD kWriteMsPerByte = 2000;

@@ -134,6 +134,11 @@ using LPCOMSTAT = COMSTAT*;
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES attributes,
                    DWORD creation, DWORD flags, HANDLE templateFile);
 
+// What the name of a device stands for: for "COMn", the device that COMn opens now, followed by
+// two zeros; the count of characters stored. 0 with ERROR_FILE_NOT_FOUND when nothing is behind
+// the name.
+DWORD QueryDosDeviceA(LPCSTR lpDeviceName, LPSTR lpTargetPath, DWORD ucchMax);
+
 // The kernel's queues have fixed sizes; the sizes asked for are accepted as a hint.
 BOOL SetupComm(HANDLE port, DWORD inQueue, DWORD outQueue);
 // Records the mask; nothing here waits for comm events.

@@ -10,7 +10,9 @@
 #include <QPushButton>
 
 #include "platform/win32/api/commctrl.h"
+#include "platform/win32/user/src/combo_boxes.h"
 #include "platform/win32/user/src/control_procs.h"
+#include "platform/win32/user/src/group_box.h"
 #include "platform/win32/user/src/icons.h"
 #include "platform/win32/user/src/text_util.h"
 #include "platform/win32/trace/trace.h"
@@ -58,7 +60,7 @@ QWidget* MakeWidget(WindowKind kind, const DialogItemTemplate& item, QWidget* pa
             return button;
         }
         case WindowKind::GroupBox: {
-            auto* box = new QGroupBox(text, parent);
+            auto* box = new GroupBoxFrame(text, parent);
             box->setAttribute(Qt::WA_TransparentForMouseEvents);
             return box;
         }
@@ -185,6 +187,8 @@ HWND CreateControl(HWND dialog, const DialogItemTemplate& item, const DialogUnit
             IconPixmap(LoadIconA(nullptr, MAKEINTRESOURCE(item.textOrdinal)), 32));
     }
     ConnectNotifications(stored);
+    if (stored.kind == WindowKind::ComboBox)
+        AttachComboList(stored);
     parent->children.push_back(hwnd);
     return hwnd;
 }

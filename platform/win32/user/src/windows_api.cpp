@@ -30,10 +30,18 @@ BOOL DestroyWindow(HWND hWnd) {
     win32::WindowRecord* record = win32::FindWindowRecord(hWnd);
     if (!record)
         return FALSE;
+    for (HWND popup : win32::WindowTable::Instance().PopupsOwnedBy(hWnd))
+        DestroyWindow(popup);
     SendMessageA(hWnd, WM_DESTROY, 0, 0);
+    record = win32::FindWindowRecord(hWnd);
+    if (!record)
+        return TRUE;
     std::vector<HWND> children = record->children;
-    for (HWND child : children)
+    for (HWND child : children) {
+        if (win32::WindowRecord* control = win32::FindWindowRecord(child))
+            ForgetWindow(control->partner);  // a combo box's list goes with it
         ForgetWindow(child);
+    }
     SendMessageA(hWnd, WM_NCDESTROY, 0, 0);
     record = win32::FindWindowRecord(hWnd);
     if (record && record->modal && record->modal->loop)
