@@ -93,8 +93,8 @@ def listing(cli):
     ports = {port["device"]: port for port in json.loads(out)}
     for name in ("COM5", "COM6", "COM8"):
         check(name in ports, f"{name} is not listed: {sorted(ports)}")
-        check_equal((ports[name]["usb"], ports[name]["driver"]), (False, "Serial"),
-                    f"{name} as Wine's device map shows it")
+        check_equal((ports[name]["usb"], ports[name]["driver"], ports[name]["com"]),
+                    (False, "Serial", name), f"{name} as Wine's device map shows it")
     status, out, _ = cli.run("ports")
     check(status == 0 and out.startswith("DEVICE") and "COM8" in out, "the table: " + out)
 
