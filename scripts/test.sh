@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Sets everything up, builds and runs every test, then runs the suite once more under the address,
-# undefined-behaviour and leak sanitizers (scripts/test-asan.sh) in <build-dir>-asan. No display
+# undefined-behaviour and leak sanitizers (scripts/test-asan.sh) in <build-dir>-asan, and the
+# tests without Qt under ThreadSanitizer (scripts/test-tsan.sh) in <build-dir>-tsan. No display
 # needed: Qt runs offscreen.
 # Usage: scripts/test.sh [build-dir]    (default: build)
 set -euo pipefail
@@ -14,3 +15,4 @@ build=${1:-$here/build}
   ctest --output-on-failure -j "$(nproc)"
 )
 "$here/scripts/test-asan.sh" "$build-asan"
+"$here/scripts/test-tsan.sh" "$build-tsan"

@@ -349,8 +349,9 @@ TEST_F(ProgramTest, JsonGivesOneObjectPerPortOnStandardOutput) {
         EXPECT_TRUE(lines[i]["seconds"].is_number());
         EXPECT_EQ(lines[i]["reason"].is_null(), i == 0) << lines[i];
     }
-    // Quiet: the failures only, nothing of the confirmed board.
-    EXPECT_EQ(result.err.find(good), std::string::npos) << result.err;
+    // Quiet: the failures only, nothing of the confirmed board (with its colon: /dev/pts/2 is
+    // the start of /dev/pts/25).
+    EXPECT_EQ(result.err.find(good + ":"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find(bad + ": failed: "), std::string::npos) << result.err;
 }
 

@@ -404,7 +404,7 @@ TEST(CommTransferTest, HungUpLineFailsWritesAndReadsNothing) {
     count = 5;
     EXPECT_FALSE(WriteFile(port.Get(), buffer, sizeof buffer, &count, nullptr));
     EXPECT_EQ(count, 0u);
-    COMSTAT status;
+    COMSTAT status{};  // left as it is when the call fails on the dead line
     DWORD errors = 0;
     ClearCommError(port.Get(), &errors, &status);
     EXPECT_EQ(status.cbInQue, 0u);
