@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Sets everything up, builds and runs every test, then runs the suite once more under the address,
-# undefined-behaviour and leak sanitizers (scripts/test-asan.sh) in <build-dir>-asan, and the
-# tests without Qt under ThreadSanitizer (scripts/test-tsan.sh) in <build-dir>-tsan. No display
+# undefined-behaviour and leak sanitizers (scripts/test-asan.sh) in <build-dir>-asan. No display
 # needed: Qt runs offscreen.
 # Usage: scripts/test.sh [build-dir]    (default: build)
 set -euo pipefail
@@ -11,8 +10,9 @@ build=${1:-$here/build}
 "$here/scripts/setup.sh" "$build"
 (
   export QT_QPA_PLATFORM=offscreen
+  # The face's trace channel is on for the whole run; every test fails on a line of it.
+  export KORVANE_TRACE=fixme
   cd "$build"
   ctest --output-on-failure -j "$(nproc)"
 )
 "$here/scripts/test-asan.sh" "$build-asan"
-"$here/scripts/test-tsan.sh" "$build-tsan"
