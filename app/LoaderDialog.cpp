@@ -15,6 +15,9 @@ ON_BN_CLICKED(IDC_BTN_ADDFILE, &CLoaderDialog::OnAddFile)
 ON_COMMAND(ID_NEXT_FIELD, &CLoaderDialog::OnNextField)
 ON_WM_TIMER()
 ON_MESSAGE(WM_RXDATA, &CLoaderDialog::OnRxData)
+ON_CBN_SETFOCUS(IDC_COMBO_PORT, &CLoaderDialog::OnPortBoxFocus)
+ON_CBN_DROPDOWN(IDC_COMBO_PORT, &CLoaderDialog::OnPortBoxDropDown)
+ON_CBN_SELCHANGE(IDC_COMBO_PORT, &CLoaderDialog::OnPortBoxChange)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -22,7 +25,6 @@ namespace {
 
 const char* const kBaudRates[] = {"  1200", "  2400", "  4800", "  9600",
                                   " 19200", " 38400", " 57600", "115200"};
-const char* const kPorts[] = {"COM 1", "COM 2", "COM 3", "COM 4"};
 constexpr const char* kCaption = "Korvane-V1.0  korvane@example.com";
 
 }  // namespace
@@ -52,9 +54,7 @@ BOOL CLoaderDialog::OnInitDialog() {
         m_comboBaud.SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(rate));
     m_comboBaud.SendMessage(CB_SETCURSEL, BAUD_INDEX_19200, 0);
     m_comboBaud.EnableWindow(FALSE);
-    for (const char* port : kPorts)
-        m_comboPort.SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(port));
-    m_comboPort.SendMessage(CB_SETCURSEL, 0, 0);  // item n is port n + 1
+    FillPortBox();
 
     m_staticFile.SetWindowText("尚未添加文件!");
     m_progress.EnableWindow(FALSE);

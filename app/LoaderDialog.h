@@ -9,6 +9,7 @@
 #include "protocol/ImageRules.h"
 #include "protocol/LoaderProtocol.h"
 #include "res/resource.h"
+#include "serial/ComPortList.h"
 #include "serial/SerialPort.h"
 
 // The size of each of the dialog's byte buffers; the receive worker reads at most one less.
@@ -23,6 +24,9 @@ constexpr UINT_PTR TIMER_PROGRESS = 2;
 constexpr UINT TIMER_PROGRESS_MS = 1;  // the window system raises it to its 10 ms minimum
 // Progress ticks without a frame written after which the watchdog ends the run (about 10 s).
 constexpr DWORD WATCHDOG_TICKS = 1000;
+
+// The port box offers COM 1 to COM 4.
+constexpr int PORT_BOX_NUMBERS = 4;
 
 // The line runs at 19200 baud: entry 4 of the rate table and of the baud box alike.
 constexpr BYTE BAUD_INDEX_19200 = 4;
@@ -58,14 +62,25 @@ protected:
     afx_msg void OnStop();
     afx_msg void OnTimer(UINT nIDEvent);
     afx_msg LRESULT OnRxData(WPARAM wParam, LPARAM lParam);
+    // The port box: each number tells which port it opens (app/PortBox.cpp), looked up again
+    // whenever the user comes to the box.
+    afx_msg void OnPortBoxFocus();
+    afx_msg void OnPortBoxDropDown();
+    afx_msg void OnPortBoxChange();
 
     UINT ReadBlock(BYTE* pBuffer);
 
 private:
+    void FillPortBox();
+    void AddPortTip(HWND hWindow, UINT_PTR nId, UINT nFlags, const RECT& rect);
+    void SetPortTip(HWND hWindow, UINT_PTR nId, const CString& strText);
+    void DescribePorts();
+    int ChosenPortNumber();
     void AddAboutItemToSystemMenu();
     void ResetRunBuffers();
     void BeginRun(DWORD nImageLength);
     void SetControlsForRun(BOOL bRunning);
+    void KeepFocusOnAControl(int nID);
     void OnProgressTick();
     void EndByWatchdog();
     // The end of a run, by reply handling.
@@ -121,6 +136,11 @@ protected:
     BYTE m_txFrame[RX_BUFFER_BYTES]{};
     HICON m_hIcon{};
     HACCEL m_hAccel{};
+    // The machine's ports behind the port box's numbers, and the tooltip control that tells
+    // them, with what it tells for each number.
+    CComPortList m_comPorts;
+    HWND m_hPortTips{};
+    CString m_strPortTexts[PORT_BOX_NUMBERS];
     // The running receive worker, kept so that a new run and the dialog's end can wait for it.
     CWinThread* m_pReceiveThread{};
     // The image as it was read at the start of the run; the blocks come from here, so a run

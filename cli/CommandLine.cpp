@@ -30,21 +30,25 @@ struct FlashArguments {
     std::string wait;
 };
 
-void AddFlash(CLI::App& app, Command* command, FlashArguments* arguments) {
-    CLI::App* flash = app.add_subcommand("flash", kFlashIntro);
-    FlashOptions& options = command->flash;
-    flash->add_option("IMAGE", options.image, "the image file (.bin, .hex, .ihx)")->required();
-    flash->add_option("-p,--port", options.ports, kPortHelp)
+// What every flashing subcommand takes: the image, the ports and the reset pulse.
+void AddImagePortsAndReset(CLI::App* command, std::string* image, std::vector<std::string>* ports,
+                           FlashArguments* arguments, const char* resetHelp) {
+    command->add_option("IMAGE", *image, "the image file (.bin, .hex, .ihx)")->required();
+    command->add_option("-p,--port", *ports, kPortHelp)
         ->required()
         ->allow_extra_args(false)
         ->type_name("PORT");
-    flash
-        ->add_option("--reset", arguments->reset,
-                     "pulse DTR or RTS for MS milliseconds (default 100) before syncing, for "
-                     "boards whose power or reset hangs on that line")
-        ->type_name("dtr|rts[:MS]");
-    flash->add_flag("--reset-invert", arguments->resetInvert,
-                    "the line rests raised and drops for the pulse");
+    command->add_option("--reset", arguments->reset, resetHelp)->type_name("dtr|rts[:MS]");
+    command->add_flag("--reset-invert", arguments->resetInvert,
+                      "the line rests raised and drops for the pulse");
+}
+
+void AddFlash(CLI::App& app, Command* command, FlashArguments* arguments) {
+    CLI::App* flash = app.add_subcommand("flash", kFlashIntro);
+    FlashOptions& options = command->flash;
+    AddImagePortsAndReset(flash, &options.image, &options.ports, arguments,
+                          "pulse DTR or RTS for MS milliseconds (default 100) before syncing, "
+                          "for boards whose power or reset hangs on that line");
     flash
         ->add_option("--wait", arguments->wait,
                      "give up on a chip that has not answered after SECONDS, above 0 and up to "
@@ -59,6 +63,33 @@ void AddFlash(CLI::App& app, Command* command, FlashArguments* arguments) {
     flash->callback([command] { command->kind = CommandKind::kFlash; });
 }
 
+constexpr char kStationIntro[] =
+    "A production line: flash IMAGE into board after board on every PORT, each greeting the "
+    "next board, until --boards N have an outcome or Ctrl+C; --log keeps a line per board.";
+
+void AddStation(CLI::App& app, Command* command, FlashArguments* arguments) {
+    CLI::App* station = app.add_subcommand("station", kStationIntro);
+    StationOptions& options = command->station;
+    AddImagePortsAndReset(station, &options.image, &options.ports, arguments,
+                          "start each board with a pulse of DTR or RTS for MS milliseconds "
+                          "(default 100), once the fixture's DSR or CD line says a new board is "
+                          "in");
+    station
+        ->add_option("--log", options.log,
+                     "append one JSON line per board to FILE, on the disk before the next")
+        ->type_name("FILE");
+    station->add_option("--boards", options.boards, "end once N boards have an outcome")
+        ->type_name("N")
+        ->check(CLI::Range(1, 1000000));
+    station->add_flag("--force", options.force,
+                      "flash boards on a port that carries the kernel's console all the same");
+    station->add_flag("-q,--quiet", options.quiet, "show nothing but failed boards and problems");
+    station->add_flag("--json", options.json,
+                      "print each board's line of the log on standard output as well");
+    station->footer(ExitStatusHelp());
+    station->callback([command] { command->kind = CommandKind::kStation; });
+}
+
 void AddPorts(CLI::App& app, Command* command) {
     CLI::App* ports = app.add_subcommand("ports", "List the serial ports of this machine.");
     ports->add_flag("--json", command->portsJson, "one JSON object per port on standard output");
@@ -66,12 +97,12 @@ void AddPorts(CLI::App& app, Command* command) {
 }
 
 // The reset pulse and the wait, from the words into the run's timing.
-bool Finish(const FlashArguments& arguments, FlashOptions* options, std::string* error) {
+bool Finish(const FlashArguments& arguments, RunTiming* timing, std::string* error) {
     if (!arguments.wait.empty()) {
         std::chrono::milliseconds wait{};
         if (!ParseWait(arguments.wait, &wait, error))
             return false;
-        options->timing.greetingWait = wait;
+        timing->greetingWait = wait;
     }
     if (arguments.reset.empty()) {
         if (arguments.resetInvert) {
@@ -83,7 +114,7 @@ bool Finish(const FlashArguments& arguments, FlashOptions* options, std::string*
     ResetPulse pulse;
     if (!ParseResetPulse(arguments.reset, arguments.resetInvert, &pulse, error))
         return false;
-    options->timing.reset = pulse;
+    timing->reset = pulse;
     return true;
 }
 
@@ -139,6 +170,7 @@ int ParseCommandLine(int argc, const char* const* argv, Command* command) {
     app.footer(ExitStatusHelp());
     FlashArguments arguments;
     AddFlash(app, command, &arguments);
+    AddStation(app, command, &arguments);
     AddPorts(app, command);
     try {
         app.parse(argc, argv);
@@ -148,8 +180,11 @@ int ParseCommandLine(int argc, const char* const* argv, Command* command) {
         return Complain(e.what(), "korvane-cli");
     }
     std::string error;
-    if (command->kind == CommandKind::kFlash && !Finish(arguments, &command->flash, &error))
+    if (command->kind == CommandKind::kFlash && !Finish(arguments, &command->flash.timing, &error))
         return Complain(error, "korvane-cli flash");
+    if (command->kind == CommandKind::kStation &&
+        !Finish(arguments, &command->station.timing, &error))
+        return Complain(error, "korvane-cli station");
     return -1;
 }
 

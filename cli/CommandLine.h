@@ -1,18 +1,20 @@
 // SPDX-License-Identifier: MIT
-// The command line of korvane-cli: `flash IMAGE --port PORT...` and `ports`, with --help on
-// each and --version, parsed by CLI11.
+// The command line of korvane-cli: `flash IMAGE --port PORT...`, `station IMAGE --port PORT...`
+// and `ports`, with --help on each and --version, parsed by CLI11.
 #ifndef KORVANE_CLI_COMMANDLINE_H
 #define KORVANE_CLI_COMMANDLINE_H
 
 #include "cli/FlashOptions.h"
+#include "cli/StationOptions.h"
 
 namespace cli {
 
-enum class CommandKind { kNone, kFlash, kPorts };
+enum class CommandKind { kNone, kFlash, kStation, kPorts };
 
 struct Command {
     CommandKind kind = CommandKind::kNone;
     FlashOptions flash;
+    StationOptions station;
     bool portsJson = false;
 };
 

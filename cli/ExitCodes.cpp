@@ -9,7 +9,7 @@ namespace {
 
 constexpr ExitCodeText kTexts[] = {
     {kExitConfirmed, "every board confirmed every block"},
-    {kExitInternal, "the tool itself failed"},
+    {kExitInternal, "the tool itself failed, or the station's log could not be written"},
     {kExitUsage, "bad command line"},
     {kExitBadImage, "the image file was refused"},
     {kExitCannotOpen,

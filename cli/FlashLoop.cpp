@@ -14,20 +14,24 @@ bool Running(const PortSession& session) {
     return session.run && !session.run->Finished();
 }
 
-// Milliseconds until the earliest deadline, rounded up so that poll never wakes too early
-// and spins; -1 (wait for an event) when no run has a deadline.
-int PollTimeout(const std::vector<PortSession>& sessions, TimePoint now) {
-    TimePoint next = TimePoint::max();
-    for (const PortSession& session : sessions) {
-        if (Running(session))
-            next = std::min(next, session.run->NextDeadline());
-    }
+// Milliseconds until `next`, rounded up so that poll never wakes too early and spins; -1
+// (wait for an event) when nothing is due.
+int PollTimeout(TimePoint next, TimePoint now) {
     if (next == TimePoint::max())
         return -1;
     if (next <= now)
         return 0;
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now);
     return static_cast<int>(std::min<long long>(wait.count(), 60000));
+}
+
+TimePoint NextDeadline(const std::vector<PortSession*>& sessions, const LoopKeeper& keeper) {
+    TimePoint next = keeper.NextDeadline();
+    for (const PortSession* session : sessions) {
+        if (Running(*session))
+            next = std::min(next, session->run->NextDeadline());
+    }
+    return next;
 }
 
 // A reads budget for a line that hung up: what it still holds is taken before the hang-up
@@ -48,27 +52,12 @@ void Serve(PortSession& session, short events, TimePoint now) {
         run.OnWritable(now);
 }
 
-void InterruptAll(std::vector<PortSession>& sessions, TimePoint now) {
-    for (PortSession& session : sessions) {
-        if (session.run)
-            session.run->Interrupt(now);
+void InterruptAll(const std::vector<PortSession*>& sessions, TimePoint now) {
+    for (PortSession* session : sessions) {
+        if (session->run)
+            session->run->Interrupt(now);
     }
 }
-
-}  // namespace
-
-std::vector<PortReport> Reports(const std::vector<PortSession>& sessions, TimePoint now) {
-    std::vector<PortReport> reports;
-    for (const PortSession& session : sessions) {
-        PortReport report = session.report;
-        if (session.run)
-            report.status = session.run->Status(now);
-        reports.push_back(report);
-    }
-    return reports;
-}
-
-namespace {
 
 // What one turn of the loop waits on: the ports of the runs still going, then the signals.
 struct PollSet {
@@ -77,14 +66,14 @@ struct PollSet {
     bool watchesSignals = false;         // the last fd is the signal descriptor
 };
 
-PollSet BuildPollSet(std::vector<PortSession>& sessions, SignalWatch* signals) {
+PollSet BuildPollSet(const std::vector<PortSession*>& sessions, SignalWatch* signals) {
     PollSet set;
-    for (PortSession& session : sessions) {
-        if (!Running(session))
+    for (PortSession* session : sessions) {
+        if (!Running(*session))
             continue;
-        const short events = POLLIN | (session.run->WantsToWrite() ? POLLOUT : 0);
-        set.fds.push_back({session.link->PollFd(), events, 0});
-        set.sessions.push_back(&session);
+        const short events = POLLIN | (session->run->WantsToWrite() ? POLLOUT : 0);
+        set.fds.push_back({session->link->PollFd(), events, 0});
+        set.sessions.push_back(session);
     }
     if (signals && signals->Fd() >= 0) {
         set.fds.push_back({signals->Fd(), POLLIN, 0});
@@ -107,27 +96,55 @@ void ServeAll(const PollSet& set, TimePoint now) {
             Serve(session, set.fds[i].revents, now);
         if (Running(session))
             session.run->OnTime(now);
-        if (!Running(session))
-            session.link.reset();  // a board that is done gives its port back at once
     }
 }
 
+// `flash`: every board once; a board that is done gives its port back at once.
+class FlashKeeper : public LoopKeeper {
+public:
+    FlashKeeper(std::vector<PortSession>& sessions, Display& display)
+        : sessions_(sessions), display_(display) {}
+
+    void Show(TimePoint now) override { display_.Update(Reports(sessions_, now)); }
+
+    bool AfterTurn(TimePoint) override {
+        bool running = false;
+        for (PortSession& session : sessions_) {
+            if (!Running(session))
+                session.link.reset();
+            running = running || Running(session);
+        }
+        return running;
+    }
+
+    TimePoint NextDeadline() const override { return TimePoint::max(); }
+
+private:
+    std::vector<PortSession>& sessions_;
+    Display& display_;
+};
+
 }  // namespace
 
-int RunAll(std::vector<PortSession>& sessions, SignalWatch* signals, Display& display,
-           std::string* error) {
-    for (PortSession& session : sessions) {
+std::vector<PortReport> Reports(const std::vector<PortSession>& sessions, TimePoint now) {
+    std::vector<PortReport> reports;
+    for (const PortSession& session : sessions) {
+        PortReport report = session.report;
         if (session.run)
-            session.run->Start(Clock::now());
+            report.status = session.run->Status(now);
+        reports.push_back(report);
     }
+    return reports;
+}
+
+int RunLoop(const std::vector<PortSession*>& sessions, SignalWatch* signals, LoopKeeper& keeper,
+            std::string* error) {
     for (;;) {
         TimePoint now = Clock::now();
-        display.Update(Reports(sessions, now));
+        keeper.Show(now);
         PollSet set = BuildPollSet(sessions, signals);
-        if (set.sessions.empty())
-            return 0;
-        if (poll(set.fds.data(), set.fds.size(), PollTimeout(sessions, now)) < 0 &&
-            errno != EINTR) {
+        const int timeout = PollTimeout(NextDeadline(sessions, keeper), now);
+        if (poll(set.fds.data(), set.fds.size(), timeout) < 0 && errno != EINTR) {
             *error = std::string("poll: ") + std::strerror(errno);
             InterruptAll(sessions, Clock::now());
             return -1;
@@ -138,7 +155,25 @@ int RunAll(std::vector<PortSession>& sessions, SignalWatch* signals, Display& di
             return signal;
         }
         ServeAll(set, now);
+        if (!keeper.AfterTurn(now))
+            return 0;
     }
+}
+
+int RunAll(std::vector<PortSession>& sessions, SignalWatch* signals, Display& display,
+           std::string* error) {
+    std::vector<PortSession*> all;
+    for (PortSession& session : sessions) {
+        if (session.run)
+            session.run->Start(Clock::now());
+        all.push_back(&session);
+    }
+    FlashKeeper keeper(sessions, display);
+    if (!keeper.AfterTurn(Clock::now())) {
+        display.Update(Reports(sessions, Clock::now()));
+        return 0;
+    }
+    return RunLoop(all, signals, keeper, error);
 }
 
 }  // namespace cli

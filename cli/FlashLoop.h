@@ -24,6 +24,27 @@ struct PortSession {
     std::string holderWarning;  // another program has the port, as the flash starts
 };
 
+// What the loop does between two waits besides serving the runs: `flash` shows them and lets a
+// finished board's port go; the station also starts the next board, takes a port back that
+// was unplugged and keeps its log.
+class LoopKeeper {
+public:
+    virtual ~LoopKeeper() = default;
+    // Before every wait.
+    virtual void Show(TimePoint now) = 0;
+    // After every turn, once the runs have been served; false ends the loop.
+    virtual bool AfterTurn(TimePoint now) = 0;
+    // The next moment AfterTurn has something to do although no port stirs; max() for none.
+    virtual TimePoint NextDeadline() const = 0;
+};
+
+// Serves the sessions' runs, each on its own port, until `keeper` ends the loop or a signal
+// comes through `signals` (may be null): then every run is interrupted at once and the
+// signal's number returned. The sessions may change between turns. 0 when the keeper ended
+// it; -1 with `error` when poll failed.
+int RunLoop(const std::vector<PortSession*>& sessions, SignalWatch* signals, LoopKeeper& keeper,
+            std::string* error);
+
 // Starts every run that has a port and serves them all until each has ended, or until a
 // signal comes through `signals` (may be null): then every run is interrupted at once and the
 // signal's number returned. 0 when all ended by themselves; -1 with `error` when poll failed.

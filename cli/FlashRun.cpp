@@ -17,6 +17,14 @@ std::string HexByte(unsigned value) {
     return text;
 }
 
+// The first multiple of `period` on the clock after `now`: runs that sync on many ports at once
+// share their ticks, so that the loop wakes once for all of them rather than once for each.
+TimePoint NextTick(TimePoint now, std::chrono::milliseconds period) {
+    const auto since = now.time_since_epoch();
+    const auto ticks = since / period + 1;
+    return TimePoint(std::chrono::duration_cast<Clock::duration>(ticks * period));
+}
+
 }  // namespace
 
 bool IsFinal(Phase phase) {
@@ -24,8 +32,9 @@ bool IsFinal(Phase phase) {
            phase == Phase::kInterrupted;
 }
 
-FlashRun::FlashRun(const FirmwareImage& image, const RunTiming& timing, PortLink& link)
-    : image_(image), timing_(timing), link_(link) {}
+FlashRun::FlashRun(const FirmwareImage& image, const RunTiming& timing, PortLink& link,
+                   BoardGate* gate)
+    : image_(image), timing_(timing), link_(link), gate_(gate) {}
 
 void FlashRun::Start(TimePoint now) {
     started_ = now;
@@ -65,6 +74,7 @@ void FlashRun::OnTime(TimePoint now) {
     }
     if (now >= greetingDeadline_) {
         status_.reason = RunFailureText(RunFailure::kNoGreeting);
+        status_.failure = RunFailure::kNoGreeting;
         EndRun(Phase::kNoGreeting, now);
         return;
     }
@@ -79,7 +89,7 @@ void FlashRun::OnTime(TimePoint now) {
         // A line that has not taken the last sync byte yet gets no second one behind it.
         if (pending_.empty())
             Queue(&SYNC_BYTE, 1, now);
-        nextSync_ = std::max(nextSync_ + timing_.syncPeriod, now);
+        nextSync_ = NextTick(now, timing_.syncPeriod);
     }
 }
 
@@ -117,6 +127,8 @@ bool FlashRun::OnReadable(TimePoint now) {
 void FlashRun::HandleReply(const GatheredReply& reply, int stateBefore, TimePoint now) {
     if (reply.kind == GatheredReply::kNeedMore)
         return;
+    if (status_.phase == Phase::kWaiting && !MayStart(reply))
+        return;
     if (stateBefore == PS_DATA) {
         // An answer to a data frame: the block is confirmed only when the device echoed its sum.
         if (reply.kind == GatheredReply::kRejected)
@@ -132,6 +144,13 @@ void FlashRun::HandleReply(const GatheredReply& reply, int stateBefore, TimePoin
     if (reply.result == PR_SEND_BLOCK)
         return SendBlock(now);
     SendCommandFrame(now);
+}
+
+bool FlashRun::MayStart(const GatheredReply& reply) {
+    if (!gate_)
+        return true;
+    const bool greeting = reply.frame[FRAME_OFS_LENGTH_LOW] == GREETING_LENGTH;
+    return greeting && gate_->MayStartBoard();
 }
 
 void FlashRun::FailEcho(const std::vector<uint8_t>& frame, TimePoint now) {
@@ -157,6 +176,8 @@ void FlashRun::SendCommandFrame(TimePoint now) {
         return;
     if (status_.phase == Phase::kWaiting) {
         status_.phase = Phase::kHandshake;
+        status_.greeted = true;
+        greetedAt_ = now;
         nextSync_ = TimePoint::max();
         greetingDeadline_ = TimePoint::max();
     }
@@ -226,6 +247,7 @@ void FlashRun::Interrupt(TimePoint now) {
 // the run counts as confirmed, with the trouble as its reason.
 void FlashRun::Fail(RunFailure failure, const std::string& detail, TimePoint now) {
     status_.reason = DescribeFailure(failure, detail);
+    status_.failure = failure;
     pending_.clear();
     EndRun(failure == RunFailure::kClosingUnsent ? Phase::kConfirmed : Phase::kFailed, now);
 }
@@ -254,6 +276,8 @@ RunStatus FlashRun::Status(TimePoint now) const {
     RunStatus status = status_;
     const TimePoint end = Finished() ? ended_ : now;
     status.seconds = std::chrono::duration<double>(end - started_).count();
+    if (status.greeted)
+        status.boardSeconds = std::chrono::duration<double>(end - greetedAt_).count();
     return status;
 }
 

@@ -61,15 +61,30 @@ bool IsFinal(Phase phase);
 
 struct RunStatus {
     Phase phase = Phase::kIdle;
+    bool greeted = false;  // the chip answered the sync bytes: a board took part in the run
     int blocksSent = 0;
     int blocksConfirmed = 0;
     std::string reason;  // why it failed, or what went wrong after all blocks were confirmed
-    double seconds = 0;  // from the start to the end, or to now while it runs
+    std::optional<RunFailure> failure;  // what went wrong, when something did
+    double seconds = 0;                 // from the start to the end, or to now while it runs
+    double boardSeconds = 0;            // the same from the greeting on: the board's own time
+};
+
+// Who decides whether a greeting begins a board. With a gate, a run takes nothing but a
+// greeting for the start of a board, and only when the gate lets it: bytes a flashed board's
+// own program sends, even ones that look like a device frame, never start a handshake.
+class BoardGate {
+public:
+    virtual ~BoardGate() = default;
+    // A chip has greeted; true when its board may be flashed now.
+    virtual bool MayStartBoard() = 0;
 };
 
 class FlashRun {
 public:
-    FlashRun(const FirmwareImage& image, const RunTiming& timing, PortLink& link);
+    // Without a gate, any device frame the engine takes starts the handshake, as in the window.
+    FlashRun(const FirmwareImage& image, const RunTiming& timing, PortLink& link,
+             BoardGate* gate = nullptr);
 
     void Start(TimePoint now);
     // Takes one read's worth of bytes; false when the port had none.
@@ -85,11 +100,15 @@ public:
     // The next moment OnTime has something to do; TimePoint::max() when nothing is due.
     TimePoint NextDeadline() const;
     bool Finished() const { return IsFinal(status_.phase); }
+    // Where the run is, without the cost of a whole Status.
+    Phase CurrentPhase() const { return status_.phase; }
+    bool Greeted() const { return status_.greeted; }
     RunStatus Status(TimePoint now) const;
 
 private:
     void StartSyncing(TimePoint now);
     void HandleReply(const GatheredReply& reply, int stateBefore, TimePoint now);
+    bool MayStart(const GatheredReply& reply);
     void FailEcho(const std::vector<uint8_t>& frame, TimePoint now);
     void CloseRun(TimePoint now);
     void SendCommandFrame(TimePoint now);
@@ -104,12 +123,14 @@ private:
     const FirmwareImage& image_;
     RunTiming timing_;
     PortLink& link_;
+    BoardGate* gate_;
     CLoaderProtocol engine_;
     ReplyGatherer gatherer_;
     RunStatus status_;
     std::vector<uint8_t> pending_;  // bytes the line has not taken yet
     unsigned bytesSent_ = 0;        // image bytes sent in data frames; the next block's address
     TimePoint started_{};
+    TimePoint greetedAt_{};
     TimePoint ended_{};
     TimePoint resetEnd_ = TimePoint::max();
     TimePoint nextSync_ = TimePoint::max();

@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "cli/BoardRecord.h"
 #include "cli/PortReport.h"
 
 namespace cli {
 
 std::string JsonLine(const PortReport& report);
 std::string JsonReport(const std::vector<PortReport>& reports);
+// A station's board, as one line without its newline (BoardRecord.h).
+std::string JsonLine(const BoardRecord& record);
 
 }  // namespace cli
 

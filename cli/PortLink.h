@@ -26,6 +26,15 @@ struct IoResult {
 
 enum class ModemLine { kDtr, kRts };
 
+// The modem status lines the far end drives, where a fixture can say whether a board is in.
+struct ModemInputs {
+    bool dsr = false;  // data set ready
+    bool cd = false;   // carrier detect
+
+    bool operator==(const ModemInputs& other) const { return dsr == other.dsr && cd == other.cd; }
+    bool operator!=(const ModemInputs& other) const { return !(*this == other); }
+};
+
 class PortLink {
 public:
     virtual ~PortLink() = default;
@@ -38,6 +47,8 @@ public:
     virtual IoResult Write(const uint8_t* data, size_t count) = 0;
     // Raises (asserted) or lowers a modem line; false with `error` set when the driver refuses.
     virtual bool SetModemLine(ModemLine line, bool asserted, std::string* error) = 0;
+    // Reads the status lines; false with `error` set where the device has none.
+    virtual bool ReadModemInputs(ModemInputs* inputs, std::string* error) = 0;
 };
 
 }  // namespace cli

@@ -51,6 +51,18 @@ public:
         return status.ok();
     }
 
+    bool ReadModemInputs(ModemInputs* inputs, std::string* error) override {
+        serial_line::ModemStatus lines;
+        const serial_line::Status status = line_->GetModemStatus(&lines);
+        if (!status.ok()) {
+            *error = serial_line::StatusText(status);
+            return false;
+        }
+        inputs->dsr = lines.dsr;
+        inputs->cd = lines.cd;
+        return true;
+    }
+
 private:
     std::unique_ptr<serial_line::Line> line_;  // closing it restores the line and its lock
 };

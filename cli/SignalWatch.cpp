@@ -26,6 +26,10 @@ SignalWatch::~SignalWatch() {
     sigprocmask(SIG_SETMASK, &previous_, nullptr);
 }
 
+void SignalWatch::IgnoreBrokenPipes() {
+    signal(SIGPIPE, SIG_IGN);
+}
+
 int SignalWatch::Take() {
     signalfd_siginfo info{};
     if (fd_ < 0 || read(fd_, &info, sizeof info) != static_cast<ssize_t>(sizeof info))

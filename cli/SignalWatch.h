@@ -19,6 +19,9 @@ public:
     SignalWatch& operator=(const SignalWatch&) = delete;
 
     int Fd() const { return fd_; }
+    // A write to a pipe whose reader has gone fails with EPIPE rather than ending the process,
+    // so that the ports are still closed as they should be.
+    static void IgnoreBrokenPipes();
     // The signal that arrived, or 0 when none is waiting.
     int Take();
 

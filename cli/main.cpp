@@ -4,6 +4,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/FlashCommand.h"
+#include "cli/StationCommand.h"
 #include "cli/ports/PortsCommand.h"
 
 int main(int argc, char** argv) {
@@ -13,5 +14,7 @@ int main(int argc, char** argv) {
         return status;
     if (command.kind == cli::CommandKind::kFlash)
         return cli::RunFlashCommand(command.flash);
+    if (command.kind == cli::CommandKind::kStation)
+        return cli::RunStationCommand(command.station);
     return cli::RunPortsCommand(cli::PortsOptions{command.portsJson}, std::cout);
 }

@@ -27,7 +27,7 @@ void CLoaderDialog::OnStart() {
         ReportImageCheck(nCheck);
         return;
     }
-    int nPort = static_cast<int>(m_comboPort.SendMessage(CB_GETCURSEL, 0, 0)) + 1;
+    int nPort = ChosenPortNumber();
     if (m_port.Open(m_settings, nPort) == -1) {
         AfxMessageBox(m_port.GetErrorText(), MB_OK);
         return;
@@ -75,6 +75,19 @@ void CLoaderDialog::SetControlsForRun(BOOL bRunning) {
     GetDlgItem(IDC_BTN_START)->EnableWindow(!bRunning);
     GetDlgItem(IDC_BTN_STOP)->EnableWindow(bRunning);
     GetDlgItem(IDC_BTN_ADDFILE)->EnableWindow(!bRunning);
+    KeepFocusOnAControl(bRunning ? IDC_BTN_STOP : IDC_BTN_START);
+    if (!bRunning)
+        DescribePorts();  // the box is the user's again: its ports may have changed meanwhile
+}
+
+// A disabled control loses the focus, and Windows gives it to no other: the keys, Esc among
+// them, would then reach no control. The focus goes to the button that fits the new state.
+void CLoaderDialog::KeepFocusOnAControl(int nID) {
+    HWND hFocus = ::GetFocus();
+    if (hFocus && ::IsWindowEnabled(hFocus) && ::GetParent(hFocus) == m_hWnd)
+        return;
+    if (::GetActiveWindow() == m_hWnd || !hFocus)
+        GetDlgItem(nID)->SetFocus();
 }
 
 void CLoaderDialog::OnTimer(UINT nIDEvent) {

@@ -14,15 +14,16 @@ packages=(
   qt6-base-dev qt6-translations-l10n libgl-dev
   fonts-wqy-microhei
   binutils-mingw-w64-x86-64
-  libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev nettle-dev
   # the tests; the fuzzer and the sanitizers take the runtime of the release's default clang
   libgtest-dev libgmock-dev
   clang libclang-rt-dev
   python3
   # offscreen and a real display: Xvfb, a window manager, keys and clicks, accessibility, pictures
   xvfb xauth x11-utils openbox xdotool dbus at-spi2-core python3-gi gir1.2-atspi-2.0 imagemagick
-  # the kernel tier: QEMU, a busybox initramfs with the stock kernel's modules and udev
-  qemu-system-x86 busybox-static cpio kmod udev
+  # the kernel tier: QEMU, a busybox initramfs with the stock kernel's modules and udev, zstd
+  # for the kernel of releases that compress it so
+  qemu-system-x86 busybox-static cpio kmod udev zstd
   # the Debian package (CPack needs file) and its checks, korvane-cli's completion among them
   file desktop-file-utils dpkg-dev groff-base man-db lintian bash-completion zsh
   # the Windows build (scripts/windows.sh) and the Wine tier: 64-bit Wine alone, with its own

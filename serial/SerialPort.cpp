@@ -8,11 +8,14 @@
 namespace {
 
 constexpr int kFirstPort = 1;
-constexpr int kLastPort = 10;
+constexpr int kLastPort = 255;  // the highest COM number Windows gives a port
 constexpr DWORD kInputQueueBytes = 1024;
 constexpr DWORD kOutputQueueBytes = 10240;
 constexpr DWORD kWriteMsPerByte = 2000;
 constexpr DWORD kWriteExtraMs = 50;
+// How long a read waits for a first byte when none has come: the receive worker sleeps in its
+// read instead of spinning, and looks at its flag at least this often.
+constexpr DWORD kReadWaitMs = 100;
 
 // Clears the record for a new session and gives it an event: the one it held before, if any,
 // so that opening again does not leak a pair of events per session.
@@ -76,12 +79,13 @@ int CSerialPort::ConfigurePort(SerialSettings settings) {
     return ApplySettings(settings) == 0 ? SERIAL_OK : SERIAL_E_CONFIG;
 }
 
-// Reads take what is queued and return at once; a write may take 2000 ms per byte plus 50 ms.
+// A read returns what has arrived at once, else the first byte to come within kReadWaitMs, else
+// nothing; a write may take 2000 ms per byte plus 50 ms.
 BOOL CSerialPort::SetPortTimeouts() {
     COMMTIMEOUTS timeouts{};
     timeouts.ReadIntervalTimeout = MAXDWORD;
-    timeouts.ReadTotalTimeoutMultiplier = 0;
-    timeouts.ReadTotalTimeoutConstant = 0;
+    timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
+    timeouts.ReadTotalTimeoutConstant = kReadWaitMs;
     timeouts.WriteTotalTimeoutMultiplier = kWriteMsPerByte;
     timeouts.WriteTotalTimeoutConstant = kWriteExtraMs;
     return SetCommTimeouts(m_hPort, &timeouts);
@@ -140,11 +144,33 @@ DWORD CSerialPort::Read(BYTE* pBuffer, DWORD nMax) {
     // One load: a close on the other thread turns this read into a read of a dead handle,
     // which reports nothing, rather than of a half-updated one.
     const HANDLE port = m_hPort;
+    DWORD nCount = ReadArrived(port, pBuffer, nMax, TRUE);
+    // A wait that ended with a first byte: the bytes that came along with it join it.
+    if (nCount == 1 && nMax > 1)
+        nCount += ReadArrived(port, pBuffer + 1, nMax - 1, FALSE);
+    return nCount;
+}
+
+// What has arrived, at most nMax bytes; when nothing has and bWait is set, the first byte to
+// come, for which the port's timeouts wait up to kReadWaitMs. (A read of more than has arrived
+// would also end with the first byte on Windows under those timeouts; Wine 8 waits for the whole
+// count instead.)
+DWORD CSerialPort::ReadArrived(HANDLE hPort, BYTE* pBuffer, DWORD nMax, BOOL bWait) {
     DWORD errors = 0;
     COMSTAT status{};
-    ClearCommError(port, &errors, &status);
+    ClearCommError(hPort, &errors, &status);  // clears a pending line error
+    DWORD nWanted = std::min(status.cbInQue, nMax);
+    if (nWanted == 0 && !bWait)
+        return 0;
+    nWanted = std::max<DWORD>(nWanted, 1);
     DWORD count = 0;
-    ReadFile(port, pBuffer, std::min(status.cbInQue, nMax), &count, &m_ovRead);
+    if (ReadFile(hPort, pBuffer, nWanted, &count, &m_ovRead))
+        return count;
+    if (GetLastError() != ERROR_IO_PENDING)
+        return 0;
+    // The wait for a first byte; a close on the other thread ends it, with nothing.
+    if (!GetOverlappedResult(hPort, &m_ovRead, &count, TRUE))
+        return 0;
     return count;
 }
 

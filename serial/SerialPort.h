@@ -19,7 +19,7 @@ public:
     CSerialPort(const CSerialPort&) = delete;
     CSerialPort& operator=(const CSerialPort&) = delete;
 
-    // Opens COM<nPort> (1 to 10) and sets queues, event mask, timeouts and the line format.
+    // Opens COM<nPort> (1 to 255) and sets queues, event mask, timeouts and the line format.
     // 0 on success; -1 with the reason in the last-error code, the port then closed again. A port
     // that is already open is left alone and the call fails with SERIAL_E_OPEN.
     int Open(SerialSettings settings, int nPort);
@@ -32,8 +32,8 @@ public:
     // Blocks until the bytes have gone out or the write timeout ran out; the count sent, 0 on
     // failure. Only the user-interface thread writes.
     DWORD Write(const BYTE* pData, DWORD nLength);
-    // Takes at most nMax of the bytes already received, never waiting for more than have come;
-    // 0 when none (after the port's short wait for a first byte), when the port is closed or
+    // Takes at most nMax of the bytes already received, or when none have, waits up to 100 ms
+    // for the first to come; never waits for more. 0 when none came, when the port is closed or
     // when it is closed during the call. Runs on the receive thread: the
     // user-interface thread may close the port meanwhile, but opens it again only once the
     // reading thread has stopped.
@@ -46,6 +46,7 @@ public:
     BOOL IsOpen() const { return m_bOpen; }
 
 private:
+    DWORD ReadArrived(HANDLE hPort, BYTE* pBuffer, DWORD nMax, BOOL bWait);
     int ConfigurePort(SerialSettings settings);
     BOOL SetPortTimeouts();
     void SetPortName(int nPort);
@@ -53,7 +54,7 @@ private:
     // The receive thread reads the handle while the user-interface thread closes the port.
     std::atomic<HANDLE> m_hPort{nullptr};
     int m_nLastError = SERIAL_OK;
-    char m_szPortName[6] = "COM";  // "COM" and the port number; the rest zero bytes
+    char m_szPortName[7] = "COM";  // "COM" and the port number (1 to 255); the rest zero bytes
     BOOL m_bOpen = FALSE;
     // Zeroed as the system's records must be: Open gives each its event.
     OVERLAPPED m_ovRead{};

@@ -1,17 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "bench/cli/cli_bench_run.h"
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <chrono>
 #include <memory>
 
+#include "bench/cli/program_run.h"
 #include "bench/run_record.h"
 #include "tools/devsim/simulator.h"
-
-extern char** environ;
 
 namespace bench {
 namespace {
@@ -26,36 +21,6 @@ devsim::Options PacedDevice(const devsim::Bytes& image) {
     options.final_frame = false;  // the tool closes the run right after the last echo
     options.expected_image = image;
     return options;
-}
-
-double Ms(const timeval& time) {
-    return static_cast<double>(time.tv_sec) * 1000.0 + static_cast<double>(time.tv_usec) / 1000.0;
-}
-
-// Runs the program to its end; false with `failure` set when it could not or did not succeed.
-bool RunProgram(const std::vector<std::string>& args, CliRun* run) {
-    std::vector<char*> argv;
-    std::vector<std::string> copies = args;
-    for (std::string& arg : copies)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        run->failure = "cannot start " + args[0];
-        return false;
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    run->wallMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    run->cpuMs = Ms(usage.ru_utime) + Ms(usage.ru_stime);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        run->failure = "korvane-cli ended with status " + std::to_string(WEXITSTATUS(status));
-        return false;
-    }
-    return true;
 }
 
 // The figures of one board, from its device's record: the run ends when the closing frame
@@ -94,7 +59,11 @@ CliRun RunCliOnce(const std::string& program, const std::string& imagePath,
         args.push_back("--port");
         args.push_back(devices.back()->PortPath());
     }
-    if (!RunProgram(args, &run))
+    const ProgramRun process = RunProgram(args);
+    run.wallMs = process.wallMs;
+    run.cpuMs = process.cpuMs;
+    run.failure = process.failure;
+    if (!run.failure.empty())
         return run;
     for (const auto& device : devices) {
         RunFigures figures;

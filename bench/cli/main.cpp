@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/cli/cli_bench_run.h"
+#include "bench/cli/program_run.h"
 #include "bench/stats.h"
 
 namespace {
@@ -35,15 +36,8 @@ const char kUsage[] =
     "  --ports N       boards at once in the many-ports runs (default 16)\n"
     "  --program PATH  korvane-cli to measure (default: the one beside this program)\n";
 
-std::string BesideThisProgram(const char* name) {
-    char self[PATH_MAX] = {};
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string path = length > 0 ? std::string(self, static_cast<size_t>(length)) : "";
-    return path.substr(0, path.rfind('/') + 1) + name;
-}
-
 bool Parse(int argc, char** argv, Options* options) {
-    options->program = BesideThisProgram("korvane-cli");
+    options->program = bench::BesideThisProgram("korvane-cli");
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc)
@@ -60,14 +54,6 @@ bool Parse(int argc, char** argv, Options* options) {
     return options->runs > 0 && options->ports > 1;
 }
 
-// A 5120-byte image whose blocks all differ.
-devsim::Bytes Image() {
-    devsim::Bytes bytes(5120);
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<uint8_t>((i * 7 + i / 256 + 1) & 0xFF);
-    return bytes;
-}
-
 struct Figures {
     std::vector<double> downloadMs, limitMs, lineRatio, cpuShare, wallMs;
     std::vector<double> manyWallMs, manyRatio, slowestPortMs;
@@ -81,7 +67,7 @@ double SlowestPort(const bench::CliRun& run) {
 }
 
 bool Measure(const Options& options, const std::string& imagePath, Figures* figures) {
-    const devsim::Bytes image = Image();
+    const devsim::Bytes image = bench::BenchImage();
     for (int i = 0; i < options.runs; ++i) {
         const bench::CliRun one = bench::RunCliOnce(options.program, imagePath, image, 1);
         const bench::CliRun many =
@@ -144,18 +130,9 @@ int main(int argc, char** argv) {
         std::cerr << kUsage;
         return kExitFailed;
     }
-    char dir[] = "/tmp/korvane-cli-bench-XXXXXX";
-    if (!mkdtemp(dir)) {
-        std::cerr << "korvane-cli-bench: cannot make a folder for the image\n";
-        return kExitFailed;
-    }
-    const std::string imagePath = std::string(dir) + "/image.bin";
-    const devsim::Bytes image = Image();
-    std::ofstream(imagePath, std::ios::binary)
-        .write(reinterpret_cast<const char*>(image.data()), static_cast<long>(image.size()));
-    Figures figures;
-    const bool measured = Measure(options, imagePath, &figures);
-    unlink(imagePath.c_str());
-    rmdir(dir);
-    return measured ? Report(options, figures) : kExitFailed;
+    return bench::WithBenchImage(
+        "korvane-cli-bench", kExitFailed, [&](const std::string& imagePath) {
+            Figures figures;
+            return Measure(options, imagePath, &figures) ? Report(options, figures) : kExitFailed;
+        });
 }

@@ -26,7 +26,7 @@ _korvane_cli()
     local command="" i
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
-            flash | ports)
+            flash | station | ports)
                 command=${words[i]}
                 break
                 ;;
@@ -34,7 +34,7 @@ _korvane_cli()
     done
 
     case $command in
-        flash)
+        flash | station)
             case $prev in
                 -p | --port)
                     local forced=0
@@ -49,14 +49,21 @@ _korvane_cli()
                     __ltrim_colon_completions "$cur"
                     return
                     ;;
-                --wait)
+                --wait | --boards)
+                    return
+                    ;;
+                --log)
+                    _filedir
                     return
                     ;;
             esac
             $split && return
             if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W '--port --reset --reset-invert --wait --force --quiet
-                    --json --help' -- "$cur"))
+                local options='--port --reset --reset-invert --wait --force --quiet --json --help'
+                [[ $command == station ]] &&
+                    options='--port --log --boards --reset --reset-invert --force --quiet --json
+                        --help'
+                COMPREPLY=($(compgen -W "$options" -- "$cur"))
                 return
             fi
             _filedir '@(bin|hex|ihx|BIN|HEX|IHX)'
@@ -65,7 +72,7 @@ _korvane_cli()
             COMPREPLY=($(compgen -W '--json --help' -- "$cur"))
             ;;
         *)
-            COMPREPLY=($(compgen -W 'flash ports --help --version' -- "$cur"))
+            COMPREPLY=($(compgen -W 'flash station ports --help --version' -- "$cur"))
             ;;
     esac
 } &&

@@ -87,6 +87,10 @@ protected:                                          \
 #define CN_COMMAND 0
 #define ON_COMMAND(id, memberFxn) {WM_COMMAND, CN_COMMAND, (id), (id), &AfxCall_v<memberFxn>},
 #define ON_BN_CLICKED(id, memberFxn) {WM_COMMAND, BN_CLICKED, (id), (id), &AfxCall_v<memberFxn>},
+#define ON_CONTROL(code, id, memberFxn) {WM_COMMAND, (code), (id), (id), &AfxCall_v<memberFxn>},
+#define ON_CBN_SELCHANGE(id, memberFxn) ON_CONTROL(CBN_SELCHANGE, id, memberFxn)
+#define ON_CBN_SETFOCUS(id, memberFxn) ON_CONTROL(CBN_SETFOCUS, id, memberFxn)
+#define ON_CBN_DROPDOWN(id, memberFxn) ON_CONTROL(CBN_DROPDOWN, id, memberFxn)
 #define ON_MESSAGE(message, memberFxn) {(message), 0, 0, 0, &AfxCall_lwl<memberFxn>},
 #define ON_WM_SYSCOMMAND() {WM_SYSCOMMAND, 0, 0, 0, &AfxCall_vwl<&ThisClass::OnSysCommand>},
 #define ON_WM_PAINT() {WM_PAINT, 0, 0, 0, &AfxCall_v<&ThisClass::OnPaint>},

@@ -53,6 +53,16 @@ namespace serial_line {
 
 enum class Access { kReadWrite, kRead, kWrite };
 
+// The modem status lines the far end drives.
+struct ModemStatus {
+    bool cts = false;  // clear to send
+    bool dsr = false;  // data set ready
+    bool cd = false;   // carrier detect
+    bool ri = false;   // ring indicator
+};
+
+struct SavedSettings;
+
 // What a caller that serves many lines at once waits on for one of them; valid until Close,
 // never to be read, written or closed directly.
 // - Linux: `descriptor`, non-blocking; poll it for POLLIN (and POLLOUT when there is more to
@@ -131,6 +141,8 @@ public:
     // Whether DTR and RTS are raised now, changing neither; kNoModemLines where the device has
     // none, so a caller can tell before it relies on them.
     virtual Status GetModemLines(bool* dtrRaised, bool* rtsRaised) = 0;
+    // Reads the status lines; kNoModemLines where the device has none.
+    virtual Status GetModemStatus(ModemStatus* status) = 0;
 
 protected:
     Line() = default;

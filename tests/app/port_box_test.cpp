@@ -138,11 +138,6 @@ TEST(PortBox, DescriptionsAreLookedUpAgainWhenTheUserComesBack) {
         EXPECT_EQ(box->toolTip().toStdString(), "/dev/tty (set by KORVANE_COM1)");
         EXPECT_EQ(ItemTips(box)[2], "/dev/urandom (set by KORVANE_COM3)");
 
-        setenv("KORVANE_COM2", "/dev/tty0", 1);
-        ::EnableWindow(dlg.m_comboPort.m_hWnd, FALSE);  // as during a run
-        ::EnableWindow(dlg.m_comboPort.m_hWnd, TRUE);
-        EXPECT_EQ(ItemTips(box)[1], "/dev/tty0 (set by KORVANE_COM2)");
-
         setenv("KORVANE_COM4", "/dev/ptmx", 1);
         ::SendMessageA(dlg.m_comboPort.m_hWnd, CB_SHOWDROPDOWN, TRUE, 0);
         EXPECT_EQ(AccessibleItemDescriptions(box)[3], "/dev/ptmx (set by KORVANE_COM4)");

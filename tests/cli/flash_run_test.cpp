@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <numeric>
 
 #include "cli/FlashRun.h"
 #include "tests/cli/memory_link.h"
@@ -13,27 +12,15 @@
 namespace {
 
 using namespace std::chrono_literals;
+using clitest::BlockSum;
 using clitest::Bytes;
 using clitest::DeviceFrame;
+using clitest::GoodAnswer;
 using clitest::Greeting;
 using clitest::HostFrames;
+using clitest::IsDataFrame;
 
 constexpr uint8_t kClosing[] = {0x46, 0xB9, 0x6A, 0x00, 0x06, 0x82, 0xF2, 0x16};
-
-bool IsDataFrame(const Bytes& frame) {
-    return frame.size() == 142 && frame[5] == 0x00;
-}
-
-uint8_t BlockSum(const Bytes& frame) {
-    return static_cast<uint8_t>(std::accumulate(frame.begin() + 12, frame.begin() + 140, 0u));
-}
-
-// The well-behaved device: every frame answered, data frames with their block sum echoed.
-Bytes GoodAnswer(const Bytes& frame) {
-    if (Bytes(frame) == Bytes(std::begin(kClosing), std::end(kClosing)))
-        return {};
-    return DeviceFrame(0x00, IsDataFrame(frame) ? BlockSum(frame) : 0x00);
-}
 
 class FlashRunTest : public testing::Test {
 protected:

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 namespace clitest {
 
@@ -35,6 +36,15 @@ bool MemoryLink::SetModemLine(cli::ModemLine line, bool asserted, std::string* e
         return false;
     }
     modemChanges.emplace_back(line, asserted);
+    return true;
+}
+
+bool MemoryLink::ReadModemInputs(cli::ModemInputs* inputs, std::string* error) {
+    if (refuseModemLines) {
+        *error = "not supported";
+        return false;
+    }
+    *inputs = modemInputs;
     return true;
 }
 
@@ -86,6 +96,21 @@ Bytes Greeting(uint8_t echo) {
     Bytes frame = {0x46, 0xB9, 0x68, 0x00, 33, 0x00, echo};
     frame.resize(33, 0x11);
     return Close(frame);
+}
+
+bool IsDataFrame(const Bytes& frame) {
+    return frame.size() == 142 && frame[5] == 0x00;
+}
+
+uint8_t BlockSum(const Bytes& frame) {
+    return static_cast<uint8_t>(std::accumulate(frame.begin() + 12, frame.begin() + 140, 0u));
+}
+
+Bytes GoodAnswer(const Bytes& frame) {
+    static const Bytes closing = {0x46, 0xB9, 0x6A, 0x00, 0x06, 0x82, 0xF2, 0x16};
+    if (frame == closing)
+        return {};
+    return DeviceFrame(0x00, IsDataFrame(frame) ? BlockSum(frame) : 0x00);
 }
 
 }  // namespace clitest

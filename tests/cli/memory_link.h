@@ -21,6 +21,7 @@ public:
     cli::IoResult Read(uint8_t* buffer, size_t capacity) override;
     cli::IoResult Write(const uint8_t* data, size_t count) override;
     bool SetModemLine(cli::ModemLine line, bool asserted, std::string* error) override;
+    bool ReadModemInputs(cli::ModemInputs* inputs, std::string* error) override;
 
     void Queue(const Bytes& bytes) { incoming.push_back(bytes); }
 
@@ -30,6 +31,7 @@ public:
     bool hungUp = false;
     bool refuseModemLines = false;
     std::vector<std::pair<cli::ModemLine, bool>> modemChanges;
+    cli::ModemInputs modemInputs;  // what the fixture drives
 };
 
 // The host frames in what a run wrote, sync bytes left out.
@@ -39,6 +41,13 @@ int SyncBytes(const Bytes& written);
 // Device frames as a boot loader sends them.
 Bytes DeviceFrame(uint8_t status, uint8_t echo);
 Bytes Greeting(uint8_t echo = 0);
+
+bool IsDataFrame(const Bytes& frame);
+// The sum of a data frame's 128 payload bytes.
+uint8_t BlockSum(const Bytes& frame);
+// The well-behaved device's answer to a host frame: data frames with their block sum echoed,
+// nothing for the closing frame.
+Bytes GoodAnswer(const Bytes& frame);
 
 }  // namespace clitest
 

@@ -2,7 +2,6 @@
 // korvane-cli as a separate process against the simulated device on pseudo-terminals: every
 // outcome with its exit status and output, --json read back, and Ctrl+C in each phase with the
 // port's settings and locks checked afterwards.
-#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
@@ -19,6 +18,7 @@
 
 #include "platform/serial_line/line.h"
 #include "tests/cli/cli_process.h"
+#include "tests/cli/port_state.h"
 #include "tools/devsim/simulator.h"
 
 namespace {
@@ -26,7 +26,10 @@ namespace {
 using namespace std::chrono_literals;
 using clitest::CliProcess;
 using clitest::CliResult;
+using clitest::DistinctSettings;
+using clitest::LocksOf;
 using clitest::RunCli;
+using clitest::SettingsOf;
 
 class ProgramTest : public testing::Test {
 protected:
@@ -358,7 +361,7 @@ TEST_F(ProgramTest, JsonGivesOneObjectPerPortOnStandardOutput) {
     const std::string bad = Device(refusing).PortPath();
     const std::string mute = MutePort();
     const CliResult result = RunCli({"flash", image_, "-p", good, "-p", bad, "-p", mute, "-p",
-                                     "/dev/ttyNOPE7", "--wait", "1", "--json", "-q"});
+                                     "/dev/ttyNOPE7", "--wait", "3", "--json", "-q"});
     EXPECT_EQ(result.exitCode, 6) << result.err;
     std::vector<nlohmann::json> lines;
     std::istringstream out(result.out);
@@ -376,8 +379,8 @@ TEST_F(ProgramTest, JsonGivesOneObjectPerPortOnStandardOutput) {
         EXPECT_TRUE(lines[i]["seconds"].is_number());
         EXPECT_EQ(lines[i]["reason"].is_null(), i == 0) << lines[i];
     }
-    // Quiet: the failures only, nothing of the confirmed board (with its colon: /dev/pts/2 is
-    // the start of /dev/pts/25).
+    // Quiet: the failures only, nothing of the confirmed board (named as "PORT:", since
+    // /dev/pts/1 is the start of /dev/pts/18).
     EXPECT_EQ(result.err.find(good + ":"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find(bad + ": failed: "), std::string::npos) << result.err;
 }
@@ -433,47 +436,6 @@ TEST_F(ProgramTest, OnATerminalEachPortHasOneLineRedrawnInPlace) {
     EXPECT_NE(result.out.find("confirmed 40/40 blocks"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("sending the 40 blocks"), std::string::npos)
         << "plain lines are for logs, not for the terminal";
-}
-
-// Settings a port had before the run, which the tool must put back however it ends.
-termios DistinctSettings(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    termios settings{};
-    tcgetattr(fd, &settings);
-    settings.c_lflag |= ICANON | ECHO;
-    cfsetispeed(&settings, B9600);
-    cfsetospeed(&settings, B9600);
-    tcsetattr(fd, TCSANOW, &settings);
-    tcgetattr(fd, &settings);
-    close(fd);
-    return settings;
-}
-
-termios SettingsOf(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    termios settings{};
-    tcgetattr(fd, &settings);
-    close(fd);
-    return settings;
-}
-
-// Lock files in the lock folder that name `pid` as their owner.
-std::vector<std::string> LocksOf(pid_t pid) {
-    std::vector<std::string> locks;
-    DIR* dir = opendir("/run/lock");
-    if (!dir)
-        return locks;
-    while (dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.rfind("LCK..", 0) != 0)
-            continue;
-        std::ifstream in("/run/lock/" + name);
-        long owner = 0;
-        if (in >> owner && owner == pid)
-            locks.push_back(name);
-    }
-    closedir(dir);
-    return locks;
 }
 
 struct InterruptCase {

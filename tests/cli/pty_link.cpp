@@ -63,4 +63,9 @@ bool PtyLink::SetModemLine(cli::ModemLine, bool, std::string* error) {
     return false;
 }
 
+bool PtyLink::ReadModemInputs(cli::ModemInputs*, std::string* error) {
+    *error = "a pseudo-terminal has no modem lines";
+    return false;
+}
+
 }  // namespace clitest

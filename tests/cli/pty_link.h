@@ -19,6 +19,7 @@ public:
     cli::IoResult Read(uint8_t* buffer, size_t capacity) override;
     cli::IoResult Write(const uint8_t* data, size_t count) override;
     bool SetModemLine(cli::ModemLine line, bool asserted, std::string* error) override;
+    bool ReadModemInputs(cli::ModemInputs* inputs, std::string* error) override;
 
 private:
     explicit PtyLink(int fd) : fd_(fd) {}

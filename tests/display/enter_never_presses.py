@@ -52,13 +52,13 @@ def case(context):
     check_equal(window.focus(), START, "the focus after two Tabs")
     desktop.key("space")
     window.wait_status("开始下载.....")
-    if window.focus() != STOP:
-        desktop.key("Tab")
+    check_equal(window.focus(), STOP, "the focus during the run")
     enter_on_each(context, window, [STOP])
     check_equal(window.status_lines()[1], "开始下载.....", "the run after Enter on 停止下载")
 
     desktop.key("space")  # Space still presses the focused button
     wait_until(lambda: window.control(START).enabled, 10, "Space on 停止下载 to stop the run")
+    check_equal(window.focus(), START, "the focus after the stop")
     desktop.key("Escape")
     korvane.wait_exit()
 

@@ -63,7 +63,10 @@ def case(context):
     received = bytes.fromhex(report["downloads"][0]["image"])
     check(received == expected,
           f"the simulator stored {len(received)} bytes that differ from the image")
+    # 开始下载 was disabled for the run with the focus on it: the window put the focus back on a
+    # control, so Esc reaches the dialog as Esc.
     desktop.focus(window.window)
+    check_equal(window.focus(), START, "the focus after the run")
     desktop.key("Escape")
     check_equal(korvane.wait_exit(), 0, "korvane's exit status after Esc")
 

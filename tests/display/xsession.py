@@ -99,9 +99,20 @@ class Session:
                     process.kill()
                     process.wait()
         self.processes.clear()
+        self._print_trace_lines()
         if failed:
             self._print_logs()
         self._tmp.cleanup()
+
+    def _print_trace_lines(self):
+        """The lines the programs wrote on the face's trace channel (KORVANE_TRACE), for the
+        test's output: the test command fails a case on any of them."""
+        for name in sorted(os.listdir(self.dir)):
+            if name.endswith(".log"):
+                with open(os.path.join(self.dir, name), errors="replace") as f:
+                    for line in f:
+                        if line.startswith("fixme:"):
+                            print(f"{name}: {line.rstrip()}")
 
     def _print_logs(self):
         """What the programs of a failed case said, for the test's output."""

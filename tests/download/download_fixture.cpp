@@ -155,17 +155,20 @@ static std::string ThreadName(const std::string& taskDir) {
     return name;
 }
 
+// Qt's own threads come and go on their own (the file dialog's file-info gatherer, the pool's),
+// and so do those on which a port's overlapped transfers go on; both name their threads, while
+// a thread the program starts keeps the name of the program.
+bool DownloadTest::IsProgramThread(pid_t tid) {
+    return ThreadName("/proc/self/task/" + std::to_string(tid)) == ThreadName("/proc/self");
+}
+
 size_t DownloadTest::ThreadCount() {
-    // Qt's own threads come and go on their own (the file dialog's file-info gatherer, the
-    // pool's); Qt names them, while a std::thread keeps the name of the program.
-    const std::string ours = ThreadName("/proc/self");
     DIR* tasks = opendir("/proc/self/task");
     if (!tasks)
         return 0;
     size_t count = 0;
     while (dirent* entry = readdir(tasks)) {
-        if (entry->d_name[0] != '.' &&
-            ThreadName(std::string("/proc/self/task/") + entry->d_name) == ours)
+        if (entry->d_name[0] != '.' && IsProgramThread(std::atoi(entry->d_name)))
             ++count;
     }
     closedir(tasks);

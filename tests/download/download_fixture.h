@@ -53,6 +53,10 @@ public:
 constexpr SerialSettings kRunSettings{4, 8, 0, 0};
 
 class DownloadTest : public testing::Test {
+public:
+    // Whether the thread is one the program started, not one of Qt's or of a port's.
+    static bool IsProgramThread(pid_t tid);
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -80,7 +84,7 @@ protected:
     std::vector<std::string> BoxTexts() const;
     // The state after a stop: every control given back, the bar reset, no timer, not running.
     void ExpectIdle(DownloadDialog& dlg);
-    // Threads of this process that are not Qt's, to see a worker come and go.
+    // Threads of this process that the program started, to see a worker come and go.
     static size_t ThreadCount();
 
     std::string StatusText(DownloadDialog& dlg) { return WindowText(dlg.m_staticPort.m_hWnd); }

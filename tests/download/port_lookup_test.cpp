@@ -27,3 +27,21 @@ TEST_F(PortLookup, ADeviceThatTurnsUpLaterIsFoundByTheNextStart) {
     ASSERT_EQ(m_boxes->Boxes().size(), 1u);
     EXPECT_EQ(m_boxes->Boxes()[0].text, "COM1 串口被占用或是不存在");
 }
+
+// The port box is the user's again once a run is over: it tells what its numbers name now, a
+// variable set during the run included.
+TEST_F(PortLookup, ThePortBoxTellsTheNewDevicesOnceARunIsOver) {
+    StartDevice();
+    unsetenv("KORVANE_COM2");
+    DownloadDialog dlg;
+    RunModal(dlg, [&] {
+        StartRun(dlg, Pattern(300));
+        setenv("KORVANE_COM2", "/dev/null", 1);
+        PressStop(dlg);
+        auto* box = qobject_cast<QComboBox*>(testsupport::Widget(dlg.m_comboPort.m_hWnd));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->itemData(1, Qt::ToolTipRole).toString().toStdString(),
+                  "/dev/null (set by KORVANE_COM2)");
+    });
+    unsetenv("KORVANE_COM2");
+}

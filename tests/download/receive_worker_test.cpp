@@ -88,10 +88,10 @@ public:
     }
 
 private:
-    // The worker's thread is the one that came with it.
+    // The worker's thread is the program's thread that came with it.
     bool FindNewThread(const std::set<pid_t>& before) {
         for (pid_t tid : bench::LiveThreads()) {
-            if (before.count(tid) == 0)
+            if (before.count(tid) == 0 && DownloadTest::IsProgramThread(tid))
                 m_tid = tid;
         }
         return m_tid != 0;

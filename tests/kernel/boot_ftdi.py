@@ -5,7 +5,8 @@ KV0001 and KV0003 have a willing chip behind them, KV0002 one that never answers
 is off). Scenarios: the port listing against udev's links; byte-exact flashes by device, by
 usb:VID:PID:SERIAL, by by-id name and by COMn; two adapters in one run; the lock file while a
 run holds the port, a second program refused, the lock gone after success, failure, SIGINT and
-SIGTERM; the line settings unchanged by a run; the DTR and RTS reset pulses on the wire."""
+SIGTERM; the line settings unchanged by a run; the DTR and RTS reset pulses on the wire; what
+the line makes of the adapter (low latency; DTR and RTS raised, also on a port left at rate 0)."""
 import re
 import sys
 
@@ -29,7 +30,8 @@ stty -g -F "$A" > /results/stty-a-before
 run_to by-device korvane-cli flash image.bin -p "$A" --json
 stty -g -F "$A" > /results/stty-a-after
 run_to by-usb korvane-cli flash image.bin -p usb:0403:6001:KV0001 --json
-run_to by-id korvane-cli flash image.bin -p /dev/serial/by-id/usb-QEMU_QEMU_USB_SERIAL_KV0001-if00-port0 --json
+link=/dev/serial/by-id/usb-QEMU_QEMU_USB_SERIAL_KV0001-if00-port0
+run_to by-id korvane-cli flash image.bin -p "$link" --json
 run_to by-com korvane-cli flash image.bin -p COM1 --json
 ls /run/lock > /results/locks-after-success
 

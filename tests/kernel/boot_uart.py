@@ -2,9 +2,11 @@
 """8250: an ISA 16550 (ttyS1) and a PCI one (ttyS2), the kernel's console on ttyS0.
 
 Scenarios: the listing holds the UARTs that have hardware and not the legacy entry without
-(ttyS3); a byte-exact flash on each and on both in one run; the line runs at 19200 8N1 while
-the tool has it and gets its settings back afterwards; the DTR reset pulse reaches the UART's
-modem control register; the lock file on an on-board port."""
+(ttyS3), and marks the console, which gets no COM number and is refused a flash; a byte-exact
+flash on each and on both in one run; the line runs at 19200 8N1 while the tool has it and gets
+its settings back afterwards; the DTR reset pulse reaches the UART's modem control register;
+the lock file on an on-board port; what the line makes of the UART (low latency, DTR, RTS)."""
+import os
 import re
 import sys
 
@@ -16,6 +18,9 @@ DTR_MS = 120
 JOB = r"""
 scenario ports
 run_to ports korvane-cli ports --json
+
+scenario console
+run_to console-flash korvane-cli flash image.bin -p /dev/ttyS0 --wait 1
 
 scenario flash_each
 stty -g -F /dev/ttyS1 > /results/stty-before
@@ -57,6 +62,13 @@ def check_ports(boot, checks):
     checks.true("ttyS1" in ports and "ttyS2" in ports, "ports: ttyS1 and ttyS2 are listed",
                 str(sorted(ports)))
     checks.true("ttyS3" not in ports, "ports: the legacy ttyS3 without a UART is not")
+    numbers = {name: (port["com"], port["console"]) for name, port in ports.items()}
+    checks.equal(numbers, {"ttyS0": (None, True), "ttyS1": ("COM1", False),
+                           "ttyS2": ("COM2", False)},
+                 "ports: the kernel's console (ttyS0) is marked and has no COM number")
+    checks.equal(tier.exit_of(boot, "console-flash"), 4, "a flash on the console is refused")
+    with open(os.path.join(boot.work, "console.log"), "rb") as f:
+        checks.true(b"\x7f" not in f.read(), "no sync byte reached the console")
 
 
 def check_flashes(boot, checks):

@@ -26,6 +26,7 @@ finish run
 dmesg | grep 'now disconnected' > /results/disconnect
 ls /run/lock > /results/locks-after-unplug
 run_to ports-unplugged korvane-cli ports --json
+run_to reopen korvane-cli flash image.bin -p "$A" --wait 1
 ls /dev/serial/by-id > /results/links-unplugged
 
 scenario replug
@@ -66,6 +67,9 @@ def check(boot, checks):
     checks.equal(usb_ports(boot, "ports-unplugged.out"), [("COM1", "KV0005")],
                  "unplugged: KV0004 is gone from the listing, KV0005 moves up")
     checks.true("KV0004" not in boot.text("links-unplugged"), "udev's link is gone too")
+    checks.equal(tier.exit_of(boot, "reopen"), 4, "a run on the pulled adapter: exit 4")
+    checks.true("no such device" in boot.text("reopen.err"), "its reason: no such device",
+                boot.text("reopen.err"))
     checks.equal(usb_ports(boot, "ports-replugged.out"), both,
                  "replugged: KV0004 is COM1 again")
 

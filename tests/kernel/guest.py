@@ -49,6 +49,8 @@ class Devsim:
         self.process.stdout.readline()  # the pty's path: the link is there from now on
 
     def stop(self):
+        if self.log.closed:
+            return
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
         try:
@@ -179,7 +181,7 @@ class Boot:
     def _job_member(self, script):
         stage = os.path.join(self.work, "job-stage")
         os.makedirs(os.path.join(stage, "job"))
-        env = "".join(f'{key}="{value}"\n' for key, value in self.env.items())
+        env = "".join(f'export {key}="{value}"\n' for key, value in self.env.items())
         with open(os.path.join(stage, "job/env"), "w") as f:
             f.write(env)
         with open(os.path.join(stage, "job/run.sh"), "w") as f:
@@ -216,11 +218,23 @@ class Boot:
             if qemu.poll() is None:
                 qemu.kill()
             qemu.wait()
-            for sim in self.devsims.values():
-                sim.stop()
+            self.stop_devsims()
         self.seconds = time.monotonic() - started
         self._read_results(console)
         return self.results
+
+    def tidy(self):
+        """Drops what only made the guest (its initrd and the staged programs, most of the
+        boot's 100 MB or more); the results, reports, console and trace stay."""
+        for name in ("initrd", "programs.cpio", "job.cpio"):
+            path = os.path.join(self.work, name)
+            if os.path.exists(path):
+                os.unlink(path)
+        shutil.rmtree(os.path.join(self.work, "programs"), ignore_errors=True)
+
+    def stop_devsims(self):
+        for sim in self.devsims.values():
+            sim.stop()
 
     def _follow(self, qemu, console, qmp, deadline):
         """Reads the console as it grows, does what the guest asks, until QEMU exits."""
@@ -267,7 +281,10 @@ class Boot:
             raise BootFailed("the guest gave no results; console:\n" + "\n".join(lines[-40:]))
         begin = lines.index("KORVANE-RESULTS-BEGIN")
         end = lines.index("KORVANE-RESULTS-END")
-        data = base64.b64decode("".join(lines[begin + 1:end]))
+        # Only base64 lines: a kernel message may land between them on the console.
+        encoded = [line for line in lines[begin + 1:end]
+                   if re.fullmatch(r"[A-Za-z0-9+/=]+", line)]
+        data = base64.b64decode("".join(encoded))
         with tarfile.open(fileobj=io.BytesIO(data)) as tar:
             for member in tar.getmembers():
                 if member.isfile():
@@ -283,6 +300,13 @@ class Boot:
 
     def text(self, name):
         return self.results.get(name, b"").decode("utf-8", "replace")
+
+    def trace_channel_lines(self):
+        """What the programs in the guest wrote on the face's trace channel (KORVANE_TRACE)."""
+        return [f"{name}: {line}" for name, data in sorted(self.results.items())
+                if name.endswith(".err")
+                for line in data.decode("utf-8", "replace").splitlines()
+                if line.startswith("fixme:")]
 
     def marks(self):
         """The guest's timing marks: '@@ ...' console lines."""

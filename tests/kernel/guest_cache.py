@@ -56,14 +56,15 @@ def read_state(cache_root):
     return fields
 
 
-def find_ready(cache_root, package):
-    """The complete cache of package, or of any kernel when apt names none (no lists)."""
+def find_ready(cache_root, package, recipe):
+    """The complete cache of package, or of any kernel when apt names none (no lists), made by
+    this recipe: a cache made by an earlier version of the preparation is made again."""
     if not os.path.isdir(cache_root):
         return None
     names = [package] if package else sorted(os.listdir(cache_root))
     for name in names:
         folder = os.path.join(cache_root, name)
-        if name.startswith("linux-image-") and read_value(folder, "complete") == "yes":
+        if name.startswith("linux-image-") and read_value(folder, "complete") == recipe:
             return folder
     return None
 
@@ -112,4 +113,4 @@ def qemu_base_command(qemu, cache, accel, initrd, append="", memory_mb=192):
     return [qemu, "-nodefaults", "-no-user-config", "-display", "none", "-no-reboot",
             "-m", str(memory_mb), "-accel", accel_option,
             "-kernel", kernel_image(cache), "-initrd", initrd,
-            "-append", f"console=ttyS0 quiet loglevel=3 panic=-1 {append}".strip()]
+            "-append", f"console=ttyS0 quiet loglevel=1 panic=-1 {append}".strip()]

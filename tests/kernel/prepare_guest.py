@@ -8,6 +8,7 @@ Exit 0 when the guest is ready, 77 with the reason when it cannot be (no QEMU, n
 had), 1 when something that should work failed. The scenarios read the reason from the cache
 and skip with it."""
 import argparse
+import hashlib
 import lzma
 import os
 import re
@@ -72,20 +73,29 @@ def decompress_file(path):
         return f.read()
 
 
+def decompress_payload(data):
+    """The kernel inside bzImage's payload, XZ (Debian 12) or zstd (Debian 13); None else.
+    Whatever follows the payload in bzImage is not part of it: a decompressor that complains
+    about it after the kernel has still given the whole kernel."""
+    start = data.find(b"\xfd7zXZ\x00")
+    if start >= 0:
+        try:
+            return lzma.LZMADecompressor(format=lzma.FORMAT_XZ).decompress(data[start:])
+        except lzma.LZMAError:
+            return None
+    start = data.find(b"\x28\xb5\x2f\xfd")
+    if start >= 0 and shutil.which("zstd"):
+        return subprocess.run(["zstd", "-dcq"], input=data[start:], capture_output=True).stdout
+    return None
+
+
 def extract_vmlinux(bzimage, target):
     """The uncompressed kernel inside bzImage. QEMU boots it through its PVH entry, which skips
-    the decompressor: seconds under TCG. False when the payload is not XZ or has no PVH note;
-    the guest then boots bzImage."""
+    the decompressor: seconds under TCG. False when the payload cannot be had or the kernel has
+    no PVH note; the guest then boots bzImage."""
     with open(bzimage, "rb") as f:
-        data = f.read()
-    start = data.find(b"\xfd7zXZ\x00")
-    if start < 0:
-        return False
-    try:
-        elf = lzma.LZMADecompressor(format=lzma.FORMAT_XZ).decompress(data[start:])
-    except lzma.LZMAError:
-        return False
-    if not elf.startswith(b"\x7fELF"):
+        elf = decompress_payload(f.read())
+    if not elf or not elf.startswith(b"\x7fELF"):
         return False
     with open(target, "wb") as f:
         f.write(elf)
@@ -94,6 +104,15 @@ def extract_vmlinux(bzimage, target):
         os.unlink(target)
         return False
     return True
+
+
+def modules_folder(root):
+    """Where the unpacked package keeps its modules: lib/modules, or usr/lib/modules on a
+    release with a merged /usr. depmod and modprobe -d then find them under lib/ alike."""
+    if not os.path.isdir(os.path.join(root, "lib/modules")):
+        os.makedirs(os.path.join(root, "lib"), exist_ok=True)
+        os.symlink("../usr/lib/modules", os.path.join(root, "lib/modules"))
+    return os.path.join(root, "lib/modules")
 
 
 def module_paths(root, abi, names):
@@ -138,7 +157,8 @@ def stage_udev(stage):
     os.makedirs(os.path.join(stage, "sbin"), exist_ok=True)
     os.symlink(os.path.realpath(udevd), os.path.join(stage, "sbin/udevd"))
     os.symlink(os.path.realpath(udevadm), os.path.join(stage, "sbin/udevadm"))
-    rules = os.path.join(stage, "lib/udev/rules.d")
+    # /etc/udev/rules.d: the one folder every udev reads, merged /usr or not.
+    rules = os.path.join(stage, "etc/udev/rules.d")
     os.makedirs(rules)
     for name in UDEV_RULES:
         for folder in ("/usr/lib/udev/rules.d", "/lib/udev/rules.d"):
@@ -186,12 +206,21 @@ def probe_kvm(cache, qemu):
     return "tcg", "a KVM guest did not boot"
 
 
+def recipe(here):
+    """What the cache is made by: this script and the guest's /init (a digest of both)."""
+    digest = hashlib.sha256()
+    for name in ("prepare_guest.py", "guest_init.sh"):
+        with open(os.path.join(here, name), "rb") as f:
+            digest.update(f.read())
+    return digest.hexdigest()[:16]
+
+
 def prepare(cache_root, here):
     qemu = shutil.which("qemu-system-x86_64")
     if not qemu:
         return guest_cache.mark_skip(cache_root, "qemu-system-x86_64 is not installed")
     package = kernel_package()
-    cache = guest_cache.find_ready(cache_root, package)
+    cache = guest_cache.find_ready(cache_root, package, recipe(here))
     if cache and not package:
         print(f"apt names no kernel package; using the cached {cache}")
     if not cache:
@@ -227,7 +256,7 @@ def build_cache(cache_root, package, here):
             return None
         root = os.path.join(work, "root")
         run(["dpkg-deb", "-x", deb, root])
-        abi = os.listdir(os.path.join(root, "lib/modules"))[0]
+        abi = os.listdir(modules_folder(root))[0]
         run(["depmod", "-b", root, abi])
         bzimage = os.path.join(root, "boot", "vmlinuz-" + abi)
         shutil.copy(bzimage, os.path.join(cache, "vmlinuz"))
@@ -236,7 +265,7 @@ def build_cache(cache_root, package, here):
         write_base_initramfs(root, abi, os.path.join(here, "guest_init.sh"),
                              os.path.join(cache, "base.cpio"))
     guest_cache.write_value(cache, "abi", abi)
-    guest_cache.write_value(cache, "complete", "yes")
+    guest_cache.write_value(cache, "complete", recipe(here))
     return cache
 
 

@@ -30,10 +30,11 @@ class Checks:
         return self.true(actual == expected, what, f"got {actual!r}, expected {expected!r}")
 
 
-# A pulse may run long on a loaded machine (the guest's timer fires late), never short: the
-# lower bound is exact, the upper one only catches a length taken in the wrong unit.
+# A pulse may run long on a loaded machine (the guest's timer fires late). Read off the host's
+# trace, it may also look a few ms short: the request that starts it can wait in the emulated
+# controller longer than the one that ends it. The bounds catch a wrong length or unit.
 def pulse_within(length_ms, ms):
-    return ms <= length_ms < ms + max(ms, 300)
+    return ms - 10 <= length_ms < ms + max(ms, 300)
 
 
 def image(seed, size=5000):
@@ -96,13 +97,23 @@ def main(name, build, check_steps):
     args = parser.parse_args()
     try:
         boot = Boot(name, args)
-        with open(os.path.join(HERE, "guest_lib.sh")) as f:
-            boot.file("lib.sh", f.read())
-        script = build(boot)
-        boot.run(". /job/lib.sh\n" + script)
     except BootFailed as error:
         print(f"FAIL: the {name} boot: {error}")
         return 1
+    try:
+        with open(os.path.join(HERE, "guest_lib.sh")) as f:
+            boot.file("lib.sh", f.read())
+        # The face's trace channel is on in the guest as on the host; the test command fails
+        # a case on every line the channel wrote, printed below.
+        if os.environ.get("KORVANE_TRACE"):
+            boot.env["KORVANE_TRACE"] = os.environ["KORVANE_TRACE"]
+        script = build(boot)
+        boot.run(". /job/lib.sh\n" + script)
+    except (BootFailed, OSError) as error:
+        print(f"FAIL: the {name} boot: {error}")
+        return 1
+    finally:
+        boot.stop_devsims()
     checks = Checks()
     try:
         checks.equal(boot.text("job.status").strip(), "0", "the job script ran to its end")
@@ -111,6 +122,8 @@ def main(name, build, check_steps):
     except Exception:  # a check that broke is a failure with its trace, not a crash
         traceback.print_exc()
         checks.failures.append("a check raised")
+    for line in boot.trace_channel_lines():
+        print(line)
     for scenario, seconds in scenario_times(boot):
         print(f"time: {scenario} {seconds:.2f} s")
     print(f"time: the whole boot {boot.seconds:.1f} s ({boot.accel})")
@@ -118,6 +131,7 @@ def main(name, build, check_steps):
         print(f"{len(checks.failures)} of {checks.count} checks failed; files in {boot.work}")
         print(boot.text("job.log")[-3000:])
         return 1
+    boot.tidy()
     print(f"all {checks.count} checks passed")
     return 0
 

@@ -54,6 +54,7 @@ def cases(root):
     return [
         ("korvane-cli ", subcommands(root), ["fw.hex"]),
         ("korvane-cli flash --", long_options(root, "flash"), []),
+        ("korvane-cli station --", long_options(root, "station"), []),
         ("korvane-cli flash ", ["fw.hex", "fw.ihx", "app.bin", "build/"], ["notes.txt"]),
         ("korvane-cli flash fw.hex -p ", ["COM1", "/dev/null"], ["fw.ihx", "COM2", "/dev/console"]),
         ("korvane-cli flash fw.hex --force -p ", ["COM1", "COM2", "/dev/console"], []),

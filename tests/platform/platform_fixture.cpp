@@ -110,7 +110,8 @@ CommandLogDialog::CommandLogDialog(const win32::DialogTemplate& tpl) : CDialog(0
 }
 
 LRESULT CommandLogDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND)
+    const bool control = lParam != 0;
+    if (message == WM_COMMAND && (!control || HIWORD(wParam) == BN_CLICKED))
         commands.push_back(LOWORD(wParam));
     return CDialog::WindowProc(message, wParam, lParam);
 }

@@ -62,7 +62,8 @@ private:
 // it active, as a running modal dialog would be.
 void CreateShown(CDialog& dialog, const win32::DialogTemplate& tpl);
 
-// A framework dialog on a test template that records the id of every command it gets, then
+// A framework dialog on a test template that records the id of every command it gets (a
+// button's click, a menu's or accelerator's command; not what else a control notifies), then
 // handles it as any dialog does (IDOK and IDCANCEL end it).
 class CommandLogDialog : public CDialog {
 public:

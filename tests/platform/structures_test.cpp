@@ -10,6 +10,8 @@
 #include <new>
 #include <type_traits>
 
+#include "platform/win32/api/commctrl.h"
+#include "platform/win32/api/setupapi.h"
 #include "platform/win32/api/windows.h"
 #include "tests/support/modal_driver.h"
 
@@ -18,8 +20,9 @@ namespace {
 template <class Record>
 class Win32Record : public testing::Test {};
 
-using Records = testing::Types<OPENFILENAMEA, OVERLAPPED, COMSTAT, DCB, COMMTIMEOUTS, MSG, RECT,
-                               POINT, PAINTSTRUCT, ACCEL>;
+using Records =
+    testing::Types<OPENFILENAMEA, OVERLAPPED, COMSTAT, DCB, COMMTIMEOUTS, MSG, RECT, POINT,
+                   PAINTSTRUCT, ACCEL, SP_DEVINFO_DATA, TTTOOLINFOA, COMBOBOXINFO, GUID>;
 
 // Failures name the record ("where TypeParam = OVERLAPPED").
 TYPED_TEST_SUITE(Win32Record, Records);

@@ -141,7 +141,7 @@ TEST(SerialPortTest, EachFailedOpenShowsThePortAndTheReason) {
         {2, dir.File("absent"), k19200_8N1, SERIAL_E_OPEN, "COM2 串口被占用或是不存在"},
         {7, "", k19200_8N1, SERIAL_E_OPEN, "COM7 串口被占用或是不存在"},  // held
         {0, "", k19200_8N1, SERIAL_E_OPEN, "COM 串口被占用或是不存在"},
-        {11, "", k19200_8N1, SERIAL_E_OPEN, "COM 串口被占用或是不存在"},
+        {256, "", k19200_8N1, SERIAL_E_OPEN, "COM 串口被占用或是不存在"},
         {-3, "", k19200_8N1, SERIAL_E_OPEN, "COM 串口被占用或是不存在"},
         {5, "/dev/null", k19200_8N1, SERIAL_E_INIT, "COM5 无法初始化串口"},
         {6, dir.File("regular"), k19200_8N1, SERIAL_E_INIT, "COM6 无法初始化串口"},
@@ -192,7 +192,7 @@ TEST(SerialPortTest, RangeFailureKeepsThePreviousName) {
     CSerialPort port;
     ASSERT_EQ(port.Open(k19200_8N1, 3), 0);
     ASSERT_EQ(port.Close(), 0);
-    EXPECT_EQ(port.Open(k19200_8N1, 11), -1);
+    EXPECT_EQ(port.Open(k19200_8N1, 256), -1);
     EXPECT_STREQ(port.GetErrorText(), "COM3 串口被占用或是不存在");
 }
 

@@ -104,19 +104,19 @@ void Worker::ProcessQueue() {
     while (!queue_.empty()) {
         const QueuedByte byte = queue_.front();
         queue_.pop_front();
-        Clock::time_point arrival = byte.read_time;
-        if (pacer_.enabled()) {
-            arrival = pacer_.Arrival(byte.read_time);
-            if (!waker_->SleepUntil(arrival)) {
-                return;
-            }
-        }
+        const Clock::time_point arrival =
+            pacer_.enabled() ? pacer_.Arrival(byte.read_time) : byte.read_time;
         Plan plan;
         {
             std::lock_guard<std::mutex> lock(shared_->mutex);
             plan = fixture_.OnByte({byte.value, Ms(arrival), byte.tag});
         }
         shared_->changed.notify_all();
+        // The device acts on a byte only once it has arrived; taking it in earlier, stamped with
+        // its arrival, spares a sleep for every byte of a frame.
+        if (!plan.empty() && pacer_.enabled() && !waker_->SleepUntil(arrival)) {
+            return;
+        }
         Execute(plan);
         if (waker_->Stopped()) {
             return;

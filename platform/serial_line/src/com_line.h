@@ -52,6 +52,7 @@ public:
     Status SetDtr(bool raised) override;
     Status SetRts(bool raised) override;
     Status GetModemLines(bool* dtrRaised, bool* rtsRaised) override;
+    Status GetModemStatus(ModemStatus* status) override;
 
 private:
     ComLine(HANDLE handle, Access access);

@@ -59,4 +59,17 @@ Status ComLine::GetModemLines(bool* dtrRaised, bool* rtsRaised) {
     });
 }
 
+Status ComLine::GetModemStatus(ModemStatus* status) {
+    return Guarded([&]() {
+        DWORD lines = 0;
+        if (!GetCommModemStatus(handle_, &lines))
+            return ModemFailure(GetLastError());
+        status->cts = (lines & MS_CTS_ON) != 0;
+        status->dsr = (lines & MS_DSR_ON) != 0;
+        status->cd = (lines & MS_RLSD_ON) != 0;
+        status->ri = (lines & MS_RING_ON) != 0;
+        return Status{};
+    });
+}
+
 }  // namespace serial_line

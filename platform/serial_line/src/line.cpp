@@ -216,4 +216,17 @@ Status TerminalLine::GetModemLines(bool* dtrRaised, bool* rtsRaised) {
     });
 }
 
+Status TerminalLine::GetModemStatus(ModemStatus* status) {
+    return Guarded([&](int fd) {
+        int lines = 0;
+        if (ioctl(fd, TIOCMGET, &lines) != 0)
+            return ModemLineFailure(errno);
+        status->cts = (lines & TIOCM_CTS) != 0;
+        status->dsr = (lines & TIOCM_DSR) != 0;
+        status->cd = (lines & TIOCM_CD) != 0;
+        status->ri = (lines & TIOCM_RI) != 0;
+        return Status{};
+    });
+}
+
 }  // namespace serial_line

@@ -134,13 +134,22 @@ using LPCOMSTAT = COMSTAT*;
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES attributes,
                    DWORD creation, DWORD flags, HANDLE templateFile);
 
+// What the name of a device stands for: for "COMn", the device that COMn opens now, followed by
+// two zeros; the count of characters stored. 0 with ERROR_FILE_NOT_FOUND when nothing is behind
+// the name.
+DWORD QueryDosDeviceA(LPCSTR lpDeviceName, LPSTR lpTargetPath, DWORD ucchMax);
+
 // The kernel's queues have fixed sizes; the sizes asked for are accepted as a hint.
 BOOL SetupComm(HANDLE port, DWORD inQueue, DWORD outQueue);
 // Records the mask; nothing here waits for comm events.
 BOOL SetCommMask(HANDLE port, DWORD eventMask);
-// Reads always return at once with what is queued: the read fields must be MAXDWORD, 0, 0 (else
-// ERROR_INVALID_PARAMETER, and the timeouts stay as they were). A write gives up after
+// Reads follow the read timeouts as Windows documents them: MAXDWORD, 0, 0 returns at once with
+// what has arrived; MAXDWORD, MAXDWORD, n returns what has arrived, else waits up to n ms for the
+// first byte and returns with it; otherwise a read waits for every byte asked for, within the
+// total timeout (multiplier ms per byte plus the constant) and the interval timeout between
+// bytes (0: none). A port opens without timeouts (all 0). A write gives up after
 // WriteTotalTimeoutMultiplier ms per byte plus WriteTotalTimeoutConstant ms (both 0: no limit).
+// All three read values MAXDWORD fail with ERROR_INVALID_PARAMETER.
 BOOL SetCommTimeouts(HANDLE port, LPCOMMTIMEOUTS timeouts);
 
 // Reports the rate, data bits, parity, stop bits and flow control the line runs with now.
@@ -153,16 +162,21 @@ BOOL SetCommState(HANDLE port, LPDCB dcb);
 // Fills the queue counts. Line errors are not tracked: *errors is always 0.
 BOOL ClearCommError(HANDLE port, LPDWORD errors, LPCOMSTAT status);
 
-// Takes up to `count` bytes already received, at once when any are queued. With none queued it
-// first waits a little (about 10 ms) for one to arrive or for CloseHandle, so that a loop of
-// reads does not spin; it never waits for more bytes than have arrived. A hung-up line reads 0
-// bytes. A read that overlaps CloseHandle of its port reports 0 bytes with
-// ERROR_OPERATION_ABORTED.
+// A transfer with a record resets the record's event (a record whose event is not one fails with
+// ERROR_INVALID_HANDLE). On a port opened with FILE_FLAG_OVERLAPPED, a transfer that has to wait
+// returns FALSE with ERROR_IO_PENDING and goes on: it fills the buffer, completes the record and
+// sets its event later; otherwise it waits in the call. A transfer that finishes at once returns
+// TRUE with the record complete and its event set.
+//
+// Reads take the bytes that have arrived and wait as the timeouts say. A hung-up line delivers
+// nothing: a read that would wait ends once its wait is over, with nothing. Closing the port ends
+// a read or write under way with ERROR_OPERATION_ABORTED.
 BOOL ReadFile(HANDLE port, LPVOID buffer, DWORD count, LPDWORD done, LPOVERLAPPED overlapped);
-// Returns once every byte has left the output queue, or at the write deadline with the count of
-// bytes sent by then (the rest is dropped); TRUE either way. A hung-up line fails.
+// A write is over once every byte has left the output queue, or at the write deadline with the
+// count of bytes sent by then (the rest is dropped), a success either way. A hung-up line fails.
 BOOL WriteFile(HANDLE port, LPCVOID data, DWORD count, LPDWORD done, LPOVERLAPPED overlapped);
-// The result of the operation finished with this record (operations never stay pending here).
+// The result of the transfer of this record: FALSE with ERROR_IO_INCOMPLETE while it is pending,
+// unless `wait` waits for its event first.
 BOOL GetOverlappedResult(HANDLE port, LPOVERLAPPED overlapped, LPDWORD done, BOOL wait);
 
 #endif

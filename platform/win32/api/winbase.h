@@ -25,6 +25,13 @@
 #define ERROR_BAD_COMMAND 22
 #define ERROR_TIMEOUT 1460
 #define ERROR_INSUFFICIENT_BUFFER 122
+#define ERROR_INVALID_DATA 13
+#define ERROR_ENVVAR_NOT_FOUND 203
+#define ERROR_MORE_DATA 234
+#define ERROR_NO_MORE_ITEMS 259
+#define ERROR_INVALID_FLAGS 1004
+#define ERROR_CANNOT_FIND_WND_CLASS 1407
+#define ERROR_INVALID_USER_BUFFER 1784
 
 struct SECURITY_ATTRIBUTES;
 using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
@@ -70,6 +77,10 @@ LONG InterlockedCompareExchange(LONG volatile* destination, LONG exchange, LONG 
 PVOID InterlockedExchangePointer(PVOID volatile* target, PVOID value);
 PVOID InterlockedCompareExchangePointer(PVOID volatile* destination, PVOID exchange,
                                         PVOID comparand);
+
+// The value of an environment variable: its length without the zero when it fits in nSize
+// bytes, else the size it needs; 0 with ERROR_ENVVAR_NOT_FOUND when it is not set.
+DWORD GetEnvironmentVariableA(LPCSTR lpName, LPSTR lpBuffer, DWORD nSize);
 
 void Sleep(DWORD milliseconds);
 DWORD GetTickCount();

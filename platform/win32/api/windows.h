@@ -9,5 +9,6 @@
 #include "platform/win32/api/commctrl.h"
 #include "platform/win32/api/commapi.h"
 #include "platform/win32/api/commdlg.h"
+#include "platform/win32/api/winreg.h"
 
 #endif

@@ -71,6 +71,16 @@
 #define CB_SHOWDROPDOWN 0x014F
 #define CB_GETDROPPEDSTATE 0x0157
 
+// Combo box notifications (WM_COMMAND from the box): the user changed the selection, the box got
+// the focus, its list is about to drop down.
+#define CBN_SELCHANGE 1
+#define CBN_SETFOCUS 3
+#define CBN_DROPDOWN 7
+
+// List box messages a combo box's list answers
+#define LB_ERR (-1)
+#define LB_GETITEMRECT 0x0198
+
 // WM_SETICON kinds
 #define ICON_SMALL 0
 #define ICON_BIG 1
@@ -181,7 +191,13 @@ DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWait
                                 DWORD dwMilliseconds, DWORD dwWakeMask);
 BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
 
-// Windows
+// Windows. CreateWindowExA makes the windows a dialog template does not hold: here the tooltip
+// control (commctrl.h), a popup owned by hWndParent and destroyed with it. Other classes give
+// NULL (ERROR_CANNOT_FIND_WND_CLASS).
+#define CW_USEDEFAULT (static_cast<int>(0x80000000))
+HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X,
+                     int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
+                     HINSTANCE hInstance, LPVOID lpParam);
 BOOL IsWindow(HWND hWnd);
 BOOL DestroyWindow(HWND hWnd);
 BOOL ShowWindow(HWND hWnd, int nCmdShow);
@@ -196,6 +212,20 @@ BOOL SetWindowTextA(HWND hWnd, LPCSTR text);
 int GetWindowTextA(HWND hWnd, LPSTR buffer, int nMaxCount);
 int GetWindowTextLengthA(HWND hWnd);
 BOOL GetClientRect(HWND hWnd, LPRECT rect);
+
+// A combo box's parts: its list is a window of its own (hwndList), which answers
+// LB_GETITEMRECT for an item's rectangle. FALSE for a record whose cbSize is not its size.
+struct COMBOBOXINFO {
+    DWORD cbSize;
+    RECT rcItem;
+    RECT rcButton;
+    DWORD stateButton;
+    HWND hwndCombo;
+    HWND hwndItem;
+    HWND hwndList;
+};
+using PCOMBOBOXINFO = COMBOBOXINFO*;
+BOOL GetComboBoxInfo(HWND hwndCombo, PCOMBOBOXINFO pcbi);
 // The ancestor GA_ROOT: the dialog a control sits in, the window itself for a dialog.
 HWND GetAncestor(HWND hWnd, UINT gaFlags);
 #define GA_ROOT 2

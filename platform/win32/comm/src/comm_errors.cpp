@@ -54,6 +54,12 @@ DWORD ErrorFromStatus(const serial_line::Status& status) {
     return ERROR_GEN_FAILURE;
 }
 
+DWORD TransferError(const serial_line::Status& status) {
+    if (status.ok())
+        return ERROR_SUCCESS;
+    return status.error == Error::kClosed ? ERROR_OPERATION_ABORTED : ErrorFromStatus(status);
+}
+
 BOOL FailWith(DWORD error) {
     SetLastError(error);
     return FALSE;

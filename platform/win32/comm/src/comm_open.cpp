@@ -13,6 +13,7 @@
 #include "platform/win32/comm/src/comm_names.h"
 #include "platform/win32/comm/src/comm_port.h"
 #include "platform/win32/api/commapi.h"
+#include "platform/win32/trace/trace.h"
 
 namespace win32 {
 namespace {
@@ -54,11 +55,11 @@ int OpenOtherDevice(const std::string& path, DWORD access) {
 
 // Share mode 0, as the program asks for, is the only mode here: the line takes the device for
 // this handle alone.
-HANDLE OpenPort(const std::string& path, DWORD access) {
+HANDLE OpenPort(const std::string& path, DWORD access, bool overlapped) {
     serial_line::Status status;
     auto line = serial_line::Line::Open(path, &status, AccessFor(access));
     if (line)
-        return RegisterKernelObject(std::make_shared<ComPort>(std::move(line), -1));
+        return RegisterKernelObject(std::make_shared<ComPort>(std::move(line), -1, overlapped));
     if (status.error != serial_line::Error::kNotATerminal) {
         SetLastError(ErrorFromStatus(status));
         return INVALID_HANDLE_VALUE;
@@ -66,7 +67,7 @@ HANDLE OpenPort(const std::string& path, DWORD access) {
     const int fd = OpenOtherDevice(path, access);
     if (fd < 0)
         return INVALID_HANDLE_VALUE;
-    return RegisterKernelObject(std::make_shared<ComPort>(nullptr, fd));
+    return RegisterKernelObject(std::make_shared<ComPort>(nullptr, fd, overlapped));
 }
 
 bool ValidOpenRequest(DWORD access, DWORD creation, HANDLE templateFile) {
@@ -74,13 +75,33 @@ bool ValidOpenRequest(DWORD access, DWORD creation, HANDLE templateFile) {
            templateFile == nullptr;
 }
 
+// Every open here is exclusive: share modes, security and attributes other than
+// FILE_FLAG_OVERLAPPED are not.
+void TraceUnsupportedOpen(DWORD share, LPSECURITY_ATTRIBUTES security, DWORD creation,
+                          DWORD flags) {
+    if (share != 0)
+        TraceFixme("CreateFileA", "share mode " + TraceHex(share, 2) +
+                                      " is not supported, opening for this handle alone");
+    if (security != nullptr)
+        TraceFixme("CreateFileA", "security attributes are not supported, ignoring them");
+    if (creation != OPEN_EXISTING)
+        TraceFixme("CreateFileA",
+                   "creation " + std::to_string(creation) + " is not supported, failing");
+    if (DWORD unsupported =
+            flags & ~static_cast<DWORD>(FILE_FLAG_OVERLAPPED | FILE_ATTRIBUTE_NORMAL))
+        TraceFixme("CreateFileA", "flags " + TraceHex(unsupported, 8) + " are not supported");
+}
+
 }  // namespace
 }  // namespace win32
 
-HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD creation, DWORD,
-                   HANDLE templateFile) {
+HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                   DWORD creation, DWORD flags, HANDLE templateFile) {
+    win32::TraceUnsupportedOpen(share, security, creation, flags);
     const int portNumber = win32::ParseComPortName(name);
     if (portNumber == 0) {
+        win32::TraceFixme("CreateFileA", std::string("\"") + (name ? name : "") +
+                                             "\" is not a COM port, which alone opens here");
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
@@ -88,5 +109,6 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    return win32::OpenPort(win32::ComPortDevicePath(portNumber), access);
+    return win32::OpenPort(win32::ComPortDevicePath(portNumber), access,
+                           (flags & FILE_FLAG_OVERLAPPED) != 0);
 }

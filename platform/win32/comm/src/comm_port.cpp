@@ -4,32 +4,13 @@
 #include <unistd.h>
 
 #include "platform/win32/comm/src/comm_errors.h"
+#include "platform/win32/comm/src/overlapped_record.h"
+#include "platform/win32/trace/trace.h"
 
 namespace win32 {
-namespace {
 
-serial_line::Deadline WriteDeadline(const COMMTIMEOUTS& timeouts, DWORD length) {
-    if (timeouts.WriteTotalTimeoutMultiplier == 0 && timeouts.WriteTotalTimeoutConstant == 0)
-        return serial_line::Deadline::Never();
-    return serial_line::Deadline::AfterMs(std::uint64_t{timeouts.WriteTotalTimeoutMultiplier} *
-                                              length +
-                                          timeouts.WriteTotalTimeoutConstant);
-}
-
-// The timeouts the program sets (MAXDWORD, 0, 0) ask for a read that returns at once with what
-// has arrived; how the driver finds out that nothing has is its own affair. With nothing queued
-// it first waits in poll() for a byte, the close or this bound, so that a caller reading in a
-// loop sleeps instead of spinning a processor; a byte ends the wait at once.
-constexpr int kIdleReadWaitMs = 10;
-
-bool EndsTheRead(serial_line::Error waited) {
-    return waited == serial_line::Error::kAborted || waited == serial_line::Error::kClosed;
-}
-
-}  // namespace
-
-ComPort::ComPort(std::unique_ptr<serial_line::Line> line, int otherFd)
-    : m_line(std::move(line)), m_otherFd(otherFd) {}
+ComPort::ComPort(std::unique_ptr<serial_line::Line> line, int otherFd, bool overlapped)
+    : m_line(std::move(line)), m_otherFd(otherFd), m_bOverlapped(overlapped) {}
 
 ComPort::~ComPort() {
     OnClose();
@@ -37,31 +18,42 @@ ComPort::~ComPort() {
 
 bool ComPort::OnClose() {
     if (m_line)
-        m_line->Close();
+        m_line->Close();  // wakes the transfers: they end as aborted
+    m_reads.Stop();
+    m_writes.Stop();
     if (m_otherFd >= 0)
         close(m_otherFd);
     m_otherFd = -1;
     return true;  // close(2) releases the descriptor even when it reports an error
 }
 
-BOOL ComPort::Read(BYTE* buffer, DWORD count, DWORD* done) {
-    *done = 0;
-    const serial_line::Status waited = m_line->WaitForInput(kIdleReadWaitMs);
-    if (EndsTheRead(waited.error))
-        return Succeeded(waited);
-    std::size_t got = 0;
-    const serial_line::Status status = m_line->ReadQueued(buffer, count, &got);
-    *done = static_cast<DWORD>(got);  // 0: nothing queued, or the line hung up
-    return Succeeded(status);
+BOOL ComPort::Complete(LPDWORD done, LPOVERLAPPED record, DWORD error, DWORD count) {
+    if (done != nullptr)
+        *done = count;
+    if (record != nullptr)
+        CompleteRecord(*record, error, count);
+    return error == ERROR_SUCCESS ? TRUE : FailWith(error);
 }
 
-// Past the deadline the write has still succeeded, with the count that went out by then.
-BOOL ComPort::WriteAndDrain(const BYTE* data, DWORD count, DWORD* done) {
-    std::size_t sent = 0;
-    const serial_line::Status status =
-        m_line->Write(data, count, WriteDeadline(Timeouts(), count), &sent);
-    *done = static_cast<DWORD>(sent);
-    return status.error == serial_line::Error::kTimedOut ? TRUE : Succeeded(status);
+BOOL ComPort::Finish(PendingChannel& channel, const char* function, LPDWORD done,
+                     LPOVERLAPPED record, DWORD count, std::function<DWORD(DWORD*)> rest) {
+    if (record == nullptr || !m_bOverlapped) {
+        const DWORD error = rest(&count);
+        return Complete(done, record, error, count);
+    }
+    // The outcome passes from the transfer to its completion through the shared state.
+    auto outcome = std::make_shared<std::pair<DWORD, DWORD>>(ERROR_SUCCESS, count);
+    const bool started = channel.Start(
+        [outcome, rest] { outcome->first = rest(&outcome->second); },
+        [outcome, record] { CompleteRecord(*record, outcome->first, outcome->second); });
+    if (!started) {
+        // Windows queues a second transfer behind the first; here one at a time is pending.
+        if (!channel.HasStopped())
+            TraceFixme(function, "a second pending transfer is not supported, aborting it");
+        CompleteRecord(*record, ERROR_OPERATION_ABORTED, count);
+        return FailWith(ERROR_OPERATION_ABORTED);
+    }
+    return FailWith(ERROR_IO_PENDING);
 }
 
 void ComPort::SetTimeouts(const COMMTIMEOUTS& timeouts) {

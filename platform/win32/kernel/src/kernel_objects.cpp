@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/win32/api/winbase.h"
+#include "platform/win32/trace/trace.h"
 
 namespace win32 {
 namespace {
@@ -135,8 +136,12 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD timeoutMs) {
     return object->Wait(timeoutMs);
 }
 
-HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCSTR name) {
+HANDLE CreateEventA(LPSECURITY_ATTRIBUTES security, BOOL manualReset, BOOL initialState,
+                    LPCSTR name) {
+    if (security != nullptr)
+        win32::TraceFixme("CreateEventA", "security attributes are not supported, ignoring them");
     if (name != nullptr) {
+        win32::TraceFixme("CreateEventA", "a named event is not supported, returning NULL");
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }

@@ -4,11 +4,13 @@
 
 #include <condition_variable>
 #include <csignal>
+#include <initializer_list>
 #include <mutex>
 #include <thread>
 
 #include "platform/win32/api/winbase.h"
 #include "platform/win32/kernel/kernel_objects.h"
+#include "platform/win32/trace/trace.h"
 
 namespace win32 {
 namespace {
@@ -83,8 +85,23 @@ private:
 }  // namespace
 }  // namespace win32
 
-HANDLE CreateThread(LPSECURITY_ATTRIBUTES, std::size_t, LPTHREAD_START_ROUTINE start,
-                    LPVOID parameter, DWORD flags, LPDWORD threadId) {
+// Threads here have the default stack and no security, and tell their id once they run.
+static void TraceUnsupportedThread(LPSECURITY_ATTRIBUTES security, std::size_t stackSize,
+                                   DWORD flags, LPDWORD threadId) {
+    if (security != nullptr)
+        win32::TraceFixme("CreateThread", "security attributes are not supported, ignoring them");
+    if (stackSize != 0)
+        win32::TraceFixme("CreateThread", "a stack size is not supported, using the default");
+    if (DWORD unsupported = flags & ~static_cast<DWORD>(CREATE_SUSPENDED))
+        win32::TraceFixme("CreateThread",
+                          "flags " + win32::TraceHex(unsupported, 8) + " are not supported");
+    if (threadId != nullptr)
+        win32::TraceFixme("CreateThread", "the thread's id is not returned, giving 0");
+}
+
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES security, std::size_t stackSize,
+                    LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD flags, LPDWORD threadId) {
+    TraceUnsupportedThread(security, stackSize, flags, threadId);
     if (!start) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;

@@ -10,8 +10,9 @@
 #include <QPushButton>
 
 #include "platform/win32/api/commctrl.h"
-#include "platform/win32/user/src/com_port_items.h"
+#include "platform/win32/user/src/combo_boxes.h"
 #include "platform/win32/user/src/text_util.h"
+#include "platform/win32/trace/trace.h"
 
 namespace win32 {
 namespace {
@@ -30,6 +31,7 @@ int SortedInsertIndex(QComboBox* combo, const QString& text) {
 }
 
 LRESULT ComboProc(WindowRecord& record, QComboBox* combo, UINT msg, WPARAM wParam, LPARAM lParam) {
+    ProgramSelection programSelection(record);  // what follows is the program's, not the user's
     switch (msg) {
         case CB_ADDSTRING: {
             QString text = FromApi(reinterpret_cast<LPCSTR>(lParam));
@@ -40,7 +42,6 @@ LRESULT ComboProc(WindowRecord& record, QComboBox* combo, UINT msg, WPARAM wPara
             // until told to, so CB_GETCURSEL stays CB_ERR.
             if (!hadSelection)
                 combo->setCurrentIndex(-1);
-            WatchComPortItem(combo, index);
             return index;
         }
         case CB_SETCURSEL: {
@@ -78,6 +79,20 @@ LRESULT ComboProc(WindowRecord& record, QComboBox* combo, UINT msg, WPARAM wPara
         default:
             return kNotHandled;
     }
+}
+
+// A combo box's list: the rectangle of an item, in the list's client coordinates.
+LRESULT ComboListProc(WindowRecord& record, UINT msg, WPARAM wParam, LPARAM lParam) {
+    WindowRecord* box = FindWindowRecord(record.partner);
+    if (msg != LB_GETITEMRECT || !box || !box->widget)
+        return kNotHandled;
+    const QRect item =
+        ComboItemRect(static_cast<QComboBox*>(box->widget.data()), static_cast<int>(wParam));
+    if (item.isEmpty() || lParam == 0)
+        return LB_ERR;
+    *reinterpret_cast<RECT*>(lParam) =
+        RECT{item.left(), item.top(), item.right() + 1, item.bottom() + 1};
+    return 1;
 }
 
 LRESULT ProgressProc(QProgressBar* bar, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -136,6 +151,11 @@ void SetWidgetText(WindowRecord& record, const QString& text) {
     w->setAccessibleName(text);
 }
 
+// Messages whose default handling is nothing, here as on Windows.
+bool IsIgnoredByDefault(UINT msg) {
+    return msg == WM_NULL || msg == WM_DESTROY || msg == WM_NCDESTROY || msg == WM_TIMER;
+}
+
 }  // namespace
 
 LRESULT DefChildProc(WindowRecord& record, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -151,6 +171,10 @@ LRESULT DefChildProc(WindowRecord& record, UINT msg, WPARAM wParam, LPARAM lPara
         case WM_GETTEXTLENGTH:
             return WidgetText(record).toUtf8().size();
         default:
+            if (!IsIgnoredByDefault(msg))
+                TraceFixme("DefWindowProcA", "message " + TraceHex(msg) + " to control " +
+                                                 std::to_string(record.id) +
+                                                 " is not supported, returning 0");
             return 0;
     }
 }
@@ -163,6 +187,8 @@ LRESULT CALLBACK ControlClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     if (record->kind == WindowKind::ComboBox) {
         result =
             ComboProc(*record, static_cast<QComboBox*>(record->widget.data()), msg, wParam, lParam);
+    } else if (record->kind == WindowKind::ComboList) {
+        result = ComboListProc(*record, msg, wParam, lParam);
     } else if (record->kind == WindowKind::Progress) {
         result =
             ProgressProc(static_cast<QProgressBar*>(record->widget.data()), msg, wParam, lParam);

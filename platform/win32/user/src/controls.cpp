@@ -10,9 +10,11 @@
 #include <QPushButton>
 
 #include "platform/win32/api/commctrl.h"
+#include "platform/win32/user/src/combo_boxes.h"
 #include "platform/win32/user/src/control_procs.h"
 #include "platform/win32/user/src/icons.h"
 #include "platform/win32/user/src/text_util.h"
+#include "platform/win32/trace/trace.h"
 
 namespace win32 {
 namespace {
@@ -131,6 +133,28 @@ void SetFocusPolicyFromStyle(QWidget* widget, WindowKind kind, DWORD style) {
     }
 }
 
+// What a template asks for that the control made of it does not do.
+void TraceUnsupportedControl(WindowKind kind, const DialogItemTemplate& item) {
+    const DWORD style = item.style;
+    std::string what;
+    if (kind == WindowKind::Other) {
+        what = "class " + (item.className.empty() ? TraceHex(item.classAtom) : item.className) +
+               " is not supported, making a plain widget";
+    } else if (kind == WindowKind::PushButton && (style & BS_TYPEMASK) != BS_PUSHBUTTON &&
+               (style & BS_TYPEMASK) != BS_DEFPUSHBUTTON) {
+        what = "button type " + TraceHex(style & BS_TYPEMASK, 2) +
+               " is not supported, making a push button";
+    } else if (kind == WindowKind::Static && (style & SS_TYPEMASK) > SS_RIGHT) {
+        what =
+            "static type " + TraceHex(style & SS_TYPEMASK, 2) + " is not supported, making a text";
+    } else if (kind == WindowKind::ComboBox && (style & 0x3) != CBS_DROPDOWNLIST) {
+        what = "combo box type " + TraceHex(style & 0x3, 2) +
+               " is not supported, making a drop-down list";
+    }
+    if (!what.empty())
+        TraceFixme("DialogBoxParamA", what);
+}
+
 }  // namespace
 
 HWND CreateControl(HWND dialog, const DialogItemTemplate& item, const DialogUnits& units) {
@@ -139,6 +163,7 @@ HWND CreateControl(HWND dialog, const DialogItemTemplate& item, const DialogUnit
         return nullptr;
     auto record = std::make_unique<WindowRecord>();
     record->kind = KindOf(item);
+    TraceUnsupportedControl(record->kind, item);
     record->parent = dialog;
     record->style = item.style;
     record->exStyle = item.exStyle;
@@ -161,6 +186,8 @@ HWND CreateControl(HWND dialog, const DialogItemTemplate& item, const DialogUnit
             IconPixmap(LoadIconA(nullptr, MAKEINTRESOURCE(item.textOrdinal)), 32));
     }
     ConnectNotifications(stored);
+    if (stored.kind == WindowKind::ComboBox)
+        AttachComboList(stored);
     parent->children.push_back(hwnd);
     return hwnd;
 }

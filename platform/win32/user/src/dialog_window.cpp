@@ -14,6 +14,7 @@
 #include "platform/win32/user/src/icons.h"
 #include "platform/win32/user/src/menus.h"
 #include "platform/win32/user/src/text_util.h"
+#include "platform/win32/trace/trace.h"
 
 namespace win32 {
 
@@ -107,6 +108,10 @@ static LRESULT SystemCommand(WindowRecord& record, WPARAM command, LPARAM lParam
                 ShowSystemMenu(record.hwnd, record.widget->mapToGlobal(QPoint(0, 0)));
             return 0;
         default:
+            // Below SC_SIZE lie the program's own commands, which the default leaves alone.
+            if ((command & 0xFFF0) >= SC_SIZE)
+                TraceFixme("DefWindowProcA", "WM_SYSCOMMAND " + TraceHex(command & 0xFFF0) +
+                                                 " is not supported, doing nothing");
             return 0;
     }
 }

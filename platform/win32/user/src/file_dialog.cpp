@@ -8,6 +8,7 @@
 #include "platform/win32/api/commdlg.h"
 #include "platform/win32/user/src/text_util.h"
 #include "platform/win32/user/src/window_table.h"
+#include "platform/win32/trace/trace.h"
 
 namespace {
 
@@ -75,6 +76,32 @@ BOOL StorePath(OPENFILENAMEA& ofn, const QByteArray& path) {
     return TRUE;
 }
 
+// The dialog always asks for an existing file, leaves the working folder alone and has no
+// read-only box; what else a record may ask for is told on the trace channel.
+void TraceUnsupportedRequest(const OPENFILENAMEA& ofn) {
+    const DWORD kept =
+        OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_EXPLORER;
+    if (DWORD unsupported = ofn.Flags & ~kept)
+        win32::TraceFixme("GetOpenFileNameA",
+                          "Flags " + win32::TraceHex(unsupported, 8) + " are not supported");
+    const struct {
+        bool asked;
+        const char* what;
+    } ignored[] = {
+        {ofn.lpstrCustomFilter != nullptr, "lpstrCustomFilter is not supported, left as it is"},
+        {ofn.nFilterIndex > 1, "nFilterIndex is not supported, the first filter is chosen"},
+        {ofn.lpstrFileTitle != nullptr, "lpstrFileTitle is not supported, left as it is"},
+        {ofn.lpstrInitialDir != nullptr, "lpstrInitialDir is not supported, ignoring it"},
+        {ofn.lpfnHook != nullptr, "lpfnHook is not supported, never called"},
+        {ofn.lpTemplateName != nullptr, "lpTemplateName is not supported, ignoring it"},
+        {ofn.FlagsEx != 0, "FlagsEx are not supported, ignoring them"},
+    };
+    for (const auto& field : ignored) {
+        if (field.asked)
+            win32::TraceFixme("GetOpenFileNameA", field.what);
+    }
+}
+
 }  // namespace
 
 BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn) {
@@ -83,6 +110,7 @@ BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn) {
         return FailDialog(CDERR_STRUCTSIZE);
     if (!ofn->lpstrFile || ofn->nMaxFile == 0)
         return FailDialog(FNERR_BUFFERTOOSMALL);
+    TraceUnsupportedRequest(*ofn);
     QFileDialog dialog(win32::WidgetOf(ofn->hwndOwner));
     SetUp(dialog, *ofn);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -27,9 +27,15 @@ QWidget* FocusWidget() {
 
 }  // namespace
 
+// A dialog whose own surface holds Qt's focus has no control with the focus: none has it. A
+// combo box keeps the focus while its list is dropped down.
 HWND GetFocus() {
     QWidget* widget = FocusWidget();
-    return widget ? win32::WindowTable::Instance().FromWidget(widget) : nullptr;
+    HWND focus = widget ? win32::WindowTable::Instance().FromWidget(widget) : nullptr;
+    win32::WindowRecord* record = win32::FindWindowRecord(focus);
+    if (!record || record->kind == win32::WindowKind::Dialog)
+        return nullptr;
+    return record->kind == win32::WindowKind::ComboList ? record->partner : focus;
 }
 
 HWND GetActiveWindow() {

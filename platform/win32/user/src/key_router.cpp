@@ -38,7 +38,8 @@ public:
             return false;  // not one of ours
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         KeyStateScope keyState(keyEvent->modifiers());
-        MSG msg = KeyMessageOf(target, *keyEvent);
+        // A key the dialog's own surface gets comes while no control has the focus.
+        MSG msg = KeyMessageOf(target, *keyEvent, target == dialog);
         if (msg.wParam == 0)
             return false;
         return Route(dialog, msg);
@@ -52,9 +53,11 @@ private:
         return DefaultKeyAction(dialog, msg);
     }
     // What the default window procedure does with the keys that reach it: Alt+F4 closes,
-    // Alt+Space opens the system menu.
+    // Alt+Space opens the system menu. A system key without Alt (no control has the focus)
+    // does neither.
     static bool DefaultKeyAction(HWND dialog, const MSG& msg) {
-        if (msg.message != WM_SYSKEYDOWN)
+        const bool altHeld = (msg.lParam & (LPARAM{1} << 29)) != 0;
+        if (msg.message != WM_SYSKEYDOWN || !altHeld)
             return false;
         if (msg.wParam == VK_F4) {
             SendMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);

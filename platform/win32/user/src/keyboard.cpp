@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/win32/user/src/keyboard.h"
+#include "platform/win32/trace/trace.h"
 
 #include <QGuiApplication>
 
@@ -60,12 +61,13 @@ UINT VirtualKeyOf(int qtKey) {
     }
 }
 
-MSG KeyMessageOf(HWND hwnd, const QKeyEvent& event) {
+MSG KeyMessageOf(HWND hwnd, const QKeyEvent& event, bool noFocus) {
     bool alt = event.modifiers() & Qt::AltModifier;
     bool down = event.type() == QEvent::KeyPress;
+    bool system = alt || noFocus;
     MSG msg{};
     msg.hwnd = hwnd;
-    msg.message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+    msg.message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
     msg.wParam = VirtualKeyOf(event.key());
     LPARAM lParam = 1;  // repeat count
     lParam |= static_cast<LPARAM>(event.nativeScanCode() & 0xFF) << 16;
@@ -106,6 +108,8 @@ short GetKeyState(int nVirtKey) {
             down = mods & Qt::AltModifier;
             break;
         default:
+            win32::TraceFixme("GetKeyState", "nVirtKey " + win32::TraceHex(nVirtKey, 2) +
+                                                 " is not supported, reporting it up");
             break;
     }
     return down ? static_cast<short>(0x8000) : 0;

@@ -12,8 +12,9 @@ namespace win32 {
 
 // The virtual-key code of a Qt key, 0 for keys the program has no name for.
 UINT VirtualKeyOf(int qtKey);
-// WM_KEYDOWN / WM_KEYUP, or WM_SYSKEYDOWN / WM_SYSKEYUP with Alt held, for hwnd.
-MSG KeyMessageOf(HWND hwnd, const QKeyEvent& event);
+// WM_KEYDOWN / WM_KEYUP for hwnd, or WM_SYSKEYDOWN / WM_SYSKEYUP with Alt held or when no
+// window has the focus (hwnd is then the active window itself).
+MSG KeyMessageOf(HWND hwnd, const QKeyEvent& event, bool noFocus);
 
 // The modifiers of the key event being handled; GetKeyState reads them.
 class KeyStateScope {

@@ -9,6 +9,7 @@
 #include "platform/win32/user/src/dialog_accessible.h"
 #include "platform/win32/user/src/window_table.h"
 #include "platform/win32/user/src/text_util.h"
+#include "platform/win32/trace/trace.h"
 
 namespace {
 
@@ -73,6 +74,9 @@ HMENU GetSystemMenu(HWND hWnd, BOOL bRevert) {
 }
 
 BOOL AppendMenuA(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, LPCSTR lpNewItem) {
+    if (UINT unsupported = uFlags & ~(MF_STRING | MF_GRAYED | MF_DISABLED | MF_SEPARATOR))
+        win32::TraceFixme("AppendMenuA", "uFlags " + win32::TraceHex(unsupported) +
+                                             " are not supported, appending a text item");
     if (!hMenu)
         return FALSE;
     std::string text =

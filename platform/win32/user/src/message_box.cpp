@@ -6,6 +6,7 @@
 
 #include "platform/win32/user/src/text_util.h"
 #include "platform/win32/user/src/window_table.h"
+#include "platform/win32/trace/trace.h"
 
 namespace {
 
@@ -47,9 +48,27 @@ std::vector<ButtonChoice> ButtonsFor(UINT type) {
     }
 }
 
+// The types and icons above are what a box shows here; anything else is told on the trace.
+void TraceUnsupportedType(UINT type) {
+    const UINT buttons = type & MB_TYPEMASK;
+    if (buttons != MB_OK && buttons != MB_OKCANCEL && buttons != MB_YESNOCANCEL &&
+        buttons != MB_YESNO)
+        win32::TraceFixme("MessageBoxA", "buttons " + win32::TraceHex(buttons, 2) +
+                                             " are not supported, showing OK alone");
+    const UINT icon = type & MB_ICONMASK;
+    if (icon != 0 && icon != MB_ICONHAND && icon != MB_ICONQUESTION && icon != MB_ICONEXCLAMATION &&
+        icon != MB_ICONASTERISK)
+        win32::TraceFixme("MessageBoxA",
+                          "icon " + win32::TraceHex(icon, 2) + " is not supported, showing none");
+    if (UINT others = type & ~(MB_TYPEMASK | MB_ICONMASK))
+        win32::TraceFixme("MessageBoxA",
+                          "uType bits " + win32::TraceHex(others, 8) + " are not supported");
+}
+
 }  // namespace
 
 int MessageBoxA(HWND hWnd, LPCSTR text, LPCSTR caption, UINT uType) {
+    TraceUnsupportedType(uType);
     QWidget* owner = win32::WidgetOf(hWnd);
     QMessageBox box(IconFor(uType), win32::FromApi(caption), win32::FromApi(text),
                     QMessageBox::NoButton, owner);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/win32/user/src/message_filters.h"
+#include "platform/win32/trace/trace.h"
 
 #include <memory>
 #include <vector>
@@ -19,7 +20,12 @@ std::vector<std::unique_ptr<HHOOK__>>& MessageFilters() {
 }  // namespace
 
 HHOOK SetWindowsHookExA(int idHook, HOOKPROC lpfn, HINSTANCE, DWORD) {
-    if (idHook != WH_MSGFILTER || !lpfn)
+    if (idHook != WH_MSGFILTER) {
+        win32::TraceFixme("SetWindowsHookExA",
+                          "idHook " + std::to_string(idHook) + " is not supported, returning NULL");
+        return nullptr;
+    }
+    if (!lpfn)
         return nullptr;
     auto hook = std::make_unique<HHOOK__>();
     hook->proc = lpfn;

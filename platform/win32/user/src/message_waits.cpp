@@ -7,6 +7,7 @@
 #include "platform/win32/api/winbase.h"
 #include "platform/win32/api/winuser.h"
 #include "platform/win32/user/src/send_queue.h"
+#include "platform/win32/trace/trace.h"
 
 namespace {
 
@@ -31,6 +32,11 @@ DWORD FirstSignalled(DWORD count, const HANDLE* handles) {
 
 DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll,
                                 DWORD dwMilliseconds, DWORD dwWakeMask) {
+    if (fWaitAll)
+        win32::TraceFixme("MsgWaitForMultipleObjects", "waiting for all is not supported, failing");
+    if (DWORD others = dwWakeMask & ~static_cast<DWORD>(QS_SENDMESSAGE))
+        win32::TraceFixme("MsgWaitForMultipleObjects", "wake mask " + win32::TraceHex(others) +
+                                                           " is not supported, waking for sends");
     if ((nCount > 0 && !pHandles) || fWaitAll) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
@@ -61,8 +67,11 @@ BOOL PeekMessageA(LPMSG lpMsg, HWND, UINT, UINT, UINT wRemoveMsg) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    // Sent messages are all a thread's queue holds here: a look for anything else finds nothing.
+    if ((wRemoveMsg & 0xFFFF0000u) != PM_QS_SENDMESSAGE)
+        win32::TraceFixme("PeekMessageA", "wRemoveMsg " + win32::TraceHex(wRemoveMsg, 8) +
+                                              " is not supported, serving sends alone");
     if (win32::SendQueue::OnUiThread())
         win32::SendQueue::Instance().ServicePending();
-    (void)wRemoveMsg;
     return FALSE;
 }

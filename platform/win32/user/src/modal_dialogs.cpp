@@ -6,6 +6,7 @@
 
 #include "platform/win32/resources/resources.h"
 #include "platform/win32/user/src/dialog_window.h"
+#include "platform/win32/trace/trace.h"
 
 namespace {
 
@@ -26,6 +27,10 @@ void RunModalLoop(HWND hDlg, win32::ModalState& state) {
 
 INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
                         LPARAM dwInitParam) {
+    if (!IS_INTRESOURCE(lpTemplateName)) {
+        win32::TraceFixme("DialogBoxParamA", "a template by name is not supported, returning -1");
+        return -1;
+    }
     win32::DialogTemplate tpl;
     int id = static_cast<int>(reinterpret_cast<ULONG_PTR>(lpTemplateName));
     if (!win32::CurrentResourceModule().LoadDialog(id, tpl))

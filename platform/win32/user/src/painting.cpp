@@ -8,6 +8,7 @@
 
 #include "platform/win32/user/src/icons.h"
 #include "platform/win32/user/src/window_table.h"
+#include "platform/win32/trace/trace.h"
 
 struct HDC__ {
     HWND hwnd = nullptr;
@@ -72,11 +73,16 @@ int GetSystemMetrics(int nIndex) {
             return nIndex == SM_CXSCREEN ? size.width() : size.height();
         }
         default:
+            win32::TraceFixme("GetSystemMetrics", "nIndex " + std::to_string(nIndex) +
+                                                      " is not supported, returning 0");
             return 0;
     }
 }
 
-BOOL InvalidateRect(HWND hWnd, const RECT*, BOOL) {
+BOOL InvalidateRect(HWND hWnd, const RECT* rect, BOOL) {
+    if (rect != nullptr)
+        win32::TraceFixme("InvalidateRect",
+                          "a rectangle is not supported, the whole window is repainted");
     QWidget* widget = win32::WidgetOf(hWnd);
     if (!widget)
         return FALSE;

@@ -8,6 +8,7 @@
 #include "platform/win32/resources/resources.h"
 #include "platform/win32/user/src/icons.h"
 #include "platform/win32/user/src/text_util.h"
+#include "platform/win32/trace/trace.h"
 
 struct HACCEL__ {
     std::vector<ACCEL> entries;
@@ -27,8 +28,12 @@ ModuleState& State() {
     return state;
 }
 
-int ResourceNumber(LPCSTR name) {
-    return IS_INTRESOURCE(name) ? static_cast<int>(reinterpret_cast<ULONG_PTR>(name)) : -1;
+// Resources are found by number here; -1 for a name.
+int ResourceNumber(const char* function, LPCSTR name) {
+    if (IS_INTRESOURCE(name))
+        return static_cast<int>(reinterpret_cast<ULONG_PTR>(name));
+    TraceFixme(function, "a resource by name is not supported, returning NULL");
+    return -1;
 }
 
 // Qt's icon reader drops the transparency mask of 24-bit images, so for each size the 8-bit
@@ -62,7 +67,7 @@ QIcon DecodeIconFile(const std::vector<BYTE>& bytes) {
 }  // namespace win32
 
 HICON LoadIconA(HINSTANCE, LPCSTR name) {
-    int id = win32::ResourceNumber(name);
+    int id = win32::ResourceNumber("LoadIconA", name);
     auto& icons = win32::State().icons;
     auto it = icons.find(id);
     if (it != icons.end())
@@ -79,7 +84,7 @@ HICON LoadIconA(HINSTANCE, LPCSTR name) {
 }
 
 HACCEL LoadAcceleratorsA(HINSTANCE, LPCSTR name) {
-    int id = win32::ResourceNumber(name);
+    int id = win32::ResourceNumber("LoadAcceleratorsA", name);
     auto& tables = win32::State().accelerators;
     auto it = tables.find(id);
     if (it != tables.end())
@@ -88,8 +93,12 @@ HACCEL LoadAcceleratorsA(HINSTANCE, LPCSTR name) {
     if (id < 0 || !win32::CurrentResourceModule().LoadAccelerators(id, entries))
         return nullptr;
     auto table = std::make_unique<HACCEL__>();
-    for (const auto& e : entries)
+    for (const auto& e : entries) {
+        if (!(e.fVirt & FVIRTKEY))
+            win32::TraceFixme("LoadAcceleratorsA",
+                              "a character accelerator is not supported, it never fires");
         table->entries.push_back(ACCEL{e.fVirt, e.key, e.cmd});
+    }
     HACCEL handle = table.get();
     tables.emplace(id, std::move(table));
     return handle;

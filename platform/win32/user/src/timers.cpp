@@ -5,8 +5,11 @@
 
 #include "platform/win32/user/src/window_table.h"
 #include "platform/win32/api/winbase.h"
+#include "platform/win32/trace/trace.h"
 
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc) {
+    if (hWnd == nullptr)
+        win32::TraceFixme("SetTimer", "a timer without a window is not supported, returning 0");
     win32::WindowRecord* record = win32::FindWindowRecord(hWnd);
     if (!record || !record->widget)
         return 0;

@@ -52,6 +52,17 @@ HWND WindowTable::FromWidget(const QWidget* widget) {
     return nullptr;
 }
 
+std::vector<HWND> WindowTable::PopupsOwnedBy(HWND owner) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<HWND> owned;
+    for (auto& entry : m_records) {
+        const WindowRecord& r = *entry.second;
+        if (r.owner == owner && r.kind == WindowKind::Tooltip)
+            owned.push_back(r.hwnd);
+    }
+    return owned;
+}
+
 QWidget* WindowTable::LastVisibleDialog() {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto it = m_records.rbegin(); it != m_records.rend(); ++it) {

@@ -22,14 +22,26 @@ class QPainter;
 
 namespace win32 {
 
-enum class WindowKind { Dialog, PushButton, GroupBox, Static, Icon, ComboBox, Progress, Other };
+enum class WindowKind {
+    Dialog,
+    PushButton,
+    GroupBox,
+    Static,
+    Icon,
+    ComboBox,
+    ComboList,  // the list of a combo box, a window of its own as on Windows
+    Progress,
+    Tooltip,
+    Other
+};
 
 struct ModalState;
 
 struct WindowRecord {
     HWND hwnd = nullptr;
-    HWND parent = nullptr;  // the dialog of a control
-    HWND owner = nullptr;   // the owner of a dialog
+    HWND parent = nullptr;   // the dialog of a control
+    HWND owner = nullptr;    // the owner of a dialog or of a popup (a tooltip)
+    HWND partner = nullptr;  // a combo box's list, and the list's combo box
     WindowKind kind = WindowKind::Other;
     QPointer<QWidget> widget;
     DWORD style = 0;
@@ -69,6 +81,8 @@ public:
     // The window a widget belongs to: the widget itself or its nearest registered ancestor.
     HWND FromWidget(const QWidget* widget);
     QWidget* LastVisibleDialog();
+    // The popups a window owns (its tooltips), which go with it.
+    std::vector<HWND> PopupsOwnedBy(HWND owner);
 
 private:
     std::mutex m_mutex;

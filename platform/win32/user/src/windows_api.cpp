@@ -7,6 +7,7 @@
 #include "platform/win32/user/src/window_table.h"
 #include "platform/win32/user/src/send_queue.h"
 #include "platform/win32/user/src/text_util.h"
+#include "platform/win32/trace/trace.h"
 
 BOOL IsWindow(HWND hWnd) {
     return win32::WindowTable::Instance().IsAlive(hWnd) ? TRUE : FALSE;
@@ -29,10 +30,18 @@ BOOL DestroyWindow(HWND hWnd) {
     win32::WindowRecord* record = win32::FindWindowRecord(hWnd);
     if (!record)
         return FALSE;
+    for (HWND popup : win32::WindowTable::Instance().PopupsOwnedBy(hWnd))
+        DestroyWindow(popup);
     SendMessageA(hWnd, WM_DESTROY, 0, 0);
+    record = win32::FindWindowRecord(hWnd);
+    if (!record)
+        return TRUE;
     std::vector<HWND> children = record->children;
-    for (HWND child : children)
+    for (HWND child : children) {
+        if (win32::WindowRecord* control = win32::FindWindowRecord(child))
+            ForgetWindow(control->partner);  // a combo box's list goes with it
         ForgetWindow(child);
+    }
     SendMessageA(hWnd, WM_NCDESTROY, 0, 0);
     record = win32::FindWindowRecord(hWnd);
     if (record && record->modal && record->modal->loop)
@@ -62,7 +71,14 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
         case SW_RESTORE:
             widget->showNormal();
             break;
+        case SW_SHOWNORMAL:
+        case SW_SHOW:
+        case SW_SHOWDEFAULT:
+            widget->show();
+            break;
         default:
+            win32::TraceFixme("ShowWindow", "nCmdShow " + std::to_string(nCmdShow) +
+                                                " is not supported, showing the window");
             widget->show();
             break;
     }
@@ -74,11 +90,22 @@ BOOL IsWindowVisible(HWND hWnd) {
     return widget && widget->isVisible() ? TRUE : FALSE;
 }
 
+// A window disabled while it (or a window in it) has the focus loses it, and no window has the
+// focus then: keys reach the dialog itself, as system keys. Qt would move the focus on by itself.
+static void TakeTheFocusAwayFrom(QWidget* widget) {
+    QWidget* window = widget->window();
+    QWidget* focus = window->focusWidget();
+    if (focus && (focus == widget || widget->isAncestorOf(focus)) && window != widget)
+        window->setFocus(Qt::OtherFocusReason);
+}
+
 BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
     QWidget* widget = win32::WidgetOf(hWnd);
     if (!widget)
         return FALSE;
     BOOL wasDisabled = widget->isEnabled() ? FALSE : TRUE;
+    if (!bEnable)
+        TakeTheFocusAwayFrom(widget);
     widget->setEnabled(bEnable != FALSE);
     return wasDisabled;
 }
@@ -147,10 +174,24 @@ BOOL GetClientRect(HWND hWnd, LPRECT rect) {
 }
 
 HWND GetAncestor(HWND hWnd, UINT gaFlags) {
-    return gaFlags == GA_ROOT ? win32::TopLevelOf(hWnd) : nullptr;
+    if (gaFlags == GA_ROOT)
+        return win32::TopLevelOf(hWnd);
+    win32::TraceFixme("GetAncestor",
+                      "gaFlags " + std::to_string(gaFlags) + " is not supported, returning NULL");
+    return nullptr;
 }
 
 namespace {
+
+// The values a window keeps here: its user data, and a dialog's message result and user value.
+bool IsKeptWindowLong(const char* function, int nIndex) {
+    if (nIndex == GWLP_USERDATA || nIndex == DWLP_MSGRESULT ||
+        nIndex == static_cast<int>(DWLP_USER))
+        return true;
+    win32::TraceFixme(function,
+                      "nIndex " + std::to_string(nIndex) + " is not supported, returning 0");
+    return false;
+}
 
 // The value behind an index: any window's user data, a dialog's message result and user value.
 // Null for an index the window does not have.
@@ -172,7 +213,8 @@ LONG_PTR* WindowLongOf(HWND hWnd, int nIndex) {
 }  // namespace
 
 LONG_PTR GetWindowLongPtrA(HWND hWnd, int nIndex) {
-    LONG_PTR* value = WindowLongOf(hWnd, nIndex);
+    LONG_PTR* value =
+        IsKeptWindowLong("GetWindowLongPtrA", nIndex) ? WindowLongOf(hWnd, nIndex) : nullptr;
     if (!value) {
         SetLastError(ERROR_INVALID_INDEX);
         return 0;
@@ -181,7 +223,8 @@ LONG_PTR GetWindowLongPtrA(HWND hWnd, int nIndex) {
 }
 
 LONG_PTR SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
-    LONG_PTR* value = WindowLongOf(hWnd, nIndex);
+    LONG_PTR* value =
+        IsKeptWindowLong("SetWindowLongPtrA", nIndex) ? WindowLongOf(hWnd, nIndex) : nullptr;
     if (!value) {
         SetLastError(ERROR_INVALID_INDEX);
         return 0;

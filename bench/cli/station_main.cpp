@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: MIT
+// korvane-station-bench: `korvane-cli station`, as a process of its own, against production
+// lines simulated at 19200 baud on 1, 16 and 64 ports at once. Boards per hour on each port
+// against the line's limit (one board's line time plus the swap gap), many ports against one,
+// and the CPU time each board costs. Figures on standard output, with the machine's load.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "bench/cli/program_run.h"
+#include "bench/cli/station_bench_run.h"
+#include "bench/machine_info.h"
+#include "bench/stats.h"
+
+namespace {
+
+constexpr int kExitMissed = 1;
+constexpr int kExitFailed = 2;
+constexpr double kLimitTarget = 0.99;  // boards per hour / the line's limit, at least
+constexpr double kManyTarget = 1.02;   // the most ports' pace / one port's, at most
+
+struct Options {
+    int runs = 3;
+    bench::StationLine line;
+    std::vector<int> portCounts = {1, 16, 64};
+    std::string program;
+};
+
+const char kUsage[] =
+    "usage: korvane-station-bench [--runs N] [--boards N] [--gap MS] [--ports LIST]\n"
+    "                             [--program PATH]\n"
+    "  --runs N        runs of each port count (default 3)\n"
+    "  --boards N      boards on each port in a run (default 5; the first sets the pace off)\n"
+    "  --gap MS        the swap gap the fixtures play (default 500)\n"
+    "  --ports LIST    port counts, comma-separated, the first the reference (default 1,16,64)\n"
+    "  --program PATH  korvane-cli to measure (default: the one beside this program)\n";
+
+std::vector<int> ParseList(const std::string& text) {
+    std::vector<int> numbers;
+    std::stringstream items(text);
+    for (std::string item; std::getline(items, item, ',');)
+        numbers.push_back(std::atoi(item.c_str()));
+    return numbers;
+}
+
+bool Parse(int argc, char** argv, Options* options) {
+    options->program = bench::BesideThisProgram("korvane-cli");
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string arg = argv[i];
+        const std::string value = argv[i + 1];
+        if (arg == "--runs")
+            options->runs = std::atoi(value.c_str());
+        else if (arg == "--boards")
+            options->line.boards = std::atoi(value.c_str());
+        else if (arg == "--gap")
+            options->line.gap = std::chrono::milliseconds(std::atoi(value.c_str()));
+        else if (arg == "--ports")
+            options->portCounts = ParseList(value);
+        else if (arg == "--program")
+            options->program = value;
+        else
+            return false;
+    }
+    for (int count : options->portCounts) {
+        if (count < 1)
+            return false;
+    }
+    return argc % 2 == 1 && options->runs > 0 && options->line.boards > 1 &&
+           !options->portCounts.empty();
+}
+
+// The figures of one port count over the runs, each the run's median.
+struct CountFigures {
+    std::vector<double> periodMs, limitMs, ratio, cpuPerBoardMs, load, syncWaitMs, turnaroundsMs;
+};
+
+bool Measure(const Options& options, const std::string& imagePath,
+             std::vector<CountFigures>* figures) {
+    const devsim::Bytes image = bench::BenchImage();
+    figures->resize(options.portCounts.size());
+    for (int run = 0; run < options.runs; ++run) {
+        for (size_t c = 0; c < options.portCounts.size(); ++c) {
+            bench::StationLine line = options.line;
+            line.ports = options.portCounts[c];
+            const double load = bench::LoadAverage();
+            const bench::StationRun result =
+                bench::RunStationOnce(options.program, imagePath, image, line);
+            if (!result.failure.empty()) {
+                std::cerr << "korvane-station-bench: " << result.failure << "\n";
+                return false;
+            }
+            CountFigures& f = (*figures)[c];
+            f.periodMs.push_back(bench::Median(result.periodsMs));
+            f.limitMs.push_back(bench::Median(result.limitsMs));
+            f.ratio.push_back(bench::Median(result.limitsMs) / bench::Median(result.periodsMs));
+            f.cpuPerBoardMs.push_back(result.cpuMs / result.boards);
+            f.syncWaitMs.push_back(bench::Median(result.syncWaitsMs));
+            f.turnaroundsMs.push_back(bench::Median(result.turnaroundsMs));
+            f.load.push_back(load);
+            std::cerr << "run " << run + 1 << ", " << line.ports
+                      << " ports: " << result.wallMs / 1000 << " s, pace " << f.periodMs.back()
+                      << " ms\n";
+        }
+    }
+    return true;
+}
+
+bool Line(const std::string& what, double value, const std::vector<double>& sample,
+          const char* unit, const char* comparison, double target) {
+    std::printf("%-52s %9.3f %-4s (runs %.3f to %.3f)", what.c_str(), value, unit,
+                bench::Minimum(sample), bench::Maximum(sample));
+    bool met = true;
+    if (comparison) {
+        met = comparison[0] == '>' ? value >= target : value <= target;
+        std::printf("  target %s %.2f: %s", comparison, target, met ? "met" : "MISSED");
+    }
+    std::printf("\n");
+    return met;
+}
+
+int Report(const Options& options, const std::vector<CountFigures>& figures) {
+    std::printf(
+        "korvane-cli station, paced at 19200 baud, %d boards a port, %lld ms swap gap, "
+        "%d runs (medians)\n",
+        options.line.boards, static_cast<long long>(options.line.gap.count()), options.runs);
+    std::printf("machine: %s\n", bench::DescribeMachine().c_str());
+    bool met = true;
+    for (size_t c = 0; c < figures.size(); ++c) {
+        const CountFigures& f = figures[c];
+        const int count = options.portCounts[c];
+        const std::string ports = std::to_string(count) + (count == 1 ? " port: " : " ports: ");
+        const double period = bench::Median(f.periodMs);
+        const double limit = bench::Median(f.limitMs);
+        std::printf("%s%.1f boards per hour a port, the line's limit %.1f\n", ports.c_str(),
+                    3600000 / period, 3600000 / limit);
+        Line(ports + "one board's end to the next", period, f.periodMs, "ms", nullptr, 0);
+        Line(ports + "the line's limit (line time + gap)", limit, f.limitMs, "ms", nullptr, 0);
+        met &= Line(ports + "boards per hour / the line's limit", bench::Median(f.ratio), f.ratio,
+                    "", ">=", kLimitTarget);
+        Line(ports + "a board in to the sync byte it answers", bench::Median(f.syncWaitMs),
+             f.syncWaitMs, "ms", nullptr, 0);
+        Line(ports + "the host's turnarounds over a board", bench::Median(f.turnaroundsMs),
+             f.turnaroundsMs, "ms", nullptr, 0);
+        Line(ports + "CPU time per board", bench::Median(f.cpuPerBoardMs), f.cpuPerBoardMs, "ms",
+             nullptr, 0);
+        Line(ports + "load average before the runs", bench::Median(f.load), f.load, "", nullptr, 0);
+    }
+    for (size_t c = 1; c < figures.size(); ++c) {
+        std::vector<double> ratios;
+        for (size_t r = 0; r < figures[c].periodMs.size(); ++r)
+            ratios.push_back(figures[c].periodMs[r] / figures[0].periodMs[r]);
+        met &= Line(std::to_string(options.portCounts[c]) + " ports' pace / " +
+                        std::to_string(options.portCounts[0]) + " port's",
+                    bench::Median(ratios), ratios, "", "<=", kManyTarget);
+    }
+    return met ? 0 : kExitMissed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!Parse(argc, argv, &options)) {
+        std::cerr << kUsage;
+        return kExitFailed;
+    }
+    return bench::WithBenchImage(
+        "korvane-station-bench", kExitFailed, [&](const std::string& imagePath) {
+            std::vector<CountFigures> figures;
+            return Measure(options, imagePath, &figures) ? Report(options, figures) : kExitFailed;
+        });
+}

@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: MIT
+#include "cli/StationText.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "cli/Display.h"
+
+namespace cli {
+namespace {
+
+constexpr int kBlocks = 40;
+
+std::string Number(double value, const char* format) {
+    char text[48];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// What the last board came to: "board 6 in 3.31 s" or "board 6: refused ...".
+std::string LastText(const LastBoard& last) {
+    const std::string board = "board " + std::to_string(last.board);
+    if (last.confirmed)
+        return board + " in " + SecondsText(last.seconds);
+    return board + ": " + last.reason;
+}
+
+RowLook LastOutcome(const StationRow& row, const std::string& next) {
+    if (!row.last)
+        return {"WAITING", Tone::kPlain, next};
+    const LastBoard& last = *row.last;
+    return {last.confirmed ? "CONFIRMED" : "FAILED", last.confirmed ? Tone::kGood : Tone::kBad,
+            LastText(last) + "; " + next};
+}
+
+RowLook Flashing(const StationRow& row) {
+    const std::string board = "board " + std::to_string(row.board) + ": ";
+    if (row.phase == Phase::kHandshake)
+        return {"FLASHING", Tone::kBusy, board + "handshake"};
+    return {"FLASHING", Tone::kBusy,
+            board + "block " + std::to_string(row.blocksConfirmed) + "/40 " +
+                ProgressBar(row.blocksConfirmed, kBlocks, 20)};
+}
+
+}  // namespace
+
+RowLook LookOf(const StationRow& row) {
+    switch (row.state) {
+        case PortState::kFlashing:
+            return Flashing(row);
+        case PortState::kUnplugged:
+            return {"UNPLUGGED", Tone::kAway,
+                    "waiting for the port to come back: " + row.awayReason};
+        case PortState::kDone: {
+            RowLook look = LastOutcome(row, "done");
+            if (!row.last)
+                look.word = "DONE";
+            return look;
+        }
+        case PortState::kSwapping:
+            return LastOutcome(row, "take it out and put in the next board");
+        case PortState::kSyncing:
+            break;
+    }
+    if (row.phase == Phase::kResetting)
+        return LastOutcome(row, "resetting the board");
+    return LastOutcome(row, row.last ? "put in the next board" : "put in a board");
+}
+
+std::string SecondsText(double seconds) {
+    return Number(seconds, "%.2f s");
+}
+
+std::string DurationText(double seconds) {
+    const long whole = std::lround(seconds);
+    if (whole < 60)
+        return std::to_string(whole) + " s";
+    if (whole < 3600)
+        return std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s";
+    char text[48];
+    std::snprintf(text, sizeof text, "%ld h %02ld min", whole / 3600, whole % 3600 / 60);
+    return text;
+}
+
+std::string BoardLine(const BoardRecord& record, int confirmed, int failed) {
+    std::string line = "board " + std::to_string(record.board);
+    if (record.confirmed)
+        line += " confirmed in " + SecondsText(record.seconds);
+    else
+        line += " FAILED: " + record.reason;
+    if (record.confirmed && !record.reason.empty())
+        line += "; " + record.reason;
+    return line + " (" + std::to_string(confirmed) + " confirmed, " + std::to_string(failed) +
+           " failed here)";
+}
+
+std::string TotalsText(const StationView& view) {
+    std::string text = std::to_string(view.confirmed) + " confirmed, " +
+                       std::to_string(view.failed) + " failed, " +
+                       Number(view.boardsPerHour, "%.0f") + " boards per hour";
+    if (!view.wanted)
+        return text;
+    return std::to_string(view.confirmed + view.failed) + " of " + std::to_string(*view.wanted) +
+           " boards: " + text;
+}
+
+std::vector<std::string> SummaryLines(const StationView& view, double seconds) {
+    std::vector<std::string> lines = {"station ran " + DurationText(seconds) + ": " +
+                                      TotalsText(view)};
+    for (const StationRow& row : view.rows) {
+        lines.push_back(row.port + ": " + std::to_string(row.confirmed) + " confirmed, " +
+                        std::to_string(row.failed) + " failed");
+    }
+    return lines;
+}
+
+}  // namespace cli

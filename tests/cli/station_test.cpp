@@ -1,0 +1,445 @@
+// SPDX-License-Identifier: MIT
+// korvane-cli station as a process of its own against simulated production lines: boards one
+// after another on each pseudo-terminal (korvane-devsim's --boards), the log read back against
+// what each simulated board recorded, chatter between boards, a port unplugged and plugged in
+// again, signals in the middle of a board, a log that cannot be written, and the screens.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <nlohmann/json.hpp>
+
+#include "platform/serial_line/line.h"
+#include "tests/cli/cli_process.h"
+#include "tests/cli/port_state.h"
+#include "tools/devsim/simulator.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using clitest::CliProcess;
+using clitest::CliResult;
+using clitest::RunCli;
+using nlohmann::json;
+
+constexpr size_t kImageBytes = 3000;
+
+devsim::Bytes ImageBytes() {
+    devsim::Bytes bytes(kImageBytes);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 11 + i / 200);
+    return bytes;
+}
+
+// A fixture of `boards` boards, swapped in `gap`.
+devsim::Options Line(int boards, std::chrono::milliseconds gap = 150ms) {
+    devsim::Options options;
+    options.boards = boards;
+    options.gap = gap;
+    return options;
+}
+
+std::vector<json> JsonLines(const std::string& text) {
+    std::vector<json> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty())
+            lines.push_back(json::parse(line));
+    }
+    return lines;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+class StationTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/korvane-station-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        image_ = dir_ + "/fw.bin";
+        const devsim::Bytes bytes = ImageBytes();
+        std::ofstream(image_, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+        log_ = dir_ + "/station.log";
+    }
+
+    void TearDown() override {
+        for (auto& sim : sims_)
+            sim->Stop();
+        if (std::system(("rm -rf '" + dir_ + "'").c_str()) != 0)
+            ADD_FAILURE() << "could not remove " << dir_;
+    }
+
+    // A fixture on a pty behind the link `name` in the test's folder.
+    devsim::Simulator& Fixture(devsim::Options options, const std::string& name) {
+        options.link = dir_ + "/" + name;
+        options.expected_image = ImageBytes();
+        sims_.push_back(std::make_unique<devsim::Simulator>(std::move(options)));
+        std::string error;
+        EXPECT_TRUE(sims_.back()->Start(&error)) << error;
+        return *sims_.back();
+    }
+
+    std::vector<std::string> Station(const std::vector<std::string>& ports,
+                                     std::vector<std::string> more) {
+        std::vector<std::string> args = {"station", image_};
+        for (const std::string& port : ports) {
+            args.push_back("--port");
+            args.push_back(port);
+        }
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
+
+    std::vector<json> Log() const {
+        std::ifstream in(log_);
+        std::stringstream text;
+        text << in.rdbuf();
+        return JsonLines(text.str());
+    }
+
+    // The lines of the log that are about `port`, in order.
+    std::vector<json> LogOf(const std::string& port) const {
+        std::vector<json> lines;
+        for (const json& line : Log()) {
+            if (line["port"] == port)
+                lines.push_back(line);
+        }
+        return lines;
+    }
+
+    // SHA-256 of the bytes every board receives, by the system's own sha256sum.
+    std::string ChipDigest() const {
+        devsim::Bytes chip = ImageBytes();
+        chip.resize(5120, 0);
+        const std::string padded = dir_ + "/chip.bin";
+        std::ofstream(padded, std::ios::binary)
+            .write(reinterpret_cast<const char*>(chip.data()), static_cast<long>(chip.size()));
+        FILE* pipe = popen(("sha256sum '" + padded + "'").c_str(), "r");
+        char digest[65] = {};
+        EXPECT_EQ(std::fread(digest, 1, 64, pipe), 64u);
+        pclose(pipe);
+        return digest;
+    }
+
+    std::string dir_;
+    std::string image_;
+    std::string log_;
+    std::vector<std::unique_ptr<devsim::Simulator>> sims_;
+};
+
+// Each log line against the board the fixture says it was: the same outcome, the blocks the
+// chip confirmed, the port's own numbering, and the bytes that reached it.
+TEST_F(StationTest, EveryBoardOfEveryPortIsLoggedAsItsFixtureSawIt) {
+    devsim::Options refusing = Line(3);
+    refusing.refuse_blocks.numbers = {7};
+    refusing.misbehaving_boards.numbers = {2};
+    devsim::Options wrongSum = Line(3);
+    wrongSum.wrong_sum_blocks.numbers = {39};
+    wrongSum.misbehaving_boards.numbers = {3};
+    devsim::Simulator* sims[] = {&Fixture(refusing, "a"), &Fixture(wrongSum, "b"),
+                                 &Fixture(Line(3), "c")};
+    const std::vector<std::string> ports = {dir_ + "/a", dir_ + "/b", dir_ + "/c"};
+
+    const CliResult result = RunCli(Station(ports, {"--boards", "9", "--log", log_, "--json"}));
+    EXPECT_EQ(result.exitCode, 6) << result.err;
+    EXPECT_EQ(JsonLines(result.out), Log()) << "--json prints the log's lines";
+    EXPECT_NE(result.err.find("korvane-cli: station ran "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("9 of 9 boards: 7 confirmed, 2 failed"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find(ports[0] + ": 2 confirmed, 1 failed"), std::string::npos);
+
+    const std::string digest = ChipDigest();
+    const int blocksOfFailed[] = {7, 39, 40};
+    for (size_t p = 0; p < 3; ++p) {
+        const std::vector<json> lines = LogOf(ports[p]);
+        const devsim::Report report = sims[p]->Snapshot();
+        ASSERT_EQ(lines.size(), 3u) << ports[p];
+        ASSERT_EQ(report.boards.size(), 3u) << ports[p];
+        for (size_t b = 0; b < 3; ++b) {
+            const json& line = lines[b];
+            const devsim::BoardRecord& board = report.boards[b];
+            SCOPED_TRACE(ports[p] + " board " + std::to_string(b + 1));
+            EXPECT_EQ(line["board"], b + 1);
+            EXPECT_EQ(line["outcome"], board.completed ? "confirmed" : "failed");
+            EXPECT_EQ(line["blocks_confirmed"], board.misbehaving ? blocksOfFailed[p] : 40);
+            EXPECT_EQ(line["reason"].is_null(), !board.misbehaving) << line;
+            EXPECT_EQ(line["device"], sims[p]->DevicePath());
+            EXPECT_TRUE(line["adapter"].is_null());
+            EXPECT_EQ(line["image"], image_);
+            EXPECT_EQ(line["image_sha256"], digest);
+            EXPECT_LT(line["seconds"].get<double>(), 5.0);
+            EXPECT_EQ(line["time"].get<std::string>().size(), 24u) << "2025-03-04T09:15:02.318Z";
+            if (board.completed) {
+                const devsim::Download& download =
+                    report.downloads[static_cast<size_t>(board.download)];
+                EXPECT_TRUE(download.violations.empty());
+            }
+        }
+        EXPECT_LT(lines[0]["time"].get<std::string>(), lines[2]["time"].get<std::string>());
+    }
+    EXPECT_EQ(LogOf(ports[0])[1]["reason"], "the device refused the block: at block 8 of 40");
+}
+
+// A flashed board's program talks while it is in, in bytes that include a device frame the
+// window would take for an answer: the station answers none of it, and the next board is the
+// next greeting.
+TEST_F(StationTest, ChatterBetweenBoardsStartsNoRun) {
+    devsim::Options chatty = Line(2, 700ms);
+    const devsim::Bytes frame = {0x46, 0xB9, 0x68, 0x00, 0x06, 0x00, 0x6E, 0x16};
+    chatty.chatter = {'r', 'e', 'a', 'd', 'y', '\r', '\n'};
+    chatty.chatter.insert(chatty.chatter.end(), frame.begin(), frame.end());
+    chatty.chatter_period = 50ms;
+    devsim::Simulator& sim = Fixture(chatty, "line");
+
+    const CliResult result = RunCli(Station({dir_ + "/line"}, {"--boards", "2", "--log", log_}));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const devsim::Report report = sim.Snapshot();
+    ASSERT_EQ(report.boards.size(), 2u);
+    EXPECT_GE(report.boards[0].chatter_writes, 8);
+    EXPECT_EQ(report.boards[0].stray_host_bytes, 0) << "no frame went out between the boards";
+    EXPECT_EQ(report.ViolationCount(), 0u);
+    const std::vector<json> lines = Log();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1]["board"], 2);
+    EXPECT_EQ(lines[1]["outcome"], "confirmed");
+}
+
+// The adapter goes away in the middle of a board and comes back, on another device node: the
+// board is logged failed, the port is opened again and the next board goes on.
+TEST_F(StationTest, AnUnpluggedPortIsWaitedForAndTakenBack) {
+    devsim::Options first = Line(2);
+    first.reply_delay = 20ms;
+    devsim::Simulator& before = Fixture(first, "line");
+    const std::string port = dir_ + "/line";
+    CliProcess station(Station({port}, {"--boards", "3", "--log", log_}), false);
+
+    ASSERT_TRUE(before.WaitUntil(
+        [](const devsim::Report& r) { return r.boards.size() == 2 && r.FrameCount() > 49 + 20; },
+        20s));
+    const std::string oldDevice = before.DevicePath();
+    before.Stop();  // the pty's master closes: a hang-up, and the link goes
+    ASSERT_TRUE(clitest::WaitFor(
+        [&] { return station.OutputSoFar().find("went away") != std::string::npos; }, 5s));
+    std::this_thread::sleep_for(700ms);  // the station looks for it in the meantime
+    devsim::Simulator& after = Fixture(Line(1), "line");
+    const CliResult result = station.Wait(20s);
+
+    EXPECT_EQ(result.exitCode, 6) << result.err;
+    EXPECT_NE(result.err.find(port + ": the port is back (" + after.DevicePath() + ")"),
+              std::string::npos)
+        << result.err;
+    const std::vector<json> lines = Log();
+    ASSERT_EQ(lines.size(), 3u) << result.err;
+    EXPECT_EQ(lines[0]["outcome"], "confirmed");
+    EXPECT_EQ(lines[1]["outcome"], "failed");
+    EXPECT_EQ(lines[1]["reason"].get<std::string>().rfind("the port hung up", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[1]["device"], oldDevice);
+    EXPECT_EQ(lines[2]["board"], 3);
+    EXPECT_EQ(lines[2]["outcome"], "confirmed");
+    EXPECT_EQ(lines[2]["device"], after.DevicePath());
+    EXPECT_TRUE(after.Snapshot().boards.at(0).completed);
+}
+
+struct SignalCase {
+    const char* name;
+    bool ctrlC;  // typed on its terminal; else SIGTERM
+    int exitCode;
+    const char* why;
+};
+
+class StationSignalTest : public StationTest, public testing::WithParamInterface<SignalCase> {};
+
+// The board under way is cut off and logged as failed; the port is left as it was.
+TEST_P(StationSignalTest, EndsTheBoardUnderWayAsFailedAndLeavesThePortAsItWas) {
+    const SignalCase& c = GetParam();
+    devsim::Options slow = Line(1);
+    slow.reply_delay = 30ms;
+    devsim::Simulator& sim = Fixture(slow, "line");
+    const std::string port = dir_ + "/line";
+    const termios before = clitest::DistinctSettings(port);
+    CliProcess station(Station({port}, {"--log", log_}), c.ctrlC);
+    ASSERT_TRUE(sim.WaitForFrames(20, 10s));
+    c.ctrlC ? station.TypeCtrlC() : station.Signal(SIGTERM);
+    const CliResult result = station.Wait(10s);
+
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
+    const std::vector<json> lines = Log();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["outcome"], "failed");
+    EXPECT_EQ(lines[0]["reason"], std::string("cut off: the station was stopped by ") + c.why);
+    EXPECT_LT(lines[0]["blocks_confirmed"].get<int>(), 40);
+    const std::string shown = result.out + result.err;
+    EXPECT_NE(shown.find("0 confirmed, 1 failed"), std::string::npos) << shown;
+    const termios after = clitest::SettingsOf(port);
+    EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_TRUE(clitest::LocksOf(station.Pid()).empty());
+    serial_line::Status status;
+    EXPECT_TRUE(serial_line::Line::Open(port, &status)) << serial_line::StatusText(status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StationSignalTest,
+                         testing::Values(SignalCase{"ctrl_c", true, 130, "Ctrl+C (SIGINT)"},
+                                         SignalCase{"sigterm", false, 143, "SIGTERM"}),
+                         [](const testing::TestParamInfo<SignalCase>& info) {
+                             return info.param.name;
+                         });
+
+// A log that cannot be opened stops the station before a sync byte goes out; one that fails
+// later stops it at that board, though more were asked for.
+TEST_F(StationTest, ALogThatCannotBeWrittenStopsTheStationAtOnce) {
+    devsim::Simulator& untouched = Fixture(Line(1), "never");
+    const CliResult missing =
+        RunCli(Station({dir_ + "/never"}, {"--log", dir_ + "/no/such/folder/station.log"}));
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("cannot open the log " + dir_ + "/no/such/folder/station.log"),
+              std::string::npos)
+        << missing.err;
+    EXPECT_TRUE(untouched.Snapshot().downloads.empty()) << "not a byte went to the port";
+
+    Fixture(Line(5), "a");
+    Fixture(Line(5), "b");
+    const auto start = std::chrono::steady_clock::now();
+    const CliResult full =
+        RunCli(Station({dir_ + "/a", dir_ + "/b"}, {"--boards", "10", "--log", "/dev/full"}));
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_NE(full.err.find("cannot write the log /dev/full: No space left on device; the "
+                            "station stops"),
+              std::string::npos)
+        << full.err;
+    EXPECT_LE(Count(full.err, "confirmed in"), 2u) << full.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
+// An existing log is appended to; a last line cut short stays, and the next starts afresh.
+TEST_F(StationTest, AnExistingLogIsAppendedTo) {
+    std::ofstream(log_) << "{\"time\":\"earlier\"}\n{\"time\":\"cut sh";
+    Fixture(Line(1), "line");
+    const CliResult result = RunCli(Station({dir_ + "/line"}, {"--boards", "1", "--log", log_}));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    std::ifstream in(log_);
+    std::string first, second, third;
+    std::getline(in, first);
+    std::getline(in, second);
+    std::getline(in, third);
+    EXPECT_EQ(first, "{\"time\":\"earlier\"}");
+    EXPECT_EQ(second, "{\"time\":\"cut sh");
+    EXPECT_EQ(json::parse(third)["outcome"], "confirmed");
+}
+
+// --boards lets no more boards start than it says, though the fixtures have more to give.
+TEST_F(StationTest, BoardsCountsTheBoardsOfAllPorts) {
+    devsim::Simulator& a = Fixture(Line(5, 50ms), "a");
+    devsim::Simulator& b = Fixture(Line(5, 50ms), "b");
+    const CliResult result =
+        RunCli(Station({dir_ + "/a", dir_ + "/b"}, {"--boards", "3", "--log", log_}));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Log().size(), 3u);
+    int started = 0;
+    for (devsim::Simulator* sim : {&a, &b}) {
+        for (const devsim::Download& download : sim->Snapshot().downloads)
+            started += download.Started() ? 1 : 0;
+    }
+    EXPECT_EQ(started, 3) << "no fourth board got a frame";
+}
+
+TEST_F(StationTest, InAPipeEachBoardIsOneLine) {
+    devsim::Options failing = Line(2);
+    failing.refuse_blocks.numbers = {0};
+    failing.misbehaving_boards.numbers = {1};
+    Fixture(failing, "line");
+    const std::string port = dir_ + "/line";
+    const CliResult result = RunCli(Station({port}, {"--boards", "2"}));
+    EXPECT_EQ(result.exitCode, 6);
+    EXPECT_NE(result.err.find("korvane-cli: " + port +
+                              ": board 1 FAILED: the device refused the block: at block 1 of 40 "
+                              "(0 confirmed, 1 failed here)\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("korvane-cli: " + port + ": board 2 confirmed in "),
+              std::string::npos);
+    EXPECT_EQ(result.err.find("\033["), std::string::npos) << "no escape sequence in a pipe";
+    EXPECT_EQ(result.out, "");
+
+    Fixture(Line(1), "quiet");
+    const CliResult quiet = RunCli(Station({dir_ + "/quiet"}, {"--boards", "1", "--quiet"}));
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(quiet.err.find("confirmed in"), std::string::npos) << quiet.err;
+}
+
+struct ScreenCase {
+    const char* name;
+    const char* noColour;  // NO_COLOR's value, or null to leave it unset
+    const char* confirmedLooks;
+};
+
+class StationScreenTest : public StationTest, public testing::WithParamInterface<ScreenCase> {};
+
+// On a terminal every port is one row redrawn in place, the outcome in colour or, with
+// NO_COLOR, in reverse video.
+TEST_P(StationScreenTest, OnATerminalEachPortIsARowWithItsOutcomeWord) {
+    const ScreenCase& c = GetParam();
+    devsim::Options slow = Line(2);
+    slow.reply_delay = 10ms;
+    Fixture(slow, "a");
+    Fixture(slow, "b");
+    setenv("TERM", "xterm-256color", 1);
+    if (c.noColour)
+        setenv("NO_COLOR", c.noColour, 1);
+    else
+        unsetenv("NO_COLOR");
+    const CliResult result = RunCli(Station({dir_ + "/a", dir_ + "/b"}, {"--boards", "4"}), true);
+    unsetenv("NO_COLOR");
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    EXPECT_NE(result.out.find(std::string(c.confirmedLooks) + " CONFIRMED "), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("FLASHING"), std::string::npos);
+    EXPECT_NE(result.out.find("/40 [##"), std::string::npos) << "a block count and its bar";
+    EXPECT_NE(result.out.find("\033[3A"), std::string::npos) << "header and two rows redrawn";
+    EXPECT_NE(result.out.find("4 of 4 boards: 4 confirmed, 0 failed"), std::string::npos);
+    EXPECT_EQ(result.out.find("board 1 confirmed in"), std::string::npos)
+        << "the rows say it; no line per board";
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, StationScreenTest,
+                         testing::Values(ScreenCase{"colour", nullptr, "\033[30;42m"},
+                                         ScreenCase{"no_color", "1", "\033[1;7m"}),
+                         [](const testing::TestParamInfo<ScreenCase>& info) {
+                             return info.param.name;
+                         });
+
+// What is refused is refused before a sync byte goes out: a port that is not there, the same
+// port twice, a reset pulse on a port without modem lines.
+TEST_F(StationTest, RefusalsComeBeforeAnySyncByte) {
+    devsim::Simulator& sim = Fixture(Line(1), "line");
+    const std::string port = dir_ + "/line";
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {Station({port, dir_ + "/gone"}, {}), 4, "/gone: cannot open: "},
+        {Station({port, port}, {}), 2, "the same port is given twice"},
+        {Station({port}, {"--reset", "dtr"}), 4, "the reset line could not be switched"},
+        {Station({port}, {"--boards", "0"}), 2, "--boards"},
+    };
+    for (const Case& c : cases) {
+        const CliResult result = RunCli(c.args);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+    }
+    EXPECT_TRUE(sim.Snapshot().downloads.empty());
+}
+
+}  // namespace

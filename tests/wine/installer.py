@@ -1,0 +1,75 @@
+# SPDX-License-Identifier: MIT
+"""The installer on Wine: a silent install (/S) puts korvane.exe and its uninstaller under
+Program Files, a Start-menu folder with both, and an entry under Apps & features that carries
+the program's version; the installed program starts and Esc ends it; a silent uninstall takes
+all of that away again."""
+import glob
+import os
+import re
+
+from wine_case import MAIN_TITLE, check, check_equal, main
+from xsession import wait_until
+
+INSTALL_DIR = r"C:\Program Files\Korvane"
+UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvane"
+
+
+def installed_files(context):
+    drive = os.path.join(context.prefix.path, "drive_c")
+    return {
+        "program": os.path.join(drive, "Program Files", "Korvane", "korvane.exe"),
+        "uninstaller": os.path.join(drive, "Program Files", "Korvane", "uninstall.exe"),
+        "menu entry": os.path.join(drive, "ProgramData", "Microsoft", "Windows", "Start Menu",
+                                   "Programs", "Korvane", "Korvane.lnk"),
+        "menu uninstaller": os.path.join(drive, "ProgramData", "Microsoft", "Windows",
+                                         "Start Menu", "Programs", "Korvane",
+                                         "卸载 Korvane.lnk"),
+    }
+
+
+def uninstall_entry(context):
+    """The values of the Apps & features entry, or None when there is none."""
+    result = context.prefix.wine(context.session.env, "reg", "query", UNINSTALL_KEY,
+                                 check=False)
+    if result.returncode != 0:
+        return None
+    values = {}
+    for line in result.stdout.decode(errors="replace").splitlines():
+        parts = re.split(r"\s{2,}|\t", line.strip(), maxsplit=2)
+        if len(parts) == 3:
+            values[parts[0]] = parts[2]
+    return values
+
+
+def case(context):
+    installers = glob.glob(os.path.join(context.args.windows_bin, "korvane-*-setup.exe"))
+    check_equal(len(installers), 1, "installers built")
+    version = re.search(r"korvane-(.+)-setup\.exe$", installers[0]).group(1)
+
+    context.prefix.wine(context.session.env, installers[0], "/S")
+    files = installed_files(context)
+    for what, path in files.items():
+        check(os.path.isfile(path), f"the {what} is missing after the install: {path}")
+    entry = uninstall_entry(context)
+    check(entry is not None, "no Apps & features entry after the install")
+    check_equal(entry.get("DisplayVersion"), version, "the entry's version")
+    check_equal(entry.get("InstallLocation"), INSTALL_DIR, "the entry's folder")
+
+    korvane, window = context.start(wine_path=INSTALL_DIR + r"\korvane.exe")
+    context.screenshot(window, "installed-program")
+    context.desktop.key("Escape")
+    wait_until(lambda: korvane.poll() is not None, 15, "the installed program to end after Esc")
+    check_equal(korvane.returncode, 0, "the installed program's exit status")
+    check(not context.windows.titled(MAIN_TITLE), "the main window is still there")
+
+    # The uninstaller runs on from a copy of itself and returns at once: wait for its work.
+    context.prefix.wine(context.session.env, INSTALL_DIR + r"\uninstall.exe", "/S")
+    wait_until(lambda: not any(os.path.exists(p) for p in files.values()), 30,
+               "the uninstaller to remove the files")
+    check(not os.path.exists(os.path.dirname(files["program"])), "the program's folder is left")
+    check(not os.path.exists(os.path.dirname(files["menu entry"])), "the menu folder is left")
+    wait_until(lambda: uninstall_entry(context) is None, 15, "the entry to go")
+
+
+if __name__ == "__main__":
+    main(case, __doc__)
