@@ -252,6 +252,35 @@ TEST_P(DialogLayout, ALineOfTextIsShownWholeInsideEachStaticsFrame) {
     }
 }
 
+// A group box's caption sits on its frame's top line, near the left end, as Windows draws it:
+// the line runs through the caption's rows, not above or below them.
+TEST_P(DialogLayout, AGroupBoxsCaptionSitsOnItsFramesTopLine) {
+    for (size_t i = 0; i < tpl.items.size(); ++i) {
+        if (KindOf(tpl.items[i]) != Expected::GroupBox)
+            continue;
+        QWidget* box = Control(i);
+        const QString caption = QString::fromStdString(tpl.items[i].text);
+        // The glyphs alone: the caption against blanks as wide (ideographic spaces).
+        ::SetWindowTextA(children[i], QString(caption.size(), QChar(0x3000)).toUtf8().constData());
+        const QImage blanks = box->grab().toImage();
+        ::SetWindowTextA(children[i], caption.toUtf8().constData());
+        const QImage captioned = box->grab().toImage();
+        const QRect glyphs = Difference(blanks, captioned);
+        ASSERT_FALSE(glyphs.isEmpty()) << "item " << i << " shows no caption";
+        // The top line: the first row that is not the background at the frame's right end.
+        const int x = captioned.width() - 6;
+        int topLine = -1;
+        for (int y = 0; y < captioned.height() && topLine < 0; ++y) {
+            if (captioned.pixel(x, y) != captioned.pixel(x, 0))
+                topLine = y;
+        }
+        EXPECT_LT(glyphs.top(), topLine) << "item " << i << ": the caption is below the frame";
+        EXPECT_GT(glyphs.bottom(), topLine) << "item " << i << ": the caption is above the frame";
+        EXPECT_LT(glyphs.left(), box->width() / 4)
+            << "item " << i << ": the caption is not at the left";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Templates, DialogLayout, testing::Values(IDD_MAIN, IDD_ABOUT),
                          [](const testing::TestParamInfo<int>& info) {
                              return info.param == IDD_MAIN ? "Main" : "About";

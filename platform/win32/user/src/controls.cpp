@@ -12,6 +12,7 @@
 #include "platform/win32/api/commctrl.h"
 #include "platform/win32/user/src/combo_boxes.h"
 #include "platform/win32/user/src/control_procs.h"
+#include "platform/win32/user/src/group_box.h"
 #include "platform/win32/user/src/icons.h"
 #include "platform/win32/user/src/text_util.h"
 #include "platform/win32/trace/trace.h"
@@ -59,7 +60,7 @@ QWidget* MakeWidget(WindowKind kind, const DialogItemTemplate& item, QWidget* pa
             return button;
         }
         case WindowKind::GroupBox: {
-            auto* box = new QGroupBox(text, parent);
+            auto* box = new GroupBoxFrame(text, parent);
             box->setAttribute(Qt::WA_TransparentForMouseEvents);
             return box;
         }
