@@ -165,6 +165,8 @@ bool ParseResetPulse(const std::string& text, bool inverted, ResetPulse* pulse,
 
 int ParseCommandLine(int argc, const char* const* argv, Command* command) {
     CLI::App app(kIntro, "korvane-cli");
+    // The same options on every system: on Windows, too, "/x" is a path and no option.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", "korvane-cli " KORVANE_VERSION);
     app.require_subcommand(1);
     app.footer(ExitStatusHelp());

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "cli/Display.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
+
+#include "cli/Terminal.h"
+#include "cli/TerminalStyle.h"
 
 namespace cli {
 namespace {
@@ -54,13 +54,6 @@ private:
     std::vector<PortReport> shown_;
 };
 
-int TerminalColumns(FILE* out) {
-    winsize size{};
-    if (ioctl(fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-        return size.ws_col;
-    return 80;
-}
-
 // One line per port, redrawn in place below whatever was printed before.
 class TerminalDisplay : public Display {
 public:
@@ -88,19 +81,20 @@ private:
         line += DescribeState(report);
         if (phase == Phase::kTransfer || phase == Phase::kClosing)
             line += " " + ProgressBar(report.status.blocksConfirmed, 40, kBarWidth);
-        const size_t columns = static_cast<size_t>(TerminalColumns(out_)) - 1;
+        const size_t columns = static_cast<size_t>(SizeOf(out_).columns) - 1;
         return line.size() > columns ? line.substr(0, columns) : line;
     }
 
     // Up over the old picture, the message (if any) in its place, then every port line anew.
     void Redraw(const std::vector<std::string>& lines, const std::string& message) {
+        std::string picture;
         if (!drawn_.empty())
-            std::fprintf(out_, "\r\033[%zuA", drawn_.size());
+            picture += "\r\033[" + std::to_string(drawn_.size()) + "A";
         if (!message.empty())
-            std::fprintf(out_, "\033[2K%s: %s\n", kProgram, message.c_str());
+            picture += std::string("\033[2K") + kProgram + ": " + message + "\n";
         for (const std::string& line : lines)
-            std::fprintf(out_, "\033[2K%s\n", line.c_str());
-        std::fflush(out_);
+            picture += "\033[2K" + line + "\n";
+        WriteToTerminal(out_, picture);
         drawn_ = lines;
     }
 

@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/FlashCommand.h"
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <set>
 
 #include "cli/Display.h"
@@ -14,6 +11,7 @@
 #include "cli/JsonReport.h"
 #include "cli/PortOpener.h"
 #include "cli/SignalWatch.h"
+#include "cli/TerminalStyle.h"
 #include "cli/ports/PortArgument.h"
 
 namespace cli {
@@ -38,10 +36,7 @@ bool ResolveAll(const FlashOptions& options, std::vector<PortSession>* sessions)
         session.report.status.reason = resolved.message;
         session.holderWarning = HolderWarning(resolved);
         // The same board twice would be two runs fighting over one line.
-        char* real = realpath(resolved.device.c_str(), nullptr);
-        const std::string key = real ? real : resolved.device;
-        std::free(real);
-        if (resolved.ok() && !seen.insert(key).second) {
+        if (resolved.ok() && !seen.insert(serial_ports::CanonicalDevice(resolved.device)).second) {
             PrintMessage(stderr, portArg + ": the same port is given twice");
             return false;
         }
@@ -85,7 +80,7 @@ bool AnyOpen(const std::vector<PortSession>& sessions) {
 DisplayKind ChooseDisplay(const FlashOptions& options) {
     if (options.quiet)
         return DisplayKind::kQuiet;
-    return isatty(STDERR_FILENO) ? DisplayKind::kTerminal : DisplayKind::kPlain;
+    return InspectTerminal(stderr).terminal ? DisplayKind::kTerminal : DisplayKind::kPlain;
 }
 
 // A program that reads the port without a lock steals the chip's greeting: say so first.

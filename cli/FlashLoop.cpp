@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "cli/FlashLoop.h"
 
-#include <poll.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+
+#include "cli/PortWait.h"
 
 namespace cli {
 namespace {
@@ -14,9 +12,9 @@ bool Running(const PortSession& session) {
     return session.run && !session.run->Finished();
 }
 
-// Milliseconds until `next`, rounded up so that poll never wakes too early and spins; -1
+// Milliseconds until `next`, rounded up so that the wait never wakes too early and spins; -1
 // (wait for an event) when nothing is due.
-int PollTimeout(TimePoint next, TimePoint now) {
+int WaitTimeout(TimePoint next, TimePoint now) {
     if (next == TimePoint::max())
         return -1;
     if (next <= now)
@@ -38,17 +36,17 @@ TimePoint NextDeadline(const std::vector<PortSession*>& sessions, const LoopKeep
 // ends the run, within bounds, since some drivers keep reporting input on a dead line.
 constexpr int kReadsAfterHangUp = 16;
 
-void Serve(PortSession& session, short events, TimePoint now) {
+void Serve(PortSession& session, unsigned events, TimePoint now) {
     FlashRun& run = *session.run;
-    if (events & (POLLHUP | POLLERR)) {
+    if (events & kPortHungUp) {
         for (int i = 0; i < kReadsAfterHangUp && run.OnReadable(now); ++i) {
         }
         run.OnHangUp(now);
         return;
     }
-    if (events & POLLIN)
+    if (events & kPortReadable)
         run.OnReadable(now);
-    if ((events & POLLOUT) && !run.Finished())
+    if ((events & kPortWritable) && !run.Finished())
         run.OnWritable(now);
 }
 
@@ -60,40 +58,26 @@ void InterruptAll(const std::vector<PortSession*>& sessions, TimePoint now) {
 }
 
 // What one turn of the loop waits on: the ports of the runs still going, then the signals.
-struct PollSet {
-    std::vector<pollfd> fds;
-    std::vector<PortSession*> sessions;  // fds[i] belongs to sessions[i]
-    bool watchesSignals = false;         // the last fd is the signal descriptor
-};
-
-PollSet BuildPollSet(const std::vector<PortSession*>& sessions, SignalWatch* signals) {
-    PollSet set;
+std::vector<PortSession*> FillWait(const std::vector<PortSession*>& sessions, SignalWatch* signals,
+                                   PortWait* wait) {
+    wait->Clear();
+    std::vector<PortSession*> waited;  // the ports in the order watched
     for (PortSession* session : sessions) {
         if (!Running(*session))
             continue;
-        const short events = POLLIN | (session->run->WantsToWrite() ? POLLOUT : 0);
-        set.fds.push_back({session->link->PollFd(), events, 0});
-        set.sessions.push_back(session);
+        wait->WatchPort(session->link->Waitable(), session->run->WantsToWrite());
+        waited.push_back(session);
     }
-    if (signals && signals->Fd() >= 0) {
-        set.fds.push_back({signals->Fd(), POLLIN, 0});
-        set.watchesSignals = true;
-    }
-    return set;
+    if (signals)
+        wait->WatchSignals(signals->Waitable());
+    return waited;
 }
 
-// The signal that came during the poll, or 0.
-int ArrivedSignal(const PollSet& set, SignalWatch* signals) {
-    if (!set.watchesSignals || !(set.fds.back().revents & POLLIN))
-        return 0;
-    return signals->Take();
-}
-
-void ServeAll(const PollSet& set, TimePoint now) {
-    for (size_t i = 0; i < set.sessions.size(); ++i) {
-        PortSession& session = *set.sessions[i];
-        if (set.fds[i].revents != 0)
-            Serve(session, set.fds[i].revents, now);
+void ServeAll(const std::vector<PortSession*>& waited, const PortWait& wait, TimePoint now) {
+    for (size_t i = 0; i < waited.size(); ++i) {
+        PortSession& session = *waited[i];
+        if (const unsigned events = wait.EventsOf(i))
+            Serve(session, events, now);
         if (Running(session))
             session.run->OnTime(now);
     }
@@ -139,22 +123,24 @@ std::vector<PortReport> Reports(const std::vector<PortSession>& sessions, TimePo
 
 int RunLoop(const std::vector<PortSession*>& sessions, SignalWatch* signals, LoopKeeper& keeper,
             std::string* error) {
+    PortWait wait;
     for (;;) {
         TimePoint now = Clock::now();
         keeper.Show(now);
-        PollSet set = BuildPollSet(sessions, signals);
-        const int timeout = PollTimeout(NextDeadline(sessions, keeper), now);
-        if (poll(set.fds.data(), set.fds.size(), timeout) < 0 && errno != EINTR) {
-            *error = std::string("poll: ") + std::strerror(errno);
+        const std::vector<PortSession*> waited = FillWait(sessions, signals, &wait);
+        const int timeout = WaitTimeout(NextDeadline(sessions, keeper), now);
+        if (!wait.Wait(timeout, error)) {
             InterruptAll(sessions, Clock::now());
             return -1;
         }
         now = Clock::now();
-        if (const int signal = ArrivedSignal(set, signals)) {
-            InterruptAll(sessions, now);
-            return signal;
+        if (wait.SignalsReady()) {
+            if (const int signal = signals->Take()) {
+                InterruptAll(sessions, now);
+                return signal;
+            }
         }
-        ServeAll(set, now);
+        ServeAll(waited, wait, now);
         if (!keeper.AfterTurn(now))
             return 0;
     }

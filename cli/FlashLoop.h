@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Many boards at once: every run in one poll() loop, each on its own port, so one that waits
-// or fails holds up nobody. The loop sleeps in poll() until a port has bytes, room or a
+// Many boards at once: every run in one loop, each on its own port, so one that waits or fails
+// holds up nobody. The loop sleeps in one wait (PortWait.h) until a port has bytes, room or a
 // hang-up, the next deadline of any run comes, or a signal arrives; it never spins.
 #ifndef KORVANE_CLI_FLASHLOOP_H
 #define KORVANE_CLI_FLASHLOOP_H
@@ -41,13 +41,14 @@ public:
 // Serves the sessions' runs, each on its own port, until `keeper` ends the loop or a signal
 // comes through `signals` (may be null): then every run is interrupted at once and the
 // signal's number returned. The sessions may change between turns. 0 when the keeper ended
-// it; -1 with `error` when poll failed.
+// it; -1 with `error` when the wait failed.
 int RunLoop(const std::vector<PortSession*>& sessions, SignalWatch* signals, LoopKeeper& keeper,
             std::string* error);
 
 // Starts every run that has a port and serves them all until each has ended, or until a
 // signal comes through `signals` (may be null): then every run is interrupted at once and the
-// signal's number returned. 0 when all ended by themselves; -1 with `error` when poll failed.
+// signal's number returned. 0 when all ended by themselves; -1 with `error` when the wait
+// failed.
 int RunAll(std::vector<PortSession>& sessions, SignalWatch* signals, Display& display,
            std::string* error);
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// What a flash run needs of a serial port, and no more: a descriptor to wait on, reads and
+// What a flash run needs of a serial port, and no more: something to wait on, reads and
 // writes that never wait, and the two modem lines. The real port sits on the serial line
 // layer; tests put a line of their own behind the same face.
 #ifndef KORVANE_CLI_PORTLINK_H
@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "cli/WaitTarget.h"
 
 namespace cli {
 
@@ -39,8 +41,8 @@ class PortLink {
 public:
     virtual ~PortLink() = default;
 
-    // The descriptor to poll for input, output room and hang-ups.
-    virtual int PollFd() const = 0;
+    // What the loop waits on for input, output room and hang-ups (WaitTarget.h).
+    virtual WaitTarget Waitable() const = 0;
     // Up to `capacity` received bytes, without waiting.
     virtual IoResult Read(uint8_t* buffer, size_t capacity) = 0;
     // As many of the bytes as the line takes now, without waiting.

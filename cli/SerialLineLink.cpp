@@ -27,7 +27,14 @@ class SerialLineLink : public PortLink {
 public:
     explicit SerialLineLink(std::unique_ptr<serial_line::Line> line) : line_(std::move(line)) {}
 
-    int PollFd() const override { return line_->Waitable().descriptor; }
+    WaitTarget Waitable() const override {
+        const serial_line::WaitPoint point = line_->Waitable();
+        WaitTarget target;
+        target.fd = point.descriptor;
+        target.input = point.input;
+        target.output = point.output;
+        return target;
+    }
 
     IoResult Read(uint8_t* buffer, size_t capacity) override {
         size_t got = 0;

@@ -2,30 +2,14 @@
 #include "cli/Station.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include "cli/JsonReport.h"
+#include "cli/SignalWatch.h"
 #include "cli/StationText.h"
 
 namespace cli {
-namespace {
-
-std::string SignalName(int signal) {
-    switch (signal) {
-        case SIGINT:
-            return "Ctrl+C (SIGINT)";
-        case SIGTERM:
-            return "SIGTERM";
-        case SIGHUP:
-            return "SIGHUP";
-        default:
-            return "signal " + std::to_string(signal);
-    }
-}
-
-}  // namespace
 
 Station::Station(const FirmwareImage& image, StationSetup setup, StationLog* log,
                  StationScreen& screen, PortOpener opener)
@@ -150,8 +134,9 @@ TimePoint Station::NextDeadline() const {
 
 void Station::Finish(int signal) {
     const TimePoint now = Clock::now();
-    const std::string why =
-        signal > 0 ? "the station was stopped by " + SignalName(signal) : "the station stopped";
+    const std::string why = signal > 0
+                                ? "the station was stopped by " + SignalWatch::Describe(signal)
+                                : "the station stopped";
     for (Entry& entry : entries_) {
         if (std::optional<BoardEnd> end = entry.port->TakeCutOff(now))
             Record(entry, *end, "cut off: " + why);

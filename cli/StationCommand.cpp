@@ -19,13 +19,6 @@
 namespace cli {
 namespace {
 
-std::string RealPath(const std::string& path) {
-    char* real = realpath(path.c_str(), nullptr);
-    const std::string result = real ? real : path;
-    std::free(real);
-    return result;
-}
-
 OpenedPort Unopened(const std::string& why) {
     OpenedPort opened;
     opened.error = why;
@@ -44,7 +37,7 @@ PortNeeds NeedsOf(const StationOptions& options) {
 // needs has the status lines the station reads as well.
 OpenedPort OpenResolved(const ResolvedPort& resolved, const PortNeeds& needs) {
     OpenedPort opened;
-    opened.device = RealPath(resolved.device);
+    opened.device = serial_ports::CanonicalDevice(resolved.device);
     if (resolved.port && resolved.port->usb)
         opened.adapter = resolved.port->serial;
     opened.warning = HolderWarning(resolved);
@@ -77,7 +70,7 @@ int OpenAll(const StationOptions& options, std::vector<OpenedPort>* opened) {
             PrintMessage(stderr, portArg + ": " + all[i].message);
             return kExitUsage;
         }
-        if (all[i].ok() && !seen.insert(RealPath(all[i].device)).second) {
+        if (all[i].ok() && !seen.insert(serial_ports::CanonicalDevice(all[i].device)).second) {
             PrintMessage(stderr, portArg + ": the same port is given twice");
             return kExitUsage;
         }

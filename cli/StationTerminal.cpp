@@ -6,6 +6,7 @@
 
 #include "cli/Display.h"
 #include "cli/StationText.h"
+#include "cli/Terminal.h"
 
 namespace cli {
 namespace {
@@ -173,10 +174,7 @@ private:
         Write(out);
     }
 
-    void Write(const std::string& text) {
-        std::fwrite(text.data(), 1, text.size(), out_);
-        std::fflush(out_);
-    }
+    void Write(const std::string& text) { WriteToTerminal(out_, text); }
 
     FILE* out_;
     bool colour_;

@@ -5,9 +5,11 @@
 #include "cli/CommandLine.h"
 #include "cli/FlashCommand.h"
 #include "cli/StationCommand.h"
+#include "cli/Terminal.h"
 #include "cli/ports/PortsCommand.h"
 
 int main(int argc, char** argv) {
+    const cli::ConsoleSetup console;
     cli::Command command;
     const int status = cli::ParseCommandLine(argc, argv, &command);
     if (status >= 0)

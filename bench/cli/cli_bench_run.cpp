@@ -44,24 +44,28 @@ bool PortFigures(const devsim::Simulator& device, RunFigures* figures, std::stri
 
 }  // namespace
 
-CliRun RunCliOnce(const std::string& program, const std::string& imagePath,
-                  const devsim::Bytes& image, int ports) {
+CliRun RunCliOnce(Launcher& launcher, const std::string& imagePath, const devsim::Bytes& image,
+                  int ports) {
     CliRun run;
     std::vector<std::unique_ptr<devsim::Simulator>> devices;
-    std::vector<std::string> args = {program, "flash", imagePath, "--quiet"};
+    std::vector<std::string> args = launcher.Command();
+    args.insert(args.end(), {"flash", imagePath, "--quiet"});
     for (int i = 0; i < ports; ++i) {
-        devices.push_back(std::make_unique<devsim::Simulator>(PacedDevice(image)));
+        devsim::Options device = PacedDevice(image);
+        launcher.Prepare(i, &device);
+        devices.push_back(std::make_unique<devsim::Simulator>(device));
         std::string error;
         if (!devices.back()->Start(&error)) {
             run.failure = "a simulated device did not start: " + error;
             return run;
         }
         args.push_back("--port");
-        args.push_back(devices.back()->PortPath());
+        args.push_back(launcher.PortArgument(i, *devices.back()));
     }
+    launcher.HelperCpuMs();
     const ProgramRun process = RunProgram(args);
     run.wallMs = process.wallMs;
-    run.cpuMs = process.cpuMs;
+    run.cpuMs = process.cpuMs + launcher.HelperCpuMs();
     run.failure = process.failure;
     if (!run.failure.empty())
         return run;

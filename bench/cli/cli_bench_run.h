@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/cli/launcher.h"
 #include "bench/run_figures.h"
 #include "tools/devsim/wire.h"
 
@@ -20,9 +21,10 @@ struct CliRun {
     std::string failure;            // why the run does not count; empty when it went right
 };
 
-// `program` is korvane-cli; `imagePath` holds `image`.
-CliRun RunCliOnce(const std::string& program, const std::string& imagePath,
-                  const devsim::Bytes& image, int ports);
+// korvane-cli as `launcher` starts it; `imagePath` holds `image`. The CPU time counts what the
+// launcher's helper (Wine's server) spent for the run.
+CliRun RunCliOnce(Launcher& launcher, const std::string& imagePath, const devsim::Bytes& image,
+                  int ports);
 
 }  // namespace bench
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "bench/cli/program_run.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -23,7 +24,7 @@ double Ms(const timeval& time) {
 
 }  // namespace
 
-ProgramRun RunProgram(const std::vector<std::string>& args) {
+ProgramRun RunProgram(const std::vector<std::string>& args, bool quiet) {
     ProgramRun run;
     std::vector<std::string> copies = args;
     std::vector<char*> argv;
@@ -31,8 +32,16 @@ ProgramRun RunProgram(const std::vector<std::string>& args) {
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     const auto start = std::chrono::steady_clock::now();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
         run.failure = "cannot start " + args[0];
         return run;
     }

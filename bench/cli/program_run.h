@@ -18,8 +18,8 @@ struct ProgramRun {
     std::string failure;  // why it did not end with status 0; empty when it did
 };
 
-// Starts args[0] with `args` and waits for its end.
-ProgramRun RunProgram(const std::vector<std::string>& args);
+// Starts args[0] with `args` and waits for its end; `quiet` sends its output to /dev/null.
+ProgramRun RunProgram(const std::vector<std::string>& args, bool quiet = false);
 
 // `name` in the folder of the running program.
 std::string BesideThisProgram(const char* name);

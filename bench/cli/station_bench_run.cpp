@@ -86,28 +86,31 @@ bool FixtureFigures(const devsim::Report& report, const StationLine& line, Stati
 
 }  // namespace
 
-StationRun RunStationOnce(const std::string& program, const std::string& imagePath,
+StationRun RunStationOnce(Launcher& launcher, const std::string& imagePath,
                           const devsim::Bytes& image, const StationLine& line) {
     StationRun run;
     const std::string log = imagePath + ".log";
     std::vector<std::unique_ptr<devsim::Simulator>> fixtures;
-    std::vector<std::string> args = {
-        program, "station", imagePath,  "--quiet",
-        "--log", log,       "--boards", std::to_string(line.ports * line.boards)};
+    std::vector<std::string> args = launcher.Command();
+    args.insert(args.end(), {"station", imagePath, "--quiet", "--log", log, "--boards",
+                             std::to_string(line.ports * line.boards)});
     for (int i = 0; i < line.ports; ++i) {
-        fixtures.push_back(std::make_unique<devsim::Simulator>(Fixture(image, line)));
+        devsim::Options fixture = Fixture(image, line);
+        launcher.Prepare(i, &fixture);
+        fixtures.push_back(std::make_unique<devsim::Simulator>(fixture));
         std::string error;
         if (!fixtures.back()->Start(&error)) {
             run.failure = "a simulated fixture did not start: " + error;
             return run;
         }
         args.push_back("--port");
-        args.push_back(fixtures.back()->PortPath());
+        args.push_back(launcher.PortArgument(i, *fixtures.back()));
     }
+    launcher.HelperCpuMs();
     const ProgramRun programRun = RunProgram(args);
     std::remove(log.c_str());
     run.wallMs = programRun.wallMs;
-    run.cpuMs = programRun.cpuMs;
+    run.cpuMs = programRun.cpuMs + launcher.HelperCpuMs();
     run.boards = line.ports * line.boards;
     run.failure = programRun.failure;
     const int boards = line.boards;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/cli/launcher.h"
 #include "tools/devsim/wire.h"
 
 namespace bench {
@@ -37,7 +38,9 @@ struct StationRun {
     std::string failure;  // why the run does not count; empty when it went right
 };
 
-StationRun RunStationOnce(const std::string& program, const std::string& imagePath,
+// The station as `launcher` starts it; the CPU time counts what the launcher's helper (Wine's
+// server) spent for the run.
+StationRun RunStationOnce(Launcher& launcher, const std::string& imagePath,
                           const devsim::Bytes& image, const StationLine& line);
 
 }  // namespace bench

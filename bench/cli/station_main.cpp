@@ -2,7 +2,10 @@
 // korvane-station-bench: `korvane-cli station`, as a process of its own, against production
 // lines simulated at 19200 baud on 1, 16 and 64 ports at once. Boards per hour on each port
 // against the line's limit (one board's line time plus the swap gap), many ports against one,
-// and the CPU time each board costs. Figures on standard output, with the machine's load.
+// and the CPU time each board costs. Figures on standard output, with the machine's load. With
+// --wine the Windows build runs the same lines under Wine, and its figures follow the Linux
+// build's; the targets of the Linux build decide the exit status.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -11,6 +14,7 @@
 
 #include "bench/cli/program_run.h"
 #include "bench/cli/station_bench_run.h"
+#include "bench/cli/wine_launcher.h"
 #include "bench/machine_info.h"
 #include "bench/stats.h"
 
@@ -26,16 +30,24 @@ struct Options {
     bench::StationLine line;
     std::vector<int> portCounts = {1, 16, 64};
     std::string program;
+    bool wine = false;
+    std::string windowsProgram;
+    std::string winePrefix;
 };
 
 const char kUsage[] =
     "usage: korvane-station-bench [--runs N] [--boards N] [--gap MS] [--ports LIST]\n"
-    "                             [--program PATH]\n"
+    "                             [--program PATH] [--wine] [--windows-program PATH]\n"
+    "                             [--wine-prefix DIR]\n"
     "  --runs N        runs of each port count (default 3)\n"
     "  --boards N      boards on each port in a run (default 5; the first sets the pace off)\n"
     "  --gap MS        the swap gap the fixtures play (default 500)\n"
     "  --ports LIST    port counts, comma-separated, the first the reference (default 1,16,64)\n"
-    "  --program PATH  korvane-cli to measure (default: the one beside this program)\n";
+    "  --program PATH  korvane-cli to measure (default: the one beside this program)\n"
+    "  --wine          the Windows build too, under Wine\n"
+    "  --windows-program PATH  korvane-cli.exe (default: the Wine tier's, <build>/windows/bin)\n"
+    "  --wine-prefix DIR       Wine prefix, made when missing (default: "
+    "<build>/bench-wine-prefix)\n";
 
 std::vector<int> ParseList(const std::string& text) {
     std::vector<int> numbers;
@@ -47,6 +59,19 @@ std::vector<int> ParseList(const std::string& text) {
 
 bool Parse(int argc, char** argv, Options* options) {
     options->program = bench::BesideThisProgram("korvane-cli");
+    options->windowsProgram = bench::BesideThisProgram("../windows/bin/korvane-cli.exe");
+    options->winePrefix = bench::BesideThisProgram("../bench-wine-prefix");
+    std::vector<char*> args(argv, argv + argc);
+    for (auto wine = args.begin() + 1; wine != args.end();) {
+        if (std::string(*wine) == "--wine") {
+            options->wine = true;
+            wine = args.erase(wine);
+        } else {
+            ++wine;
+        }
+    }
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string arg = argv[i];
         const std::string value = argv[i + 1];
@@ -60,6 +85,10 @@ bool Parse(int argc, char** argv, Options* options) {
             options->portCounts = ParseList(value);
         else if (arg == "--program")
             options->program = value;
+        else if (arg == "--windows-program")
+            options->windowsProgram = value;
+        else if (arg == "--wine-prefix")
+            options->winePrefix = value;
         else
             return false;
     }
@@ -76,7 +105,7 @@ struct CountFigures {
     std::vector<double> periodMs, limitMs, ratio, cpuPerBoardMs, load, syncWaitMs, turnaroundsMs;
 };
 
-bool Measure(const Options& options, const std::string& imagePath,
+bool Measure(const Options& options, bench::Launcher& launcher, const std::string& imagePath,
              std::vector<CountFigures>* figures) {
     const devsim::Bytes image = bench::BenchImage();
     figures->resize(options.portCounts.size());
@@ -86,7 +115,7 @@ bool Measure(const Options& options, const std::string& imagePath,
             line.ports = options.portCounts[c];
             const double load = bench::LoadAverage();
             const bench::StationRun result =
-                bench::RunStationOnce(options.program, imagePath, image, line);
+                bench::RunStationOnce(launcher, imagePath, image, line);
             if (!result.failure.empty()) {
                 std::cerr << "korvane-station-bench: " << result.failure << "\n";
                 return false;
@@ -99,7 +128,7 @@ bool Measure(const Options& options, const std::string& imagePath,
             f.syncWaitMs.push_back(bench::Median(result.syncWaitsMs));
             f.turnaroundsMs.push_back(bench::Median(result.turnaroundsMs));
             f.load.push_back(load);
-            std::cerr << "run " << run + 1 << ", " << line.ports
+            std::cerr << launcher.Name() << ", run " << run + 1 << ", " << line.ports
                       << " ports: " << result.wallMs / 1000 << " s, pace " << f.periodMs.back()
                       << " ms\n";
         }
@@ -120,11 +149,13 @@ bool Line(const std::string& what, double value, const std::vector<double>& samp
     return met;
 }
 
-int Report(const Options& options, const std::vector<CountFigures>& figures) {
+int Report(const Options& options, const std::string& build,
+           const std::vector<CountFigures>& figures) {
     std::printf(
-        "korvane-cli station, paced at 19200 baud, %d boards a port, %lld ms swap gap, "
+        "korvane-cli station (%s), paced at 19200 baud, %d boards a port, %lld ms swap gap, "
         "%d runs (medians)\n",
-        options.line.boards, static_cast<long long>(options.line.gap.count()), options.runs);
+        build.c_str(), options.line.boards, static_cast<long long>(options.line.gap.count()),
+        options.runs);
     std::printf("machine: %s\n", bench::DescribeMachine().c_str());
     bool met = true;
     for (size_t c = 0; c < figures.size(); ++c) {
@@ -158,6 +189,33 @@ int Report(const Options& options, const std::vector<CountFigures>& figures) {
     return met ? 0 : kExitMissed;
 }
 
+// The Windows build's figures, for the record: Wine is not Windows, so they decide nothing.
+// The CPU per board counts Wine's server; Wine's start of the program is said apart.
+void MeasureUnderWine(const Options& options, const std::string& imagePath) {
+    int most = 1;
+    for (int count : options.portCounts)
+        most = std::max(most, count);
+    bench::WineLauncher wine(options.windowsProgram, options.winePrefix);
+    std::string error;
+    if (!wine.Start(most, &error)) {
+        std::printf("\nthe Windows build under Wine: not measured: %s\n", error.c_str());
+        return;
+    }
+    double startWallMs = 0, startCpuMs = 0;
+    wine.MeasureStart(3, &startWallMs, &startCpuMs);
+    std::vector<CountFigures> figures;
+    std::printf("\n");
+    if (!Measure(options, wine, imagePath, &figures)) {
+        std::printf("the Windows build under Wine: the runs failed\n");
+        return;
+    }
+    Report(options, wine.Name(), figures);
+    std::printf(
+        "the program's start under Wine (--version): %.1f ms, CPU %.1f ms, in the CPU per "
+        "board above once per run\n",
+        startWallMs, startCpuMs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,9 +224,15 @@ int main(int argc, char** argv) {
         std::cerr << kUsage;
         return kExitFailed;
     }
-    return bench::WithBenchImage(
-        "korvane-station-bench", kExitFailed, [&](const std::string& imagePath) {
-            std::vector<CountFigures> figures;
-            return Measure(options, imagePath, &figures) ? Report(options, figures) : kExitFailed;
-        });
+    return bench::WithBenchImage("korvane-station-bench", kExitFailed,
+                                 [&](const std::string& imagePath) {
+                                     bench::LinuxLauncher native(options.program);
+                                     std::vector<CountFigures> figures;
+                                     if (!Measure(options, native, imagePath, &figures))
+                                         return kExitFailed;
+                                     const int status = Report(options, native.Name(), figures);
+                                     if (options.wine)
+                                         MeasureUnderWine(options, imagePath);
+                                     return status;
+                                 });
 }

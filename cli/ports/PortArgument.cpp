@@ -133,6 +133,9 @@ ResolvedPort Resolve(const std::string& portArg, const std::vector<PortInfo>& po
         return Failure(PortArgumentError::kMalformed, "an empty PORT names no port");
     if (strncasecmp(portArg.c_str(), kUsbPrefix, sizeof kUsbPrefix - 1) == 0)
         return ResolveUsb(portArg, ports);
+    // Windows' own COM7 is a name, which opens as given when it is not listed.
+    if (serial_ports::ComNamesArePortNames())
+        return ResolvePath(portArg, ports);
     if (const int number = serial_ports::ParseComName(portArg.c_str()))
         return ResolveCom(portArg, number, ports);
     if (LooksLikeComName(portArg))

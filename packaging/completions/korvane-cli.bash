@@ -3,11 +3,19 @@
 # by their extension, and ports as `korvane-cli ports` lists them (device paths, by-id names,
 # COMn, and what a KORVANE_COMn names).
 
-# One candidate a line: the device, by-id and COM fields of the listing's JSON, one key a line.
+# One candidate a line: the device, by-id and COM fields of each port in the listing's JSON
+# (one key a line); the kernel's console only when $1 is 1 (--force is on the line), since flash
+# refuses it otherwise.
 _korvane_cli_ports()
 {
-    korvane-cli ports --json 2>/dev/null |
-        sed -n 's/^ *"\(device\|by_id\|com\)": "\(.*\)",\{0,1\}$/\2/p'
+    korvane-cli ports --json 2>/dev/null | awk -F'"' -v consoles="$1" '
+        /^    "(by_id|com|device)": "/ { value[$2] = $4 }
+        /^    "console": true/ { console = 1 }
+        /^  }/ {
+            if (!console || consoles) for (key in value) print value[key]
+            delete value
+            console = 0
+        }'
 }
 
 _korvane_cli()
@@ -29,8 +37,10 @@ _korvane_cli()
         flash | station)
             case $prev in
                 -p | --port)
+                    local forced=0
+                    [[ " ${words[*]} " == *" --force "* ]] && forced=1
                     local IFS=$'\n'
-                    COMPREPLY=($(compgen -W "$(_korvane_cli_ports)" -- "$cur"))
+                    COMPREPLY=($(compgen -W "$(_korvane_cli_ports $forced)" -- "$cur"))
                     __ltrim_colon_completions "$cur"
                     return
                     ;;

@@ -1,20 +1,26 @@
 ; SPDX-License-Identifier: MIT
-; The Windows installer: korvane.exe under Program Files, a Start-menu folder with the program
-; and its uninstaller, and an entry under Apps & features. Silent with /S, as installers are.
-;   makensis -DEXE=<korvane.exe> -DOUT=<setup.exe> korvane.nsi
+; The Windows installer: korvane.exe and korvane-cli.exe under Program Files, a Start-menu
+; folder with the program and its uninstaller, an entry under Apps & features, and, as the user
+; chooses (on unless unticked), the folder on the system's PATH, so that korvane-cli runs from
+; any console. Silent with /S, as installers are; the PATH part is then on.
+;   makensis -DEXE=<korvane.exe> -DCLI=<korvane-cli.exe> -DOUT=<setup.exe> korvane.nsi
 ; A 64-bit installer for the 64-bit program: it runs where korvane.exe runs, Wine's 64-bit
 ; prefix included.
 Target amd64-unicode
-!ifndef EXE | OUT
-  !error "usage: makensis -DEXE=<korvane.exe> -DOUT=<setup.exe> korvane.nsi"
+!ifndef EXE | CLI | OUT
+  !error "usage: makensis -DEXE=<korvane.exe> -DCLI=<korvane-cli.exe> -DOUT=<setup.exe> korvane.nsi"
 !endif
 
 ; The version is the one the program's own version resource carries.
 !getdllversion "${EXE}" KORVANE_VERSION_
 !define VERSION "${KORVANE_VERSION_1}.${KORVANE_VERSION_2}.${KORVANE_VERSION_3}.${KORVANE_VERSION_4}"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvane"
+!define ENVIRONMENT_KEY "SYSTEM\CurrentControlSet\Control\Session Manager\Environment"
 
 !include "MUI2.nsh"
+!include "LogicLib.nsh"
+!include "WinMessages.nsh"
+!include "WordFunc.nsh"
 
 Name "Korvane ${VERSION}"
 OutFile "${OUT}"
@@ -34,6 +40,7 @@ VIAddVersionKey /LANG=2052 "ProductVersion" "${VERSION}"
 
 !define MUI_ICON "${NSISDIR}\Contrib\Graphics\Icons\modern-install.ico"
 !define MUI_UNICON "${NSISDIR}\Contrib\Graphics\Icons\modern-uninstall.ico"
+!insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN "$INSTDIR\korvane.exe"
@@ -42,10 +49,12 @@ VIAddVersionKey /LANG=2052 "ProductVersion" "${VERSION}"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "SimpChinese"
 
-Section "Korvane"
+Section "Korvane 与 korvane-cli" SectionProgram
+  SectionIn RO
   SetShellVarContext all
   SetOutPath "$INSTDIR"
   File "/oname=korvane.exe" "${EXE}"
+  File "/oname=korvane-cli.exe" "${CLI}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   CreateDirectory "$SMPROGRAMS\Korvane"
@@ -63,12 +72,48 @@ Section "Korvane"
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
+; NSIS strings hold at most NSIS_MAX_STRLEN characters: a PATH that long, or too long to take
+; the folder, is left as it stands rather than cut short, and the user is told.
+!define PATH_ROOM 1020
+Section "把 korvane-cli 加入 PATH" SectionPath
+  ReadRegStr $0 HKLM "${ENVIRONMENT_KEY}" "Path"
+  StrLen $1 "$0"
+  StrLen $2 "$INSTDIR"
+  IntOp $1 $1 + $2
+  ${If} $1 >= ${PATH_ROOM}
+    DetailPrint "PATH 太长，未修改"
+    MessageBox MB_OK|MB_ICONINFORMATION "PATH 太长，安装程序没有修改它。请手动把 $INSTDIR 加入 PATH。" /SD IDOK
+  ${Else}
+    ${WordAdd} "$0" ";" "+$INSTDIR" $3
+    WriteRegExpandStr HKLM "${ENVIRONMENT_KEY}" "Path" "$3"
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "OnPath" 1
+    SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
+  ${EndIf}
+SectionEnd
+
+LangString DESC_PROGRAM ${LANG_SIMPCHINESE} "窗口程序 korvane.exe 和命令行工具 korvane-cli.exe。"
+LangString DESC_PATH ${LANG_SIMPCHINESE} "把安装目录加入系统的 PATH，在任何命令行窗口里都能运行 korvane-cli。"
+!insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
+  !insertmacro MUI_DESCRIPTION_TEXT ${SectionProgram} $(DESC_PROGRAM)
+  !insertmacro MUI_DESCRIPTION_TEXT ${SectionPath} $(DESC_PATH)
+!insertmacro MUI_FUNCTION_DESCRIPTION_END
+
 Section "Uninstall"
   SetShellVarContext all
+  ReadRegDWORD $0 HKLM "${UNINSTALL_KEY}" "OnPath"
+  ReadRegStr $1 HKLM "${ENVIRONMENT_KEY}" "Path"
+  StrLen $2 "$1"
+  ${If} $0 == 1
+  ${AndIf} $2 < ${PATH_ROOM}
+    ${un.WordAdd} "$1" ";" "-$INSTDIR" $3
+    WriteRegExpandStr HKLM "${ENVIRONMENT_KEY}" "Path" "$3"
+    SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
+  ${EndIf}
   Delete "$SMPROGRAMS\Korvane\Korvane.lnk"
   Delete "$SMPROGRAMS\Korvane\卸载 Korvane.lnk"
   RMDir "$SMPROGRAMS\Korvane"
   Delete "$INSTDIR\korvane.exe"
+  Delete "$INSTDIR\korvane-cli.exe"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"

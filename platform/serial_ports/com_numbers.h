@@ -35,6 +35,12 @@ struct ComPortChoice {
     std::vector<std::string> unnumberedConsoles;
 };
 
+// Whether COMn is the system's own name of a port, as on Windows, where COM7 is the port
+// Windows calls COM7, rather than a number of the rule above, as on Linux. Where it is, a
+// port's COM number is the one in its name and no variable sets one (ComNumberOf,
+// ComPortsSetByVariables).
+bool ComNamesArePortNames();
+
 // The number of "COMn" (any letter case), n from 1 to kMaxComNumber without leading zeros; 0
 // for any other name.
 int ParseComName(const char* name);

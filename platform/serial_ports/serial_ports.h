@@ -119,6 +119,11 @@ bool IsKernelConsole(const std::string& path, const SystemRoot& root = SystemRoo
 // pseudo-terminal), or is not there, which the open reports itself.
 std::string WhyNotATerminal(const std::string& path, const SystemRoot& root = SystemRoot{});
 
+// The name a device goes by once links are followed ("/dev/serial/by-id/usb-..." gives
+// "/dev/ttyUSB0"; on Windows "com7" and "\\.\COM7" give "COM7"); `path` itself when that
+// cannot be worked out.
+std::string CanonicalDevice(const std::string& path);
+
 // True when both paths name the same device (links followed, a device node by its number);
 // false when either cannot be looked at.
 bool SameDevice(const std::string& a, const std::string& b);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 #include <nlohmann/json.hpp>
@@ -172,6 +173,32 @@ TEST_F(ProgramTest, TheKernelsConsoleIsRefusedWithoutForce) {
         EXPECT_TRUE(port["com"].is_null()) << port;
     }
     EXPECT_TRUE(listed) << listing.out;
+}
+
+// ports lists what COMn names, also when that is no port of the machine, as flash -p COMn
+// opens it.
+TEST_F(ProgramTest, PortsShowsWhatEachVariableNames) {
+    const std::string mute = MutePort();
+    setenv("KORVANE_COM1", mute.c_str(), 1);
+    setenv("KORVANE_COM2", "/nonexistent/ttyUSB9", 1);
+    const CliResult listing = RunCli({"ports", "--json"});
+    const CliResult flash = RunCli({"flash", image_, "-p", "COM1", "--wait", "0.2"});
+    unsetenv("KORVANE_COM1");
+    unsetenv("KORVANE_COM2");
+    ASSERT_EQ(listing.exitCode, 0) << listing.err;
+    std::map<std::string, nlohmann::json> byCom;
+    for (const nlohmann::json& port : nlohmann::json::parse(listing.out)) {
+        if (port["com"].is_string())
+            byCom[port["com"]] = port;
+    }
+    ASSERT_EQ(byCom.count("COM1"), 1u) << listing.out;
+    EXPECT_EQ(byCom["COM1"]["device"], mute);
+    EXPECT_EQ(byCom["COM1"]["com_variable"], "KORVANE_COM1");
+    EXPECT_EQ(byCom["COM1"]["listed"], false);
+    EXPECT_EQ(byCom["COM1"]["present"], true);
+    ASSERT_EQ(byCom.count("COM2"), 1u) << listing.out;
+    EXPECT_EQ(byCom["COM2"]["present"], false);
+    EXPECT_NE(flash.err.find("COM1: no greeting within"), std::string::npos) << flash.err;
 }
 
 // A port another user's process may not open gets the hint about the group only when that

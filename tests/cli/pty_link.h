@@ -15,7 +15,11 @@ public:
     static std::unique_ptr<PtyLink> Open(const std::string& path, std::string* error);
     ~PtyLink() override;
 
-    int PollFd() const override { return fd_; }
+    cli::WaitTarget Waitable() const override {
+        cli::WaitTarget target;
+        target.fd = fd_;
+        return target;
+    }
     cli::IoResult Read(uint8_t* buffer, size_t capacity) override;
     cli::IoResult Write(const uint8_t* data, size_t count) override;
     bool SetModemLine(cli::ModemLine line, bool asserted, std::string* error) override;

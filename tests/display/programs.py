@@ -20,9 +20,11 @@ TIOCGEXCL = 0x80045440
 class Device:
     """The simulated boot loader; its report says what crossed the wire."""
 
-    def __init__(self, session, devsim, *flags, serve=True):
-        self.link = os.path.join(session.dir, "com1")
-        self.report_path = os.path.join(session.dir, "report.json")
+    def __init__(self, session, devsim, *flags, serve=True, name="com1"):
+        """`name` tells several simulators of one case apart: their links and reports."""
+        self.link = os.path.join(session.dir, name)
+        self.report_path = os.path.join(session.dir, "report.json" if name == "com1"
+                                        else f"report-{name}.json")
         args = [devsim, "--link", self.link, "--report", self.report_path, "--quiet", *flags]
         if serve:
             args.append("--serve")

@@ -6,7 +6,8 @@ Starts a real interactive bash (with bash-completion, finding the package's file
 bash-completion looks: XDG_DATA_DIRS) and a real zsh (compinit, the package's vendor-completions
 folder in fpath) on a pseudo-terminal each, types half a command line and Tab as a user does,
 and reads what the shell lists: subcommands, options, image files by extension, and ports from
-`korvane-cli ports` (KORVANE_COM1 names /dev/null, so the listing holds a known device).
+`korvane-cli ports` (KORVANE_COM1 names /dev/null, so the listing holds a known device, and
+KORVANE_COM2 /dev/console, a console, offered only with --force).
 
 Usage: check_completions.py PACKAGE_ROOT
 Exits 1 with what was typed and what the shell showed when a listing lacks a candidate or
@@ -55,7 +56,8 @@ def cases(root):
         ("korvane-cli flash --", long_options(root, "flash"), []),
         ("korvane-cli station --", long_options(root, "station"), []),
         ("korvane-cli flash ", ["fw.hex", "fw.ihx", "app.bin", "build/"], ["notes.txt"]),
-        ("korvane-cli flash fw.hex -p ", ["COM1", "/dev/null"], ["fw.ihx"]),
+        ("korvane-cli flash fw.hex -p ", ["COM1", "/dev/null"], ["fw.ihx", "COM2", "/dev/console"]),
+        ("korvane-cli flash fw.hex --force -p ", ["COM1", "COM2", "/dev/console"], []),
         ("korvane-cli flash fw.hex --reset ", ["dtr", "rts", "dtr:100"], []),
         ("korvane-cli ports --", long_options(root, "ports"), ["--port"]),
     ]
@@ -103,6 +105,7 @@ def workspace():
 
 def environment(root, home):
     return {"HOME": home, "TERM": "xterm", "LANG": "C.UTF-8", "KORVANE_COM1": "/dev/null",
+            "KORVANE_COM2": "/dev/console",
             "PATH": f"{root}/usr/bin:/usr/bin:/bin", "XDG_DATA_DIRS": f"{root}/usr/share"}
 
 

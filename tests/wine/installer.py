@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
-"""The installer on Wine: a silent install (/S) puts korvane.exe and its uninstaller under
-Program Files, a Start-menu folder with both, and an entry under Apps & features that carries
-the program's version; the installed program starts and Esc ends it; a silent uninstall takes
-all of that away again."""
+"""The installer on Wine: a silent install (/S) puts korvane.exe, korvane-cli.exe and the
+uninstaller under Program Files, a Start-menu folder with the program and the uninstaller, an
+entry under Apps & features that carries the program's version, and the folder on the system's
+PATH, so that a console finds korvane-cli; the installed program starts and Esc ends it; a
+silent uninstall takes all of that away again."""
 import glob
 import os
 import re
@@ -12,12 +13,14 @@ from xsession import wait_until
 
 INSTALL_DIR = r"C:\Program Files\Korvane"
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvane"
+ENVIRONMENT_KEY = r"HKLM\System\CurrentControlSet\Control\Session Manager\Environment"
 
 
 def installed_files(context):
     drive = os.path.join(context.prefix.path, "drive_c")
     return {
         "program": os.path.join(drive, "Program Files", "Korvane", "korvane.exe"),
+        "command-line tool": os.path.join(drive, "Program Files", "Korvane", "korvane-cli.exe"),
         "uninstaller": os.path.join(drive, "Program Files", "Korvane", "uninstall.exe"),
         "menu entry": os.path.join(drive, "ProgramData", "Microsoft", "Windows", "Start Menu",
                                    "Programs", "Korvane", "Korvane.lnk"),
@@ -41,6 +44,17 @@ def uninstall_entry(context):
     return values
 
 
+def system_path(context):
+    """The folders of the system's PATH, as the registry holds them."""
+    result = context.prefix.wine(context.session.env, "reg", "query", ENVIRONMENT_KEY, "/v",
+                                 "Path")
+    for line in result.stdout.decode(errors="replace").splitlines():
+        parts = re.split(r"\s{2,}|\t", line.strip(), maxsplit=2)
+        if len(parts) == 3 and parts[0].lower() == "path":
+            return [folder for folder in parts[2].split(";") if folder]
+    return []
+
+
 def case(context):
     installers = glob.glob(os.path.join(context.args.windows_bin, "korvane-*-setup.exe"))
     check_equal(len(installers), 1, "installers built")
@@ -54,6 +68,10 @@ def case(context):
     check(entry is not None, "no Apps & features entry after the install")
     check_equal(entry.get("DisplayVersion"), version, "the entry's version")
     check_equal(entry.get("InstallLocation"), INSTALL_DIR, "the entry's folder")
+    check(INSTALL_DIR in system_path(context), f"{INSTALL_DIR} is not on PATH")
+    found = context.prefix.wine(context.session.env, "cmd", "/c", "korvane-cli", "--version")
+    check_equal(found.stdout.decode(errors="replace").strip(), f"korvane-cli {version}",
+                "korvane-cli found on PATH by a console")
 
     korvane, window = context.start(wine_path=INSTALL_DIR + r"\korvane.exe")
     context.screenshot(window, "installed-program")
@@ -69,6 +87,7 @@ def case(context):
     check(not os.path.exists(os.path.dirname(files["program"])), "the program's folder is left")
     check(not os.path.exists(os.path.dirname(files["menu entry"])), "the menu folder is left")
     wait_until(lambda: uninstall_entry(context) is None, 15, "the entry to go")
+    check(INSTALL_DIR not in system_path(context), f"{INSTALL_DIR} is left on PATH")
 
 
 if __name__ == "__main__":

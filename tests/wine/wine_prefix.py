@@ -15,6 +15,7 @@ COM1 is mapped per case (HKLM\\Software\\Wine\\Ports), to the case's simulator.
 import os
 import shutil
 import subprocess
+import tempfile
 
 READY_MARK = "korvane-prefix-ready"
 
@@ -79,9 +80,18 @@ class Prefix:
 
     def map_com1(self, base_env, device):
         """COM1 is `device` for the programs started from now on."""
+        self.map_ports(base_env, {"COM1": device})
+
+    def map_ports(self, base_env, devices):
+        """Each port of {"COM5": device, ...} is its device for the programs started from now
+        on."""
         self.end_session(base_env)
-        self.wine(base_env, "reg", "add", r"HKLM\Software\Wine\Ports", "/v", "COM1",
-                  "/t", "REG_SZ", "/d", os.path.realpath(device), "/f")
+        lines = ["REGEDIT4", "", r"[HKEY_LOCAL_MACHINE\Software\Wine\Ports]"]
+        lines += [f'"{port}"="{os.path.realpath(device)}"' for port, device in devices.items()]
+        with tempfile.NamedTemporaryFile("w", suffix=".reg", encoding="ascii") as ports:
+            ports.write("\n".join(lines) + "\n")
+            ports.flush()
+            self.wine(base_env, "regedit", "/S", ports.name)
         # The serial ports are set up when a session starts: the next program starts one.
         self.end_session(base_env)
 

@@ -12,9 +12,6 @@ namespace {
 
 // How often the output queue is looked at while it drains.
 constexpr DWORD kDrainPollMs = 2;
-// A driver that completes reads at once without a byte (our timeouts forbid it) is asked again
-// a few times, then given up on rather than waited on in a spin.
-constexpr int kEmptyReadsAllowed = 4;
 
 DWORD TimeoutOf(const Deadline& deadline) {
     const int ms = deadline.PollTimeoutMs(-1);
@@ -62,27 +59,24 @@ bool Ended(HANDLE port, OVERLAPPED* io, DWORD* transferred, Status* failure) {
 
 }  // namespace
 
+// The first byte wakes the read under way, without a timeout to run out first; what the
+// driver holds besides is taken at once, in a read it can serve from its queue.
 Status ComLine::StartRead() {
     if (readUnderWay_ || hungUp_.load(std::memory_order_acquire))
         return Status{};
-    for (int attempt = 0; attempt < kEmptyReadsAllowed; ++attempt) {
-        receivedStart_ = receivedEnd_ = 0;
-        DWORD got = 0;
-        if (!ReadFile(handle_, received_.data(), static_cast<DWORD>(received_.size()), &got,
-                      &readIo_)) {
-            const DWORD error = GetLastError();
-            if (error != ERROR_IO_PENDING)
-                return Failure(error);
-            readUnderWay_ = true;
-            return Status{};
-        }
-        receivedEnd_ = got;
-        if (got > 0) {
-            SetEvent(readIo_.hEvent);
-            return Status{};
-        }
+    receivedStart_ = receivedEnd_ = 0;
+    DWORD got = 0;
+    if (!ReadFile(handle_, received_.data(), 1, &got, &readIo_)) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_IO_PENDING)
+            return Failure(error);
+        readUnderWay_ = true;
+        return Status{};
     }
-    return Status{Error::kIo, 0};
+    receivedEnd_ = got;
+    const Status status = TakeQueued();
+    SetEvent(readIo_.hEvent);
+    return status;
 }
 
 Status ComLine::CollectRead() {
@@ -97,7 +91,25 @@ Status ComLine::CollectRead() {
         return failure;
     receivedStart_ = 0;
     receivedEnd_ = got;
-    return got > 0 ? Status{} : StartRead();
+    return TakeQueued();
+}
+
+Status ComLine::TakeQueued() {
+    COMSTAT state{};
+    DWORD errors = 0;
+    if (!ClearCommError(handle_, &errors, &state))
+        return Failure(GetLastError());
+    const DWORD count =
+        static_cast<DWORD>(std::min<std::size_t>(state.cbInQue, received_.size() - receivedEnd_));
+    if (count == 0)
+        return Status{};
+    DWORD got = 0;
+    if (!ReadFile(handle_, received_.data() + receivedEnd_, count, &got, &queuedIo_) &&
+        (GetLastError() != ERROR_IO_PENDING ||
+         !GetOverlappedResult(handle_, &queuedIo_, &got, TRUE)))
+        return Failure(GetLastError());
+    receivedEnd_ += got;
+    return Status{};
 }
 
 void ComLine::CancelRead() {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The line on Windows: a COM port opened with share mode 0 and overlapped I/O.
 //
-// Receiving: one overlapped ReadFile is kept under way into the line's own buffer, with the
-// timeouts "no total bound, return once 1 ms passes without a byte", so that it completes as
-// soon as bytes arrive and not before. Its event is the line's input event: set while received
-// bytes wait in the buffer, or once the line has hung up. ReadQueued hands the buffer out and
-// starts the next read when it is empty.
+// Receiving: one overlapped ReadFile of one byte is kept under way into the line's own buffer,
+// without timeouts, so that it completes with the first byte that arrives, and not before;
+// what the driver holds besides is then read at once. Its event is the line's input event:
+// set while received bytes wait in the buffer, or once the line has hung up. ReadQueued hands
+// the buffer out and starts the next read when it is empty.
 //
 // Sending: one overlapped WriteFile at a time, from the line's own buffer. Its event is the
 // output event: set while no write is under way, so the line takes more bytes.
@@ -64,6 +64,7 @@ private:
     // Called with readMutex_ held.
     Status StartRead();
     Status CollectRead();
+    Status TakeQueued();
     void CancelRead();
     // Called with writeMutex_ held.
     Status CollectWrite(DWORD waitMs);
@@ -92,7 +93,8 @@ private:
     std::atomic<bool> hungUp_{false};
 
     std::mutex readMutex_;
-    OVERLAPPED readIo_{};
+    OVERLAPPED readIo_{};    // the read under way: its event is the input event
+    OVERLAPPED queuedIo_{};  // the read of what the driver holds, once a byte has come
     bool readUnderWay_ = false;
     std::vector<std::uint8_t> received_;  // the buffer the reads fill
     std::size_t receivedStart_ = 0;       // received_[start, end) is not handed out yet

@@ -2,6 +2,7 @@
 // Taking a COM port for one line and giving it back as it was.
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <mutex>
 
 #include "platform/serial_line/src/com_errors.h"
@@ -69,13 +70,14 @@ ComLine::ComLine(HANDLE handle, Access access)
       wakeEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       received_(kReceiveBytes) {
     readIo_.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    queuedIo_.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     writeIo_.hEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);  // no write under way yet
 }
 
 // A handle that takes no comm state is no serial port (a file, NUL, a printer). Input that
 // arrived before the open belongs to nobody.
 Status ComLine::Take() {
-    if (!closeEvent_ || !wakeEvent_ || !readIo_.hEvent || !writeIo_.hEvent)
+    if (!closeEvent_ || !wakeEvent_ || !readIo_.hEvent || !queuedIo_.hEvent || !writeIo_.hEvent)
         return StatusFromWinError(GetLastError());
     if (!SaveComSettings(handle_, &saved_))
         return Status{Error::kNotATerminal, static_cast<int>(GetLastError())};
@@ -92,7 +94,8 @@ Status ComLine::Take() {
 
 ComLine::~ComLine() {
     Close();
-    for (HANDLE event : {closeEvent_, wakeEvent_, readIo_.hEvent, writeIo_.hEvent}) {
+    for (HANDLE event :
+         {closeEvent_, wakeEvent_, readIo_.hEvent, queuedIo_.hEvent, writeIo_.hEvent}) {
         if (event)
             CloseHandle(event);
     }

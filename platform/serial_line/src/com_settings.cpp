@@ -138,7 +138,6 @@ bool MakeRaw(HANDLE port, const ModemLevels& levels) {
 
 bool SetLineTimeouts(HANDLE port) {
     COMMTIMEOUTS timeouts{};
-    timeouts.ReadIntervalTimeout = 1;
     return SetCommTimeouts(port, &timeouts) != FALSE;
 }
 

@@ -31,8 +31,8 @@ bool RestoreComSettings(HANDLE port, const SavedComSettings& saved);
 // the port until someone clears them. DTR and RTS at `levels`.
 bool MakeRaw(HANDLE port, const ModemLevels& levels);
 
-// Reads wait without a total bound and complete once 1 ms passes without a byte after the
-// first one; writes have no timeout (the line's own deadlines bound them).
+// No timeouts at all: a read completes once it has all the bytes it asks for, a write once the
+// driver has taken every byte (the line's own deadlines bound both).
 bool SetLineTimeouts(HANDLE port);
 
 // As Line::SetFormat and Line::GetFormat.

@@ -115,6 +115,8 @@ ComPortChoice ChooseComPort(int number, const std::vector<PortInfo>& ports) {
 }
 
 int ComNumberOf(const PortInfo& port, const std::vector<PortInfo>& ports) {
+    if (ComNamesArePortNames())
+        return ParseComName(port.name.c_str());
     const Numbering numbering(ports);
     for (int number = 1; number <= kMaxComNumber; ++number) {
         const ComPortChoice choice = numbering.Choose(number);
@@ -125,6 +127,8 @@ int ComNumberOf(const PortInfo& port, const std::vector<PortInfo>& ports) {
 }
 
 std::vector<ComPortChoice> ComPortsSetByVariables(const std::vector<PortInfo>& ports) {
+    if (ComNamesArePortNames())
+        return {};  // a variable gives none of the system's COM names another port
     const Numbering numbering(ports);
     std::vector<ComPortChoice> choices;
     for (int number = 1; number <= kMaxComNumber; ++number) {

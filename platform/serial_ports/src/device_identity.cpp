@@ -5,6 +5,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "platform/serial_ports/serial_ports.h"
 #include "platform/serial_ports/src/device_presence.h"
 
@@ -39,6 +41,13 @@ DeviceIdentity IdentityOf(const struct stat& info) {
 
 bool SameDevice(const std::string& a, const std::string& b) {
     return IdentityOf(a) == IdentityOf(b);
+}
+
+std::string CanonicalDevice(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    const std::string result = real ? real : path;
+    std::free(real);
+    return result;
 }
 
 bool DevicePresent(const std::string& path) {

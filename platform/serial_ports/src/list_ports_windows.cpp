@@ -5,6 +5,7 @@
 // opens the port learns of the holder from its own open; only the listing asks.
 #include <windows.h>
 
+#include "platform/serial_ports/com_numbers.h"
 #include "platform/serial_ports/serial_ports.h"
 #include "platform/serial_ports/src/device_presence.h"
 #include "platform/serial_ports/src/port_order.h"
@@ -71,6 +72,14 @@ std::string WhyNotATerminal(const std::string& path, const SystemRoot&) {
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return "";
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? "a directory" : "a regular file";
+}
+
+bool ComNamesArePortNames() {
+    return true;
+}
+
+std::string CanonicalDevice(const std::string& path) {
+    return CanonicalPortName(path);
 }
 
 bool SameDevice(const std::string& a, const std::string& b) {

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
-// On POSIX terminals: isatty, TERM and the window size from the driver.
-#include "cli/TerminalStyle.h"
-
+// On POSIX terminals: isatty, TERM and the window size from the driver; the sequences go out as
+// they stand.
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+
+#include "cli/Terminal.h"
+#include "cli/TerminalStyle.h"
 
 namespace cli {
 
@@ -29,5 +31,16 @@ TerminalSize SizeOf(FILE* out) {
     }
     return size;
 }
+
+void WriteToTerminal(FILE* out, const std::string& text) {
+    std::fputs(text.c_str(), out);
+    std::fflush(out);
+}
+
+struct ConsoleSetup::Saved {};
+
+ConsoleSetup::ConsoleSetup() = default;
+
+ConsoleSetup::~ConsoleSetup() = default;
 
 }  // namespace cli

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The tests that run without Qt (the protocol, the serial line and the COM port API on it, port
+# discovery, korvane-cli, the simulator) once more under ThreadSanitizer, in a build directory
+# of their own that builds only those targets: any data race, or locks taken in an order that
+# can deadlock, fails it. The fuzzers are left out.
+# Usage: scripts/test-tsan.sh [build-dir]    (default: build-tsan)
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build-tsan}
+
+# Also in force while building: test discovery runs the test programs.
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+
+areas="protocol;serial;serial_ports;cli;cli_ports;devsim"
+targets=(protocol_tests serial_tests serial_ports_tests cli_tests cli_ports_tests devsim_tests)
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=thread \
+  -DKORVANE_TEST_AREAS="$areas" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+cd "$build"
+ctest --output-on-failure -j "$(nproc)" -LE 'fuzz|packaging'
