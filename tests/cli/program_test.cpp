@@ -378,6 +378,9 @@ TEST_F(ProgramTest, JsonGivesOneObjectPerPortOnStandardOutput) {
         EXPECT_EQ(lines[i]["blocks_confirmed"], blocks[i]) << lines[i];
         EXPECT_TRUE(lines[i]["seconds"].is_number());
         EXPECT_EQ(lines[i]["reason"].is_null(), i == 0) << lines[i];
+        // A pty has no low latency to switch; a port never opened has nothing to say.
+        EXPECT_EQ(lines[i]["low_latency"], i < 3 ? nlohmann::json(false) : nlohmann::json())
+            << lines[i];
     }
     // Quiet: the failures only, nothing of the confirmed board (named as "PORT:", since
     // /dev/pts/1 is the start of /dev/pts/18).
