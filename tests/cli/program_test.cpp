@@ -441,6 +441,18 @@ TEST_F(ProgramTest, OnATerminalEachPortHasOneLineRedrawnInPlace) {
         << "plain lines are for logs, not for the terminal";
 }
 
+TEST_F(ProgramTest, OnATerminalTheFinalLinesAreShownWhole) {
+    // The root folder by a name longer than the terminal is wide: the reason comes after it.
+    std::string port = "/";
+    for (int i = 0; i < 70; ++i)
+        port += "./";
+    const CliResult result = RunCli({"flash", image_, "-p", port}, true);
+    EXPECT_EQ(result.exitCode, 4) << result.out;
+    EXPECT_NE(result.out.find(port + "  cannot open: not a serial device (a directory)"),
+              std::string::npos)
+        << result.out;
+}
+
 struct InterruptCase {
     const char* phase;
     int framesBefore;  // host frames the device has seen when Ctrl+C comes; -1 for none yet
