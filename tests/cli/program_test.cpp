@@ -277,6 +277,19 @@ std::vector<ExitCase> ExitCases() {
         {"--wait abc",
          [](ExitStatusTest& t) { return Args{"flash", t.Image(), "-p", "x", "--wait", "abc"}; }, 2,
          "such as 5 or 0.5; not 'abc'\n"},
+        {"--boards abc",
+         [](ExitStatusTest& t) { return Args{"station", t.Image(), "-p", "x", "--boards", "abc"}; },
+         2,
+         "korvane-cli: --boards takes the number of boards after which the station ends, 1 to "
+         "1000000; not 'abc'\nkorvane-cli: try 'korvane-cli station --help'\n"},
+        {"--boards 0",
+         [](ExitStatusTest& t) { return Args{"station", t.Image(), "-p", "x", "--boards", "0"}; },
+         2, "1 to 1000000; not '0'\n"},
+        {"a missing option, with the help of its subcommand",
+         [](ExitStatusTest& t) {
+             return Args{"station", t.Image()};
+         },
+         2, "korvane-cli: --port is required\nkorvane-cli: try 'korvane-cli station --help'\n"},
         {"COM0, which is no COM number",
          [](ExitStatusTest& t) {
              return Args{"flash", t.Image(), "-p", "COM0"};
