@@ -141,7 +141,9 @@ class Session:
         for _ in range(5):
             if self._try_start_x():
                 return
-        skip("Xvfb did not start (see its log)")
+        with open(os.path.join(self.dir, "xvfb.log"), errors="replace") as f:
+            said = " | ".join(f.read().split("\n")[-8:])
+        skip(f"Xvfb did not start: {said}")
 
     def _try_start_x(self):
         read_end, write_end = os.pipe()
