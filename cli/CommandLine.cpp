@@ -28,6 +28,7 @@ struct FlashArguments {
     std::string reset;
     bool resetInvert = false;
     std::string wait;
+    std::string boards;
 };
 
 // What every flashing subcommand takes: the image, the ports and the reset pulse.
@@ -78,9 +79,8 @@ void AddStation(CLI::App& app, Command* command, FlashArguments* arguments) {
         ->add_option("--log", options.log,
                      "append one JSON line per board to FILE, on the disk before the next")
         ->type_name("FILE");
-    station->add_option("--boards", options.boards, "end once N boards have an outcome")
-        ->type_name("N")
-        ->check(CLI::Range(1, 1000000));
+    station->add_option("--boards", arguments->boards, "end once N boards have an outcome")
+        ->type_name("N");
     station->add_flag("--force", options.force,
                       "flash boards on a port that carries the kernel's console all the same");
     station->add_flag("-q,--quiet", options.quiet, "show nothing but failed boards and problems");
@@ -122,6 +122,25 @@ int Complain(const std::string& text, const std::string& app) {
     PrintMessage(stderr, text);
     PrintMessage(stderr, "try '" + app + " --help'");
     return kExitUsage;
+}
+
+// "korvane-cli flash" once the subcommand was given, so that the hint leads to its options.
+std::string CommandName(const CLI::App& app) {
+    const std::vector<CLI::App*> given = app.get_subcommands();
+    return given.empty() ? "korvane-cli" : "korvane-cli " + given.front()->get_name();
+}
+
+bool ParseBoards(const std::string& text, std::optional<int>* boards, std::string* error) {
+    constexpr long kMostBoards = 1000000;
+    char* end = nullptr;
+    const long count = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || count < 1 || count > kMostBoards) {
+        *error = "--boards takes the number of boards after which the station ends, 1 to " +
+                 std::to_string(kMostBoards) + "; not '" + text + "'";
+        return false;
+    }
+    *boards = static_cast<int>(count);
+    return true;
 }
 
 }  // namespace
@@ -179,13 +198,15 @@ int ParseCommandLine(int argc, const char* const* argv, Command* command) {
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0)
             return app.exit(e, std::cout, std::cerr);
-        return Complain(e.what(), "korvane-cli");
+        return Complain(e.what(), CommandName(app));
     }
     std::string error;
     if (command->kind == CommandKind::kFlash && !Finish(arguments, &command->flash.timing, &error))
         return Complain(error, "korvane-cli flash");
     if (command->kind == CommandKind::kStation &&
-        !Finish(arguments, &command->station.timing, &error))
+        (!Finish(arguments, &command->station.timing, &error) ||
+         (!arguments.boards.empty() &&
+          !ParseBoards(arguments.boards, &command->station.boards, &error))))
         return Complain(error, "korvane-cli station");
     return -1;
 }

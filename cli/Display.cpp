@@ -45,7 +45,7 @@ private:
             return;
         std::string text = PortLine(report);
         if (report.status.phase == Phase::kTransfer)
-            text = report.port + ": sending the 40 blocks";
+            text = report.port + ": sending the " + std::to_string(kBlockCount) + " blocks";
         PrintMessage(out_, text);
     }
 
@@ -59,20 +59,30 @@ class TerminalDisplay : public Display {
 public:
     explicit TerminalDisplay(FILE* out) : out_(out) {}
 
+    // Each line cut to the terminal's width, so that it takes one row and can be redrawn.
     void Update(const std::vector<PortReport>& ports) override {
+        const size_t columns = static_cast<size_t>(SizeOf(out_).columns) - 1;
         std::vector<std::string> lines;
         for (const PortReport& report : ports)
-            lines.push_back(Line(report, ports));
+            lines.push_back(Line(report, ports).substr(0, columns));
         if (lines != drawn_)
             Redraw(lines, "");
     }
 
-    void Finish(const std::vector<PortReport>& ports) override { Update(ports); }
+    // The final lines whole, since a reason may be wider than the terminal: nothing is redrawn
+    // after them, so they may wrap. A later message goes below them.
+    void Finish(const std::vector<PortReport>& ports) override {
+        std::vector<std::string> lines;
+        for (const PortReport& report : ports)
+            lines.push_back(Line(report, ports));
+        Redraw(lines, "");
+        drawn_.clear();
+    }
 
     void Message(const std::string& text, bool) override { Redraw(drawn_, text); }
 
 private:
-    std::string Line(const PortReport& report, const std::vector<PortReport>& ports) const {
+    static std::string Line(const PortReport& report, const std::vector<PortReport>& ports) {
         size_t width = 0;
         for (const PortReport& other : ports)
             width = std::max(width, other.port.size());
@@ -80,9 +90,8 @@ private:
         const Phase phase = report.status.phase;
         line += DescribeState(report);
         if (phase == Phase::kTransfer || phase == Phase::kClosing)
-            line += " " + ProgressBar(report.status.blocksConfirmed, 40, kBarWidth);
-        const size_t columns = static_cast<size_t>(SizeOf(out_).columns) - 1;
-        return line.size() > columns ? line.substr(0, columns) : line;
+            line += " " + ProgressBar(report.status.blocksConfirmed, kBlockCount, kBarWidth);
+        return line;
     }
 
     // Up over the old picture, the message (if any) in its place, then every port line anew.

@@ -65,6 +65,7 @@ void OpenAll(const FirmwareImage& image, const FlashOptions& options,
             session.report.status.reason = error;
             continue;
         }
+        session.report.lowLatency = session.link->LowLatency();
         session.run = std::make_unique<FlashRun>(image, options.timing, *session.link);
     }
 }

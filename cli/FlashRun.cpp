@@ -8,7 +8,6 @@
 namespace cli {
 namespace {
 
-constexpr int kBlockCount = IMAGE_MAX_BYTES / BLOCK_BYTES;
 constexpr size_t kReadChunk = 1024;  // what the window's receive worker reads at a time
 
 std::string HexByte(unsigned value) {

@@ -30,6 +30,9 @@ namespace cli {
 using Clock = std::chrono::steady_clock;
 using TimePoint = Clock::time_point;
 
+// The data frames of every run: the whole image, a block a frame.
+constexpr int kBlockCount = IMAGE_MAX_BYTES / BLOCK_BYTES;
+
 struct ResetPulse {
     ModemLine line = ModemLine::kDtr;
     std::chrono::milliseconds length{100};

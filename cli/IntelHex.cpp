@@ -24,9 +24,9 @@ struct Record {
     std::vector<uint8_t> data;
 };
 
-std::string Hex(unsigned value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+std::string Hex(uint64_t value, int digits) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%0*llX", digits, static_cast<unsigned long long>(value));
     return text;
 }
 
@@ -150,8 +150,8 @@ private:
     size_t capacity_;
     std::vector<int> origin_;  // the line that gave each byte, 0 for none yet
     std::vector<uint8_t> bytes_ = std::vector<uint8_t>(capacity_, 0);
-    size_t end_ = 0;  // one past the highest byte given
-    unsigned long base_ = 0;
+    size_t end_ = 0;     // one past the highest byte given
+    uint64_t base_ = 0;  // wide enough that no 32-bit address plus a record wraps round
     bool ended_ = false;
 };
 
@@ -185,7 +185,7 @@ bool HexImageBuilder::ApplyBase(const Record& record, unsigned shift, std::strin
                   std::to_string(record.data.size());
         return false;
     }
-    base_ = static_cast<unsigned long>(record.data[0] << 8 | record.data[1]) << shift;
+    base_ = static_cast<uint64_t>(record.data[0] << 8 | record.data[1]) << shift;
     return true;
 }
 
@@ -200,27 +200,25 @@ bool HexImageBuilder::CheckStart(const Record& record, std::string* reason) {
 }
 
 bool HexImageBuilder::ApplyData(const Record& record, int line, std::string* reason) {
-    const unsigned long first = base_ + record.address;
-    const unsigned long last = first + record.data.size() - 1;
+    const uint64_t first = base_ + record.address;
+    const uint64_t last = first + record.data.size() - 1;
     if (!record.data.empty() && last >= capacity_) {
-        *reason = "bytes " + Hex(static_cast<unsigned>(first), 4) + " to " +
-                  Hex(static_cast<unsigned>(last), 4) + " reach past the chip's " +
-                  std::to_string(capacity_) + " bytes (0x0000 to " +
-                  Hex(static_cast<unsigned>(capacity_ - 1), 4) + ")";
+        *reason = "bytes " + Hex(first, 4) + " to " + Hex(last, 4) + " reach past the chip's " +
+                  std::to_string(capacity_) + " bytes (0x0000 to " + Hex(capacity_ - 1, 4) + ")";
         return false;
     }
     for (size_t i = 0; i < record.data.size(); ++i) {
-        const size_t at = first + i;
+        const size_t at = static_cast<size_t>(first) + i;
         if (origin_[at] != 0) {
-            *reason = "byte " + Hex(static_cast<unsigned>(at), 4) +
-                      " overlaps the record on line " + std::to_string(origin_[at]);
+            *reason = "byte " + Hex(at, 4) + " overlaps the record on line " +
+                      std::to_string(origin_[at]);
             return false;
         }
         origin_[at] = line;
         bytes_[at] = record.data[i];
     }
     if (!record.data.empty() && last + 1 > end_)
-        end_ = last + 1;
+        end_ = static_cast<size_t>(last) + 1;
     return true;
 }
 

@@ -31,6 +31,8 @@ std::string JsonLine(const PortReport& report) {
     line["blocks_confirmed"] = report.status.blocksConfirmed;
     line["seconds"] = Milliseconds(report.status.seconds);
     line["reason"] = TextOrNull(report.status.reason);
+    line["low_latency"] = report.lowLatency ? nlohmann::ordered_json(*report.lowLatency)
+                                            : nlohmann::ordered_json(nullptr);
     return Dump(line);
 }
 

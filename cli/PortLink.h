@@ -51,6 +51,8 @@ public:
     virtual bool SetModemLine(ModemLine line, bool asserted, std::string* error) = 0;
     // Reads the status lines; false with `error` set where the device has none.
     virtual bool ReadModemInputs(ModemInputs* inputs, std::string* error) = 0;
+    // Whether the driver holds the line in low latency: it hands each byte on as it comes.
+    virtual bool LowLatency() const = 0;
 };
 
 }  // namespace cli

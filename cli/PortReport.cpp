@@ -16,7 +16,7 @@ std::string Seconds(double seconds) {
 }
 
 std::string Blocks(int count) {
-    return std::to_string(count) + "/40";
+    return std::to_string(count) + "/" + std::to_string(kBlockCount);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #ifndef KORVANE_CLI_PORTREPORT_H
 #define KORVANE_CLI_PORTREPORT_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,8 @@ struct PortReport {
     std::string port;    // as the user gave it
     std::string device;  // the device it names
     RunStatus status;
-    bool cannotOpen = false;  // then status.reason says why
+    bool cannotOpen = false;         // then status.reason says why
+    std::optional<bool> lowLatency;  // what the open port's driver holds; unknown unopened
 };
 
 Outcome OutcomeOf(const PortReport& report);

@@ -70,6 +70,8 @@ public:
         return true;
     }
 
+    bool LowLatency() const override { return line_->LowLatency(); }
+
 private:
     std::unique_ptr<serial_line::Line> line_;  // closing it restores the line and its lock
 };

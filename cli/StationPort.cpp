@@ -81,7 +81,6 @@ std::optional<BoardEnd> StationPort::Conclude(TimePoint now) {
         GoAway(status.reason, now);
     } else if (retiring_) {
         Close();
-        state_ = PortState::kDone;
     } else if (runTiming_.reset) {
         state_ = PortState::kSwapping;
         readLines_ = now + timing_.linesPeriod;
@@ -156,7 +155,6 @@ void StationPort::Retire() {
     if (state_ == PortState::kFlashing || state_ == PortState::kDone)
         return;
     Close();
-    state_ = PortState::kDone;
 }
 
 std::optional<BoardEnd> StationPort::TakeCutOff(TimePoint now) {
@@ -173,6 +171,7 @@ std::optional<BoardEnd> StationPort::TakeCutOff(TimePoint now) {
 void StationPort::Close() {
     session_.run.reset();
     session_.link.reset();
+    state_ = PortState::kDone;
 }
 
 std::vector<std::string> StationPort::TakeNews() {

@@ -74,7 +74,7 @@ public:
     void Retire();
     // The board cut off when the station ended (the loop interrupted its run), if there was one.
     std::optional<BoardEnd> TakeCutOff(TimePoint now);
-    // Closes the port: its settings restored, its lock released.
+    // Closes the port (its settings restored, its lock released), which is then done.
     void Close();
 
     PortSession& Session() { return session_; }

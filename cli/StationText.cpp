@@ -9,8 +9,6 @@
 namespace cli {
 namespace {
 
-constexpr int kBlocks = 40;
-
 std::string Number(double value, const char* format) {
     char text[48];
     std::snprintf(text, sizeof text, format, value);
@@ -38,8 +36,9 @@ RowLook Flashing(const StationRow& row) {
     if (row.phase == Phase::kHandshake)
         return {"FLASHING", Tone::kBusy, board + "handshake"};
     return {"FLASHING", Tone::kBusy,
-            board + "block " + std::to_string(row.blocksConfirmed) + "/40 " +
-                ProgressBar(row.blocksConfirmed, kBlocks, 20)};
+            board + "block " + std::to_string(row.blocksConfirmed) + "/" +
+                std::to_string(kBlockCount) + " " +
+                ProgressBar(row.blocksConfirmed, kBlockCount, 20)};
 }
 
 }  // namespace

@@ -67,14 +67,23 @@ ResolvedPort ResolveUsb(const std::string& portArg, const std::vector<PortInfo>&
                        "by its device");
 }
 
+// "COM1 /dev/ttyUSB0, COM2 /dev/pts/3": the listed ports' numbers, and those a KORVANE_COMn
+// gives a device the listing does not hold (a pty, an adapter not plugged in).
 std::string ComNumbersHere(const std::vector<PortInfo>& ports) {
-    std::string text;
+    std::vector<std::pair<int, std::string>> numbered;
     for (const PortInfo& port : ports) {
         const int number = serial_ports::ComNumberOf(port, ports);
         if (number != 0)
-            text +=
-                (text.empty() ? "" : ", ") + ("COM" + std::to_string(number)) + " " + port.device;
+            numbered.emplace_back(number, port.device);
     }
+    for (const serial_ports::ComPortChoice& choice : serial_ports::ComPortsSetByVariables(ports)) {
+        if (!choice.port)
+            numbered.emplace_back(choice.number, choice.device);
+    }
+    std::sort(numbered.begin(), numbered.end());
+    std::string text;
+    for (const auto& [number, device] : numbered)
+        text += (text.empty() ? "COM" : ", COM") + std::to_string(number) + " " + device;
     return text;
 }
 

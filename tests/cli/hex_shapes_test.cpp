@@ -149,6 +149,9 @@ std::vector<BadShape> BadShapes() {
         {"a start address of the wrong size", "fw.hex",
          good + Record(0, 0x05, {0, 1}) + EndRecord(), 2,
          "a start address record carries 4 data bytes, this one 2"},
+        {"data at the top of the 32-bit address space, running past it", "fw.hex",
+         Record(0, 0x04, {0xFF, 0xFF}) + Record(0xFFFF, 0x00, {1, 2}) + EndRecord(), 2,
+         "bytes 0xFFFFFFFF to 0x100000000 reach past the chip's 5120 bytes (0x0000 to 0x13FF)"},
         {"a raw image whose first byte is ':'", "fw.bin", std::string(":\x02\x00\x10", 4), 1,
          "byte 0x02 is not a hex digit (column 2)" + viaContent},
     };

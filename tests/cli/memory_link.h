@@ -22,6 +22,7 @@ public:
     cli::IoResult Write(const uint8_t* data, size_t count) override;
     bool SetModemLine(cli::ModemLine line, bool asserted, std::string* error) override;
     bool ReadModemInputs(cli::ModemInputs* inputs, std::string* error) override;
+    bool LowLatency() const override { return false; }
 
     void Queue(const Bytes& bytes) { incoming.push_back(bytes); }
 

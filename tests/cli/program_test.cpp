@@ -277,6 +277,19 @@ std::vector<ExitCase> ExitCases() {
         {"--wait abc",
          [](ExitStatusTest& t) { return Args{"flash", t.Image(), "-p", "x", "--wait", "abc"}; }, 2,
          "such as 5 or 0.5; not 'abc'\n"},
+        {"--boards abc",
+         [](ExitStatusTest& t) { return Args{"station", t.Image(), "-p", "x", "--boards", "abc"}; },
+         2,
+         "korvane-cli: --boards takes the number of boards after which the station ends, 1 to "
+         "1000000; not 'abc'\nkorvane-cli: try 'korvane-cli station --help'\n"},
+        {"--boards 0",
+         [](ExitStatusTest& t) { return Args{"station", t.Image(), "-p", "x", "--boards", "0"}; },
+         2, "1 to 1000000; not '0'\n"},
+        {"a missing option, with the help of its subcommand",
+         [](ExitStatusTest& t) {
+             return Args{"station", t.Image()};
+         },
+         2, "korvane-cli: --port is required\nkorvane-cli: try 'korvane-cli station --help'\n"},
         {"COM0, which is no COM number",
          [](ExitStatusTest& t) {
              return Args{"flash", t.Image(), "-p", "COM0"};
@@ -378,6 +391,9 @@ TEST_F(ProgramTest, JsonGivesOneObjectPerPortOnStandardOutput) {
         EXPECT_EQ(lines[i]["blocks_confirmed"], blocks[i]) << lines[i];
         EXPECT_TRUE(lines[i]["seconds"].is_number());
         EXPECT_EQ(lines[i]["reason"].is_null(), i == 0) << lines[i];
+        // A pty has no low latency to switch; a port never opened has nothing to say.
+        EXPECT_EQ(lines[i]["low_latency"], i < 3 ? nlohmann::json(false) : nlohmann::json())
+            << lines[i];
     }
     // Quiet: the failures only, nothing of the confirmed board (named as "PORT:", since
     // /dev/pts/1 is the start of /dev/pts/18).
@@ -436,6 +452,18 @@ TEST_F(ProgramTest, OnATerminalEachPortHasOneLineRedrawnInPlace) {
     EXPECT_NE(result.out.find("confirmed 40/40 blocks"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("sending the 40 blocks"), std::string::npos)
         << "plain lines are for logs, not for the terminal";
+}
+
+TEST_F(ProgramTest, OnATerminalTheFinalLinesAreShownWhole) {
+    // The root folder by a name longer than the terminal is wide: the reason comes after it.
+    std::string port = "/";
+    for (int i = 0; i < 70; ++i)
+        port += "./";
+    const CliResult result = RunCli({"flash", image_, "-p", port}, true);
+    EXPECT_EQ(result.exitCode, 4) << result.out;
+    EXPECT_NE(result.out.find(port + "  cannot open: not a serial device (a directory)"),
+              std::string::npos)
+        << result.out;
 }
 
 struct InterruptCase {

@@ -24,6 +24,7 @@ public:
     cli::IoResult Write(const uint8_t* data, size_t count) override;
     bool SetModemLine(cli::ModemLine line, bool asserted, std::string* error) override;
     bool ReadModemInputs(cli::ModemInputs* inputs, std::string* error) override;
+    bool LowLatency() const override { return false; }
 
 private:
     explicit PtyLink(int fd) : fd_(fd) {}

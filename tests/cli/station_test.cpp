@@ -281,6 +281,12 @@ TEST_P(StationSignalTest, EndsTheBoardUnderWayAsFailedAndLeavesThePortAsItWas) {
     EXPECT_LT(lines[0]["blocks_confirmed"].get<int>(), 40);
     const std::string shown = result.out + result.err;
     EXPECT_NE(shown.find("0 confirmed, 1 failed"), std::string::npos) << shown;
+    if (c.ctrlC) {
+        // The last picture shows the board as it ended, not as still flashing.
+        const std::string last = result.out.substr(result.out.rfind("station  "));
+        EXPECT_EQ(last.find("FLASHING"), std::string::npos) << last;
+        EXPECT_NE(last.find("FAILED"), std::string::npos) << last;
+    }
     const termios after = clitest::SettingsOf(port);
     EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
     EXPECT_EQ(after.c_lflag, before.c_lflag);

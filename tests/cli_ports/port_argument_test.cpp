@@ -160,6 +160,20 @@ TEST_F(PortArgumentTest, ComNumbersAreTheWindowsIncludingItsVariables) {
         EXPECT_EQ(Resolve(c.portArg).device, c.device) << c.portArg;
 }
 
+TEST_F(PortArgumentTest, ACOMNumberThatNamesNothingListsWhatTheVariablesName) {
+    FakeSystem bare;
+    variables.Set(3, "/dev/pts/43");
+    variables.Set(1, "/dev/pts/42");
+    EXPECT_EQ(cli::ResolvePortArgument("COM2", bare.List(), bare.Root()).message,
+              "COM2 names no serial port; the ports here: COM1 /dev/pts/42, COM3 /dev/pts/43; "
+              "KORVANE_COM2 can name a device for it");
+    EXPECT_EQ(Resolve("COM7").message,
+              "COM7 names no serial port; the ports here: COM1 /dev/pts/42, COM2 " +
+                  system.Device("ttyUSB0") + ", COM3 /dev/pts/43, COM4 " +
+                  system.Device("ttyUSB1") + ", COM5 " + system.Device("ttyUSB2") + ", COM6 " +
+                  system.Device("ttyS0") + "; KORVANE_COM7 can name a device for it");
+}
+
 TEST_F(PortArgumentTest, AnotherProgramOnThePortIsWarnedAbout) {
     system.StartProcess(9000001, "ModemManager", {system.Device("ttyUSB1")});
     system.StartProcess(9000002, "minicom", {});

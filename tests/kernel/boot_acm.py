@@ -65,6 +65,8 @@ def check(boot, checks):
     facts = tier.result_json(boot, "facts.json") or {}
     checks.equal((facts.get("low_latency"), facts.get("driver_low_latency")), (False, False),
                  "low latency: cdc_acm takes the request but keeps nothing, and the line says so")
+    checks.equal((tier.result_json(boot, "by-device.out") or {}).get("low_latency"), False,
+                 "flash --json: no low latency on cdc_acm, which keeps none")
     checks.equal((facts.get("dtr"), facts.get("rts")), (True, True), "DTR and RTS raised")
 
 

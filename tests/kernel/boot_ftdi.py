@@ -120,6 +120,9 @@ def check_flashes(boot, checks):
         checks.equal(tier.exit_of(boot, name), 0, f"flash {name}: exit 0")
     tier.check_flashes(checks, boot.devsims["kv1"].report(), IMAGE, 7, "KV0001")
     tier.check_flashes(checks, boot.devsims["kv3"].report(), IMAGE, 1, "KV0003")
+    report = tier.result_json(boot, "by-device.out") or {}
+    checks.equal(report.get("low_latency"), True,
+                 "flash --json: the run had the adapter in low latency")
     two = [line for line in boot.text("two.out").splitlines() if line.startswith("{")]
     checks.equal(len(two), 2, "two adapters: a JSON line for each")
     checks.equal(boot.text("stty-a-after"), boot.text("stty-a-before"),

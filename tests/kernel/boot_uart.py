@@ -121,6 +121,8 @@ def check_line(boot, checks):
     facts = tier.result_json(boot, "facts.json") or {}
     checks.equal(facts.get("low_latency"), facts.get("driver_low_latency"),
                  f"low latency: the line says what the driver holds ({facts})")
+    checks.equal((tier.result_json(boot, "isa.out") or {}).get("low_latency"),
+                 facts.get("driver_low_latency"), "flash --json: low latency as the driver holds it")
     checks.equal((facts.get("dtr"), facts.get("rts")), (True, True), "DTR and RTS raised")
 
 

@@ -8,8 +8,9 @@
 namespace win32 {
 
 // Makes this thread the user-interface thread of the running QApplication: the send queue
-// (served by every loop it runs and by MsgWaitForMultipleObjects), key routing through the message filters, the Chinese
-// framework texts, and the signals that end a session (session_end.h).
+// (served by every loop it runs and by MsgWaitForMultipleObjects), key routing through the
+// message filters, the Chinese framework texts, and the signals that end a session
+// (session_end.h).
 void AttachUserInterface();
 
 using ProgramMain = int (*)(int argc, char** argv);

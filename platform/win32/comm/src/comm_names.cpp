@@ -40,6 +40,9 @@ DWORD QueryDosDeviceA(LPCSTR lpDeviceName, LPSTR lpTargetPath, DWORD ucchMax) {
         return 0;
     }
     const int portNumber = serial_ports::ParseComName(lpDeviceName);
+    if (portNumber == 0)
+        win32::TraceFixme("QueryDosDeviceA", std::string("\"") + lpDeviceName +
+                                                 "\" is not a COM port, which alone is known here");
     const std::string device = portNumber ? win32::ComPortDevicePath(portNumber) : "";
     if (device.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
