@@ -93,6 +93,7 @@ void AddStation(CLI::App& app, Command* command, FlashArguments* arguments) {
 void AddPorts(CLI::App& app, Command* command) {
     CLI::App* ports = app.add_subcommand("ports", "List the serial ports of this machine.");
     ports->add_flag("--json", command->portsJson, "one JSON object per port on standard output");
+    ports->footer(PortsExitStatusHelp());
     ports->callback([command] { command->kind = CommandKind::kPorts; });
 }
 

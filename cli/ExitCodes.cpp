@@ -39,4 +39,13 @@ std::string ExitStatusHelp() {
     return text;
 }
 
+std::string PortsExitStatusHelp() {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "Exit status:\n  %-4d the list was written\n  %-4d standard output could not be "
+                  "written\n  %-4d bad command line\n",
+                  kExitConfirmed, kExitInternal, kExitUsage);
+    return text;
+}
+
 }  // namespace cli

@@ -18,7 +18,6 @@ public:
     // capMs is not negative).
     int PollTimeoutMs(int capMs) const;
     bool HasPassed() const;
-    bool IsLimited() const { return limited_; }
 
 private:
     bool limited_ = false;

@@ -527,6 +527,12 @@ TEST_F(ProgramTest, HelpAndVersion) {
     for (const char* part : {"--port", "--reset", "--reset-invert", "--wait", "--quiet", "--json",
                              "Exit status", "130"})
         EXPECT_NE(help.out.find(part), std::string::npos) << part << "\n" << help.out;
+    // Listing flashes nothing: its help names no board and no run among its exit statuses.
+    const CliResult ports = RunCli({"ports", "--help"});
+    EXPECT_EQ(ports.exitCode, 0);
+    EXPECT_NE(ports.out.find("Exit status"), std::string::npos) << ports.out;
+    for (const char* part : {"board", "--wait", "130"})
+        EXPECT_EQ(ports.out.find(part), std::string::npos) << part << "\n" << ports.out;
 }
 
 }  // namespace
