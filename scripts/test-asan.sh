@@ -18,8 +18,14 @@ export QT_QPA_PLATFORM=offscreen
 # The face's trace channel, on for the whole run as in scripts/test.sh.
 export KORVANE_TRACE=fixme
 
+# -O1 -g1: what the sanitizers' reports need (every frame, inlined ones too, with file and line)
+# at half the compile time of -O2 -g; optimising less hides no bad access, and the checks of
+# undefined behaviour go in before any optimisation. The benchmark programs are not built here.
+opt="-O1 -g1 -DNDEBUG"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKORVANE_SANITIZE=address,undefined -DKORVANE_WINE_TIER=OFF >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$opt" \
+  -DKORVANE_SANITIZE=address,undefined -DKORVANE_WINE_TIER=OFF -DKORVANE_BUILD_BENCHMARKS=OFF \
+  >/dev/null
 cmake --build "$build" -j "$(nproc)"
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" -LE 'fuzz|packaging|kernel|wine'

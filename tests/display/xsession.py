@@ -6,10 +6,13 @@ accessibility bus switched on (as a screen reader switches it on), and openbox w
 needs a window manager. Everything the programs of a case are started with comes from
 Session.env; nothing of the caller's display, bus or Qt platform leaks in.
 
-A case that cannot run here (a program missing, an X server that does not start) exits with
-SKIP_CODE and the reason on standard output: ctest reports it as skipped, never as passed.
+A case that cannot run here (a program missing) exits with SKIP_CODE and the reason on
+standard output: ctest reports it as skipped, never as passed. A server that is there but does
+not come up fails the case with its log: a loaded machine only makes it slower, and every wait
+here is for the server's own word, bounded only against a hang.
 """
 import os
+import re
 import select
 import shutil
 import signal
@@ -44,10 +47,11 @@ def wait_until(condition, timeout, what, step=0.05):
         time.sleep(step)
 
 
-def _read_line(fd, timeout):
+def _read_line(fd, timeout, what):
+    """The line a starting program writes on fd when it is ready; "" if it ended first."""
     ready, _, _ = select.select([fd], [], [], timeout)
     if not ready:
-        return ""
+        raise AssertionError(f"timed out after {timeout:g} s waiting for {what}")
     return os.read(fd, 4096).decode().strip()
 
 
@@ -137,11 +141,21 @@ class Session:
 
     def _start_x(self):
         # Several servers starting at once may race for a number; a server that lost the race
-        # ends, and another try picks the next free number.
-        for _ in range(5):
+        # ends, and another try picks the next free number. One that takes the socket of a
+        # server still ending finds that server's lock file and ends: the next try waits for
+        # the lock file to go.
+        for _ in range(10):
             if self._try_start_x():
                 return
-        skip("Xvfb did not start (see its log)")
+            with open(os.path.join(self.dir, "xvfb.log"), errors="replace") as f:
+                said = f.read()
+            held = re.search(r"already active for display (\d+)", said)
+            if held:
+                lock = f"/tmp/.X{held.group(1)}-lock"
+                wait_until(lambda: not os.path.exists(lock), 60,
+                           f"{lock} of an ending server to go")
+        said = " | ".join(said.split("\n")[-8:])
+        raise AssertionError(f"Xvfb ended ten times without a display: {said}")
 
     def _try_start_x(self):
         read_end, write_end = os.pipe()
@@ -151,7 +165,7 @@ class Session:
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self.log("xvfb"),
             stderr=subprocess.STDOUT)
         os.close(write_end)
-        number = _read_line(read_end, 20)
+        number = _read_line(read_end, 120, "Xvfb to name its display")
         os.close(read_end)
         display = ":" + number
 
@@ -161,7 +175,7 @@ class Session:
             probe = subprocess.run(["xprop", "-display", display, "-root", "-len", "0"],
                                    capture_output=True)
             return "up" if probe.returncode == 0 else None
-        if number.isdigit() and wait_until(answers, 20, "the X server") == "up":
+        if number.isdigit() and wait_until(answers, 60, "the X server") == "up":
             self.processes.append(xvfb)
             self.env["DISPLAY"] = display
             return True
@@ -178,22 +192,24 @@ class Session:
             stdout=self.log("dbus"), stderr=subprocess.STDOUT)
         os.close(write_end)
         self.processes.append(bus)
-        address = _read_line(read_end, 10)
+        address = _read_line(read_end, 120, "the session bus to give its address")
         os.close(read_end)
         if not address:
-            skip("the session bus did not start")
+            raise AssertionError("the session bus ended at its start")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
         # What a desktop does when a screen reader runs: the accessibility bus comes up and
         # says it is enabled, and Qt programs started afterwards publish their widgets on it.
         for switch in ("IsEnabled", "ScreenReaderEnabled"):
             enabled = subprocess.run(
-                ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
-                 "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
+                ["dbus-send", "--session", "--print-reply", "--reply-timeout=120000",
+                 "--dest=org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
                  "string:org.a11y.Status", f"string:{switch}", "variant:boolean:true"],
-                env=self.env, capture_output=True, timeout=20)
+                env=self.env, capture_output=True, timeout=150)
+            said = enabled.stderr.decode(errors="replace").strip()
+            if enabled.returncode != 0 and "ServiceUnknown" in said:
+                skip(f"no accessibility bus (at-spi2-core): {said}")
             if enabled.returncode != 0:
-                skip("no accessibility bus (at-spi2-core): "
-                     + enabled.stderr.decode(errors="replace").strip())
+                raise AssertionError(f"the accessibility bus did not switch on: {said}")
 
     def _start_window_manager(self):
         self.start(["openbox", "--sm-disable"], "openbox")

@@ -13,8 +13,8 @@ import tier
 IMAGE = tier.image(32)
 
 JOB = r"""
-wait_for "[ -e /dev/ttyACM0 ] && [ -e /dev/ttyGS0 ]" 10
-udevadm settle --timeout=10
+wait_for "[ -e /dev/ttyACM0 ] && [ -e /dev/ttyGS0 ]" 30
+udevadm settle --timeout=30
 for link in /dev/serial/by-id/*; do echo "$link $(readlink -f "$link")"; done > /results/udev-links
 korvane-devsim --device /dev/ttyGS0 --serve --quiet --report /results/devsim.json &
 devsim=$!

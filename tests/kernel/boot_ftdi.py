@@ -14,6 +14,7 @@ import tier
 
 IMAGE = tier.image(1)
 DTR_MS, RTS_MS = 150, 400
+CBAUD = 0o10017  # the rate's bits in the c_cflag word that stty -g prints third
 
 JOB = r"""
 A=$(device_of KV0001); B=$(device_of KV0002); C=$(device_of KV0003)
@@ -50,18 +51,24 @@ stty -g -F "$B" > /results/stty-b-after
 scenario lock_held
 lock=/run/lock/LCK..${B#/dev/}
 start_to holder korvane-cli flash image.bin -p "$B" --wait 3
-wait_for "[ -s $lock ]" 5 && tr -d ' \n' < "$lock" > /results/lock-content
+# Once it holds the port the holder is stopped until the others have tried it: a guest short
+# of processor time can take longer than its 3 s over them. Stopped, it holds the port all the
+# same; let go on, it finds its time up and ends by its --wait.
+wait_for "grep -q 'waiting for the chip' /results/holder.err" 60
+kill -STOP "$(cat /results/holder.pid)"
+tr -d ' \n' < "$lock" > /results/lock-content
 run_to second korvane-cli flash image.bin -p "$B" --wait 1
 run_to ports-held korvane-cli ports --json
 chmod 666 "$B"
 run_to second-stty su tester -c "stty -g -F $B"
+kill -CONT "$(cat /results/holder.pid)"
 finish holder
 [ -e "$lock" ] && echo present > /results/lock-after-failure
 
 for sig in INT TERM; do
     scenario "signal_$sig"
     start_to "sig$sig" korvane-cli flash image.bin -p "$B"
-    wait_for "[ -s $lock ]" 5
+    wait_for "[ -s $lock ]" 60
     usleep 200000
     kill -$sig "$(cat /results/sig$sig.pid)"
     finish "sig$sig"
@@ -71,9 +78,15 @@ stty -g -F "$B" > /results/stty-b-end
 
 scenario line_facts
 kernel_line_facts "$A" > /results/facts.json
-stty -F "$A" 0
+# stty reads the settings back and compares them whole with what it asked for, the C library's
+# input and output speed fields included, which after a change to or from rate 0 never match
+# what it set: it reports a failure (with a stale errno, "No child processes") although the
+# driver took the settings. What the port holds afterwards is what is checked.
+stty -F "$A" 0 2> /results/stty-rate0.err
+stty -g -F "$A" > /results/stty-a-rate0
 kernel_line_facts "$A" > /results/facts-rate0.json
-stty -F "$A" "$(cat /results/stty-a-before)"
+stty -F "$A" "$(cat /results/stty-a-before)" 2> /results/stty-restore.err
+stty -g -F "$A" > /results/stty-a-restored
 """.replace("DTR_MS", str(DTR_MS)).replace("RTS_MS", str(RTS_MS))
 
 
@@ -179,9 +192,14 @@ def check_line(boot, checks):
                   facts.get("low_latency_after_close")), (True, True, False),
                  "low latency: set while the line is open, undone by the close")
     checks.equal((facts.get("dtr"), facts.get("rts")), (True, True), "DTR and RTS raised")
+    rate0_flags = boot.text("stty-a-rate0").split(":")
+    checks.true(len(rate0_flags) > 2 and int(rate0_flags[2], 16) & CBAUD == 0,
+                "stty 0 leaves the port at rate 0", boot.text("stty-a-rate0"))
     rate0 = tier.result_json(boot, "facts-rate0.json") or {}
     checks.equal((rate0.get("dtr"), rate0.get("rts")), (True, True),
                  "DTR and RTS raised also on a port left at rate 0, which opens with both down")
+    checks.equal(boot.text("stty-a-restored"), boot.text("stty-a-before"),
+                 "the port's settings are put back after the rate 0 case")
 
 
 if __name__ == "__main__":

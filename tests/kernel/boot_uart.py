@@ -36,7 +36,7 @@ run_to reset korvane-cli flash image.bin -p /dev/ttyS1 --reset dtr:DTR_MS --json
 
 scenario lock_held
 start_to holder korvane-cli flash image.bin -p /dev/ttyS1 --wait 10 --reset dtr:2000
-wait_for "[ -s /run/lock/LCK..ttyS1 ]" 5 && tr -d ' \n' < /run/lock/LCK..ttyS1 > /results/lock
+wait_for "[ -s /run/lock/LCK..ttyS1 ]" 60 && tr -d ' \n' < /run/lock/LCK..ttyS1 > /results/lock
 kill -INT "$(cat /results/holder.pid)"
 finish holder
 ls /run/lock > /results/locks-after

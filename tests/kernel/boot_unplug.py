@@ -3,14 +3,20 @@
 
 KV0004 (COM1) has a chip that falls silent after reply 20, in the middle of the data blocks,
 so the run is still waiting when QEMU's device_del pulls the adapter; KV0005 (COM2) stays.
-The run must fail with its reason within a second of the kernel's disconnect, leave no lock
-file, and the port must leave the listing; after device_add the adapter is COM1 again."""
+The run must fail with its reason soon after the kernel's disconnect, well before the silent
+chip's watchdog could end it, leave no lock file, and the port must leave the listing; after
+device_add the adapter is COM1 again."""
 import re
 import sys
 
 import tier
 
 IMAGE = tier.image(4)
+# The hang-up is to end the run at once, not the watchdog of a silent chip 10 s after its last
+# reply, which comes just before the disconnect. Half of that tells the two apart; a guest
+# short of processor time can take over a second to get the job's own commands run (1.6 s
+# seen on a loaded host).
+NOTICED_WITHIN = 5.0
 
 JOB = r"""
 A=$(device_of KV0004)
@@ -18,10 +24,10 @@ run_to ports-before korvane-cli ports --json
 
 scenario unplug_mid_run
 start_to run korvane-cli flash image.bin -p "$A" --json
-wait_for "[ -s /run/lock/LCK..${A#/dev/} ]" 5
+wait_for "grep -q 'sending the 40 blocks' /results/run.err" 60
 usleep 500000
 host unplug adapter4
-wait_for "[ ! -e $A ]" 10
+wait_for "[ ! -e $A ]" 30
 finish run
 dmesg | grep 'now disconnected' > /results/disconnect
 ls /run/lock > /results/locks-after-unplug
@@ -31,8 +37,8 @@ ls /dev/serial/by-id > /results/links-unplugged
 
 scenario replug
 host replug adapter4
-wait_for "ls /dev/serial/by-id | grep -q KV0004" 10
-udevadm settle --timeout=10
+wait_for "ls /dev/serial/by-id | grep -q KV0004" 30
+udevadm settle --timeout=30
 run_to ports-replugged korvane-cli ports --json
 """
 
@@ -62,7 +68,8 @@ def check(boot, checks):
     ended = boot.text("run.ended").strip()
     if checks.true(disconnect and ended, "the disconnect and the end of the run are known"):
         delay = float(ended) - float(disconnect[0])
-        checks.true(0 <= delay < 1.0, f"the run ends within 1 s of the disconnect ({delay:.2f} s)")
+        checks.true(0 <= delay < NOTICED_WITHIN,
+                    f"the run ends within {NOTICED_WITHIN} s of the disconnect ({delay:.2f} s)")
     checks.equal(boot.text("locks-after-unplug").split(), [], "no lock file after the unplug")
     checks.equal(usb_ports(boot, "ports-unplugged.out"), [("COM1", "KV0005")],
                  "unplugged: KV0004 is gone from the listing, KV0005 moves up")

@@ -18,7 +18,8 @@ export QT_QPA_PLATFORM=offscreen KORVANE_TEST_IMAGE=/job/image.bin XDG_RUNTIME_D
 
 # Runs the window on COM1 = $2 until its first message box, or $3 seconds, then ends it with
 # signal $4. (The played user waits out its own 20 s for a run that a box refused: KILL
-# spares that wait where no port was taken.)
+# spares that wait where no port was taken.) The waits are for a guest short of processor
+# time, where the window takes its 5 s idle figure ten times over; they end with the box.
 window() {
     KORVANE_COM1=$2 start_to "$1" korvane_user_played
     wait_for "grep -q '^box' /results/$1.out" "$3"
@@ -27,22 +28,22 @@ window() {
 }
 
 scenario window_download
-window download "$A" 60 TERM
+window download "$A" 120 TERM
 ls /run/lock > /results/locks-after-download
 
 scenario window_port_held
-start_to holder korvane-cli flash image.bin -p "$B" --wait 60
-wait_for "[ -s /run/lock/LCK..${B#/dev/} ]" 5
-window held "$B" 60 KILL
+start_to holder korvane-cli flash image.bin -p "$B" --wait 600
+wait_for "[ -s /run/lock/LCK..${B#/dev/} ]" 60
+window held "$B" 120 KILL
 kill -INT "$(cat /results/holder.pid)"
 finish holder
 
 scenario window_unplugged
 KORVANE_COM1=$C start_to unplugged korvane_user_played
-wait_for "grep -q running /results/unplugged.out" 60
+wait_for "grep -q running /results/unplugged.out" 120
 usleep 500000
 host unplug adapter3
-wait_for "grep -q '^box' /results/unplugged.out" 30
+wait_for "grep -q '^box' /results/unplugged.out" 120
 kill -TERM "$(cat /results/unplugged.pid)"
 finish unplugged
 ls /run/lock > /results/locks-after-unplug

@@ -192,8 +192,13 @@ class Boot:
                 f.write(data)
         return self._member(stage, os.path.join(self.work, "job.cpio"))
 
-    def run(self, script, timeout=150):
-        """Boots the guest with the job script; returns the results (file name: bytes)."""
+    def run(self, script, quiet_limit=180, limit=540):
+        """Boots the guest with the job script; returns the results (file name: bytes).
+
+        A guest that keeps writing to its console is given the time it needs: on a loaded host
+        TCG runs a guest five to ten times slower than on an idle one (a boot of 30 s took over
+        150). One whose console stays quiet for quiet_limit seconds, longer than any wait of a
+        job (120 s at most, with its "gave up" mark), is stuck; limit bounds the whole boot."""
         initrd = guest_cache.join_initrd(
             self.cache, [self._programs_member(), self._job_member(script)],
             os.path.join(self.work, "initrd"))
@@ -213,7 +218,7 @@ class Boot:
         with open(os.path.join(self.work, "qemu.log"), "w") as log:
             qemu = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT)
         try:
-            self._follow(qemu, console, qmp, started + timeout)
+            self._follow(qemu, console, qmp, started, quiet_limit, limit)
         finally:
             if qemu.poll() is None:
                 qemu.kill()
@@ -236,11 +241,12 @@ class Boot:
         for sim in self.devsims.values():
             sim.stop()
 
-    def _follow(self, qemu, console, qmp, deadline):
+    def _follow(self, qemu, console, qmp, started, quiet_limit, limit):
         """Reads the console as it grows, does what the guest asks, until QEMU exits."""
         monitor = Monitor(qmp)
-        monitor.connect(deadline)
+        monitor.connect(started + quiet_limit)
         done = 0
+        heard = time.monotonic()
         while True:
             exited = qemu.poll() is not None
             try:
@@ -251,6 +257,9 @@ class Boot:
                 chunk = b""
             complete = chunk[:chunk.rfind(b"\n") + 1]
             done += len(complete)
+            now = time.monotonic()
+            if complete:
+                heard = now
             for line in complete.decode("utf-8", "replace").splitlines():
                 line = line.rstrip("\r")
                 self.console_lines.append(line)
@@ -258,10 +267,14 @@ class Boot:
                     self._act(monitor, line.split()[2:])
             if exited:
                 return
-            if time.monotonic() > deadline:
-                raise BootFailed(f"the guest did not finish within its time; console:\n"
-                                 + "\n".join(self.console_lines[-30:]))
+            if now - heard > quiet_limit:
+                self._stuck(f"the guest's console was quiet for {quiet_limit} s")
+            if now - started > limit:
+                self._stuck(f"the guest did not finish within {limit} s")
             time.sleep(0.02)
+
+    def _stuck(self, what):
+        raise BootFailed(f"{what}; console:\n" + "\n".join(self.console_lines[-30:]))
 
     def _act(self, monitor, words):
         action, ident = words[0], words[1] if len(words) > 1 else None

@@ -23,7 +23,7 @@ done
 if [ "$UDEV" = 1 ]; then
     udevd --daemon --resolve-names=never
     udevadm trigger --action=add
-    udevadm settle --timeout=20
+    udevadm settle --timeout=60
 fi
 
 echo "@@ job starts at $(cut -d' ' -f1 /proc/uptime)"

@@ -31,12 +31,18 @@ finish() {
     now > "/results/$1.ended"
 }
 
-# Waits up to $2 seconds (default 10) until the test $1 holds; 1 if it never did.
+# Waits up to $2 seconds (default 10) by the guest's clock until the test $1 holds; 1 if it
+# never did, said on the console. A count of tries would stretch the wait on a slow guest,
+# where every test of the condition runs a program.
 wait_for() {
-    tries=$(( ${2:-10} * 20 ))
+    read -r up _ < /proc/uptime
+    until=$(( ${up%.*} + ${2:-10} ))
     while ! eval "$1"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
+        read -r up _ < /proc/uptime
+        if [ "${up%.*}" -ge "$until" ]; then
+            echo "@@ gave up after ${2:-10} s waiting for: $1" > /dev/console
+            return 1
+        fi
         usleep 50000
     done
 }

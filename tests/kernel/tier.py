@@ -124,6 +124,9 @@ def main(name, build, check_steps):
         checks.failures.append("a check raised")
     for line in boot.trace_channel_lines():
         print(line)
+    for line in boot.marks():
+        if line.startswith("@@ gave up"):
+            print(line[3:])
     for scenario, seconds in scenario_times(boot):
         print(f"time: {scenario} {seconds:.2f} s")
     print(f"time: the whole boot {boot.seconds:.1f} s ({boot.accel})")
