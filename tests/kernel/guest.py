@@ -204,8 +204,9 @@ class Boot:
             os.path.join(self.work, "initrd"))
         console = os.path.join(self.work, "console.log")
         qmp = os.path.join(self.work, "qmp.sock")
+        memory_mb = self._memory_for(initrd)
         command = guest_cache.qemu_base_command("qemu-system-x86_64", self.cache, self.accel,
-                                                initrd, self.append, self.memory_mb)
+                                                initrd, self.append, memory_mb)
         command += ["-chardev", f"file,id=console,path={console}", "-serial", "chardev:console",
                     "-qmp", f"unix:{qmp},server=on,wait=off"] + self.devices
         if self.traces:
@@ -225,8 +226,18 @@ class Boot:
             qemu.wait()
             self.stop_devsims()
         self.seconds = time.monotonic() - started
+        if any("Initramfs unpacking failed" in line for line in self.console_lines):
+            self._stuck(f"the guest could not unpack its initramfs of "
+                        f"{os.path.getsize(initrd) >> 20} MB in {memory_mb} MB of memory")
         self._read_results(console)
         return self.results
+
+    def _memory_for(self, initrd):
+        """The job's own memory, but at least what unpacking the initramfs takes: the kernel
+        holds the archive and the files made from it at once (a Debian 13 guest's programs and
+        modules outgrow 192 MB)."""
+        initrd_mb = (os.path.getsize(initrd) >> 20) + 1
+        return max(self.memory_mb, 2 * initrd_mb + 96)
 
     def tidy(self):
         """Drops what only made the guest (its initrd and the staged programs, most of the
