@@ -120,6 +120,8 @@ class Boot:
         self.env = {}
         self.append = ""
         self.memory_mb = 192
+        self.memory_given_mb = 0
+        self.initrd_mb = 0
         self.console_lines = []
         self.results = {}
         self.seconds = 0.0
@@ -233,11 +235,12 @@ class Boot:
         return self.results
 
     def _memory_for(self, initrd):
-        """The job's own memory, but at least what unpacking the initramfs takes: the kernel
-        holds the archive and the files made from it at once (a Debian 13 guest's programs and
-        modules outgrow 192 MB)."""
-        initrd_mb = (os.path.getsize(initrd) >> 20) + 1
-        return max(self.memory_mb, 2 * initrd_mb + 96)
+        """The job's own memory, but at least what its files take: they live in the root file
+        system, a tmpfs that may fill half of what the kernel leaves, and the job's results go
+        there too (a Debian 13 guest's programs and modules outgrow 192 MB)."""
+        self.initrd_mb = (os.path.getsize(initrd) >> 20) + 1
+        self.memory_given_mb = max(self.memory_mb, 2 * self.initrd_mb + 256)
+        return self.memory_given_mb
 
     def tidy(self):
         """Drops what only made the guest (its initrd and the staged programs, most of the
