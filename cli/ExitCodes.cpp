@@ -27,16 +27,33 @@ const ExitCodeText* ExitCodeTexts(size_t* count) {
     return kTexts;
 }
 
-std::string ExitStatusHelp() {
-    std::string text =
-        "Exit status (with several ports, the highest of 4, 5 and 6 that "
-        "occurred):\n";
+namespace {
+
+std::string ExitStatusLines(const char* heading, int leftOut) {
+    std::string text = heading;
     for (const ExitCodeText& entry : kTexts) {
+        if (entry.code == leftOut)
+            continue;
         char line[160];
         std::snprintf(line, sizeof line, "  %-4d %s\n", entry.code, entry.text);
         text += line;
     }
     return text;
+}
+
+}  // namespace
+
+std::string ExitStatusHelp() {
+    return ExitStatusLines(
+        "Exit status (with several ports, the highest of 4, 5 and 6 that "
+        "occurred):\n",
+        -1);
+}
+
+std::string StationExitStatusHelp() {
+    // A station has no --wait: a fixture without a board is waited on, not given up.
+    return ExitStatusLines("Exit status (the highest of 4 and 6 that occurred):\n",
+                           kExitNoGreeting);
 }
 
 std::string PortsExitStatusHelp() {

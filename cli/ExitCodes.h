@@ -29,6 +29,9 @@ const ExitCodeText* ExitCodeTexts(size_t* count);
 // The lines of --help's "Exit status" part.
 std::string ExitStatusHelp();
 
+// The same for `korvane-cli station`, which waits for boards without end and so never gives 5.
+std::string StationExitStatusHelp();
+
 // The same for `korvane-cli ports`, which flashes nothing and so ends with fewer codes.
 std::string PortsExitStatusHelp();
 

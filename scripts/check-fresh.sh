@@ -194,6 +194,20 @@ run_test_command() {
     bash -c 'cd /root/korvane && bash scripts/test.sh' 2>&1 | tee "$work/test.log"
 }
 
+# A failed run's evidence outlives the system: ctest's log and what the tiers keep of a failed
+# case (the kernel boots' results and consoles, without their initrds) are copied out first.
+keep_failure_evidence() {
+  local build=$root/root/korvane/build kept
+  kept=$(mktemp -d "${TMPDIR:-/var/tmp}/korvane-fresh-$codename-failed.XXXXXX")
+  cp "$work/test.log" "$kept/" 2>/dev/null || true
+  cp "$build"/Testing/Temporary/LastTest*.log "$kept/" 2>/dev/null || true
+  if [ -d "$build/tests/kernel/work" ]; then
+    (cd "$build/tests/kernel" && tar -cf - --exclude=initrd --exclude='*.cpio' \
+      --exclude=programs work) | tar -C "$kept" -xf - || true
+  fi
+  echo "check-fresh: the failed run's logs are kept in $kept"
+}
+
 # The demo command under a virtual display, until Korvane's window shows and closes again.
 run_demo_command() {
   chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" \
@@ -208,6 +222,7 @@ clone_project
 made=$SECONDS
 status=0
 run_test_command || status=$?
+[ "$status" -eq 0 ] || keep_failure_evidence
 tested=$SECONDS
 demo_status=0
 [ "$status" -ne 0 ] || run_demo_command || demo_status=$?

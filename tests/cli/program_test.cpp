@@ -533,6 +533,11 @@ TEST_F(ProgramTest, HelpAndVersion) {
     EXPECT_NE(ports.out.find("Exit status"), std::string::npos) << ports.out;
     for (const char* part : {"board", "--wait", "130"})
         EXPECT_EQ(ports.out.find(part), std::string::npos) << part << "\n" << ports.out;
+    // A station has no --wait, so no chip is given up on.
+    const CliResult station = RunCli({"station", "--help"});
+    EXPECT_EQ(station.exitCode, 0);
+    EXPECT_NE(station.out.find("\n  6 "), std::string::npos) << station.out;
+    EXPECT_EQ(station.out.find("\n  5 "), std::string::npos) << station.out;
 }
 
 }  // namespace

@@ -120,6 +120,8 @@ class Boot:
         self.env = {}
         self.append = ""
         self.memory_mb = 192
+        self.memory_given_mb = 0
+        self.initrd_mb = 0
         self.console_lines = []
         self.results = {}
         self.seconds = 0.0
@@ -204,8 +206,9 @@ class Boot:
             os.path.join(self.work, "initrd"))
         console = os.path.join(self.work, "console.log")
         qmp = os.path.join(self.work, "qmp.sock")
+        memory_mb = self._memory_for(initrd)
         command = guest_cache.qemu_base_command("qemu-system-x86_64", self.cache, self.accel,
-                                                initrd, self.append, self.memory_mb)
+                                                initrd, self.append, memory_mb)
         command += ["-chardev", f"file,id=console,path={console}", "-serial", "chardev:console",
                     "-qmp", f"unix:{qmp},server=on,wait=off"] + self.devices
         if self.traces:
@@ -225,8 +228,19 @@ class Boot:
             qemu.wait()
             self.stop_devsims()
         self.seconds = time.monotonic() - started
+        if any("Initramfs unpacking failed" in line for line in self.console_lines):
+            self._stuck(f"the guest could not unpack its initramfs of "
+                        f"{os.path.getsize(initrd) >> 20} MB in {memory_mb} MB of memory")
         self._read_results(console)
         return self.results
+
+    def _memory_for(self, initrd):
+        """The job's own memory, but at least what its files take: they live in the root file
+        system, a tmpfs that may fill half of what the kernel leaves, and the job's results go
+        there too (a Debian 13 guest's programs and modules outgrow 192 MB)."""
+        self.initrd_mb = (os.path.getsize(initrd) >> 20) + 1
+        self.memory_given_mb = max(self.memory_mb, 2 * self.initrd_mb + 256)
+        return self.memory_given_mb
 
     def tidy(self):
         """Drops what only made the guest (its initrd and the staged programs, most of the

@@ -129,7 +129,8 @@ def main(name, build, check_steps):
             print(line[3:])
     for scenario, seconds in scenario_times(boot):
         print(f"time: {scenario} {seconds:.2f} s")
-    print(f"time: the whole boot {boot.seconds:.1f} s ({boot.accel})")
+    print(f"time: the whole boot {boot.seconds:.1f} s ({boot.accel}, {boot.memory_given_mb} MB "
+          f"of memory for an initramfs of {boot.initrd_mb} MB)")
     if checks.failures:
         print(f"{len(checks.failures)} of {checks.count} checks failed; files in {boot.work}")
         print(boot.text("job.log")[-3000:])

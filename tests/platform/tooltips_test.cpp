@@ -83,8 +83,9 @@ TEST(Tooltip, OnAnItemOfAComboBoxsListIsThatItemsTipAndDescription) {
         ASSERT_NE(::SendMessageA(list, LB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&rects[i])),
                   LB_ERR);
         EXPECT_LT(rects[i].top, rects[i].bottom);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(rects[i].top, rects[i - 1].bottom) << "items overlap";
+        }
     }
     RECT beyond;
     EXPECT_EQ(::SendMessageA(list, LB_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&beyond)), LB_ERR);
