@@ -12,7 +12,6 @@ not come up fails the case with its log: a loaded machine only makes it slower, 
 here is for the server's own word, bounded only against a hang.
 """
 import os
-import re
 import select
 import shutil
 import signal
@@ -48,11 +47,22 @@ def wait_until(condition, timeout, what, step=0.05):
 
 
 def _read_line(fd, timeout, what):
-    """The line a starting program writes on fd when it is ready; "" if it ended first."""
-    ready, _, _ = select.select([fd], [], [], timeout)
-    if not ready:
-        raise AssertionError(f"timed out after {timeout:g} s waiting for {what}")
-    return os.read(fd, 4096).decode().strip()
+    """The line a starting program writes on fd when it is ready; "" if it ended first.
+
+    Read through the newline: Xvfb writes its number and the newline apart, and ends if the
+    pipe is closed before the second write (on a loaded machine the reader often wakes
+    between the two)."""
+    deadline = time.monotonic() + timeout
+    data = b""
+    while not data.endswith(b"\n"):
+        ready, _, _ = select.select([fd], [], [], max(0.0, deadline - time.monotonic()))
+        if not ready:
+            raise AssertionError(f"timed out after {timeout:g} s waiting for {what}")
+        chunk = os.read(fd, 4096)
+        if not chunk:
+            break
+        data += chunk
+    return data.decode().strip()
 
 
 class Session:
@@ -141,21 +151,13 @@ class Session:
 
     def _start_x(self):
         # Several servers starting at once may race for a number; a server that lost the race
-        # ends, and another try picks the next free number. One that takes the socket of a
-        # server still ending finds that server's lock file and ends: the next try waits for
-        # the lock file to go.
-        for _ in range(10):
+        # ends, and another try picks the next free number.
+        for _ in range(5):
             if self._try_start_x():
                 return
-            with open(os.path.join(self.dir, "xvfb.log"), errors="replace") as f:
-                said = f.read()
-            held = re.search(r"already active for display (\d+)", said)
-            if held:
-                lock = f"/tmp/.X{held.group(1)}-lock"
-                wait_until(lambda: not os.path.exists(lock), 60,
-                           f"{lock} of an ending server to go")
-        said = " | ".join(said.split("\n")[-8:])
-        raise AssertionError(f"Xvfb ended ten times without a display: {said}")
+        with open(os.path.join(self.dir, "xvfb.log"), errors="replace") as f:
+            said = " | ".join(f.read().split("\n")[-8:])
+        raise AssertionError(f"Xvfb ended five times without a display: {said}")
 
     def _try_start_x(self):
         read_end, write_end = os.pipe()
