@@ -14,6 +14,7 @@
 
 #include "bench/process_usage.h"
 #include "tests/download/download_fixture.h"
+#include "tests/support/thread_state.h"
 
 using testsupport::Pump;
 using testsupport::PumpUntil;
@@ -82,6 +83,8 @@ public:
     }
     // The processor time the worker has used so far.
     double CpuMs() const { return bench::ThreadCpuMs(m_tid); }
+    // On a quiet line the worker sleeps nowhere but in its read's wait for a byte.
+    bool WaitUntilAsleep() const { return testsupport::WaitUntilAsleepIn(m_tid, "futex"); }
     bool Active() {
         DWORD code = 0;
         return m_thread && ::GetExitCodeThread(m_thread->m_hThread, &code) && code == STILL_ACTIVE;
@@ -215,7 +218,7 @@ TEST_F(ReceiveWorker, NeitherAQuietNorAHungUpLineKeepsItBusy) {
 // ends the wait, and the worker ends at its next look at the flag.
 TEST_F(ReceiveWorker, StopDuringTheWaitForAByteEndsIt) {
     WithWorker([&](ChunkRecordingDialog& dlg, Worker& worker) {
-        Pump(100);
+        ASSERT_TRUE(worker.WaitUntilAsleep());
         ASSERT_EQ(dlg.m_port.Close(), 0);
         worker.SetRunning(FALSE);
         EXPECT_TRUE(worker.Ended(5000));
@@ -268,8 +271,11 @@ TEST_F(DownloadTest, AStartRightAfterAStopMeetsTheLastWorkerInItsSend) {
         ASSERT_TRUE(PumpUntil(running));
         const Chunk greetingStart = {0x46, 0xB9};
         ASSERT_TRUE(Send(*line, greetingStart));
-        // The UI thread is busy here: the worker reads the bytes and waits in its send.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The UI thread is busy here: the worker reads the bytes and waits in its send, which
+        // the wait below sees and leaves waiting.
+        ASSERT_EQ(::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10000, QS_SENDMESSAGE),
+                  WAIT_OBJECT_0)
+            << "the worker never sent the bytes";
         DeadlockGuard guard("the start's wait for the last worker");
         dlg.OnStop();
         dlg.OnStart();

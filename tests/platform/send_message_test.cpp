@@ -260,15 +260,11 @@ TEST_P(SendToAWindowDestroyedWhileWaiting, ReleasesTheSenderWithZero) {
     HWND target = c.controlId ? ::GetDlgItem(owner.Hwnd(), c.controlId) : probe.Hwnd();
     ASSERT_NE(::SendMessageA(target, c.message, 0, 0), 0)
         << "the case must answer nonzero when alive";
-    std::atomic<bool> sending{false};
     LRESULT result = -1;
-    Worker worker([&] {
-        sending = true;
-        result = ::SendMessageA(target, c.message, 0, 0);
-    });
-    while (!sending)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let it block in the send
+    Worker worker([&] { result = ::SendMessageA(target, c.message, 0, 0); });
+    // The wait sees the send waiting for the UI thread, and leaves it waiting.
+    ASSERT_EQ(::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10000, QS_SENDMESSAGE), WAIT_OBJECT_0)
+        << "the send never came";
     int handledBefore = probe.handled;
     if (c.controlId) {
         owner.Destroy();

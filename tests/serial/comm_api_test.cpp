@@ -14,6 +14,7 @@
 
 #include "platform/win32/api/commapi.h"
 #include "platform/serial_line/src/driver.h"
+#include "tests/serial/comm_queue.h"
 #include "tests/serial/pty_pair.h"
 #include "tests/support/trace_capture.h"
 
@@ -23,6 +24,7 @@ using serial_test::AllByteValues;
 using serial_test::PtyPair;
 using serial_test::ScopedEnv;
 using serial_test::TempDir;
+using serial_test::WaitForQueued;
 
 // A handle that closes itself at the end of the test.
 class Port {
@@ -61,19 +63,6 @@ DCB StateOf(HANDLE port) {
 BOOL SetWriteLimit(HANDLE port, DWORD perByteMs, DWORD extraMs) {
     COMMTIMEOUTS timeouts{MAXDWORD, 0, 0, perByteMs, extraMs};
     return SetCommTimeouts(port, &timeouts);
-}
-
-// Waits (with a generous safety limit, not a timing check) until `count` bytes are queued.
-bool WaitForQueued(HANDLE port, DWORD count) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    COMSTAT status{};
-    DWORD errors = 0;
-    while (ClearCommError(port, &errors, &status) && status.cbInQue < count) {
-        if (std::chrono::steady_clock::now() > giveUp)
-            return false;
-        std::this_thread::yield();
-    }
-    return status.cbInQue == count;
 }
 
 // Only COM ports open here: any other name fails as absent, and the trace channel says so,

@@ -3,21 +3,33 @@
 // keeps them: a read that has to wait is pending (ERROR_IO_PENDING) and completes its record and
 // event later; an event that is not one fails the call.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "platform/win32/api/commapi.h"
+#include "tests/serial/comm_queue.h"
 #include "tests/serial/pty_pair.h"
 
 namespace {
 
 using serial_test::PtyPair;
+using serial_test::WaitForQueued;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPort = 8;
+// Far longer than any read here takes: a read still pending then never ends.
+constexpr DWORD kGiveUpMs = 10000;
+
+// The times this thread has gone to sleep in the kernel: a call that waited, however briefly,
+// adds one.
+long ThreadSleeps() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
 
 // An overlapped port on a fresh pty, closed at the end of the test.
 class Port {
@@ -43,23 +55,46 @@ public:
         COMMTIMEOUTS timeouts{interval, multiplier, constant, 0, 0};
         return SetCommTimeouts(m_handle, &timeouts);
     }
-    // Starts a read of `count` bytes; the bytes it took and how it ended.
+    // The device sends bytes, and they are in the port's queue when it returns.
+    bool Deliver(const std::vector<BYTE>& bytes) {
+        COMSTAT status{};
+        DWORD errors = 0;
+        return ClearCommError(m_handle, &errors, &status) && m_pty.Send(bytes) &&
+               WaitForQueued(m_handle, status.cbInQue + static_cast<DWORD>(bytes.size()));
+    }
+
+    // How a read went: ReadFile's own result, GetLastError after it when it did not finish,
+    // and once it ended, the bytes it took.
     struct Outcome {
-        BOOL finished;  // ReadFile's own result
-        DWORD error;    // GetLastError after it, when it did not finish
+        BOOL finished;
+        DWORD error;
         DWORD bytes;
         std::chrono::milliseconds took;
     };
-    Outcome Read(DWORD count) {
+    // Starts a read of `count` bytes and leaves it to go on.
+    Outcome Start(DWORD count) {
         m_buffer.assign(count, 0);
-        const auto start = Clock::now();
         DWORD got = 0;
         Outcome outcome{ReadFile(m_handle, m_buffer.data(), count, &got, &m_record), 0, got, {}};
-        if (!outcome.finished) {
+        if (!outcome.finished)
             outcome.error = GetLastError();
-            if (outcome.error == ERROR_IO_PENDING)
-                GetOverlappedResult(m_handle, &m_record, &outcome.bytes, TRUE);
-        }
+        return outcome;
+    }
+    bool StillPending() const { return WaitForSingleObject(m_record.hEvent, 0) == WAIT_TIMEOUT; }
+    // Waits at most `limitMs` for a started read to end; false when it was still pending.
+    bool End(Outcome* outcome, DWORD limitMs) {
+        if (outcome->finished || outcome->error != ERROR_IO_PENDING)
+            return true;
+        if (WaitForSingleObject(m_record.hEvent, limitMs) != WAIT_OBJECT_0)
+            return false;
+        GetOverlappedResult(m_handle, &m_record, &outcome->bytes, FALSE);
+        return true;
+    }
+    // A read of `count` bytes from its start to its end.
+    Outcome Read(DWORD count) {
+        const auto start = Clock::now();
+        Outcome outcome = Start(count);
+        EXPECT_TRUE(End(&outcome, kGiveUpMs)) << "the read never ended";
         outcome.took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
         return outcome;
     }
@@ -72,20 +107,6 @@ private:
     HANDLE m_handle = INVALID_HANDLE_VALUE;
     OVERLAPPED m_record;
     std::vector<BYTE> m_buffer;
-};
-
-// Sends bytes from the device side after a while, on a thread of its own.
-class LateBytes {
-public:
-    LateBytes(PtyPair& pty, int afterMs, std::vector<BYTE> bytes)
-        : m_thread([&pty, afterMs, bytes] {
-              std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
-              pty.Send(bytes);
-          }) {}
-    ~LateBytes() { m_thread.join(); }
-
-private:
-    std::thread m_thread;
 };
 
 }  // namespace
@@ -104,17 +125,15 @@ TEST(CommTimeouts, EveryDocumentedReadModeIsTaken) {
 TEST(CommTimeouts, MaxdwordZeroZeroReturnsAtOnceEvenWithNothingQueued) {
     Port port;
     ASSERT_TRUE(port.SetReadTimeouts(MAXDWORD, 0, 0));
-    const auto start = Clock::now();
+    const long sleepsBefore = ThreadSleeps();
     for (int i = 0; i < 50; ++i) {
-        const Port::Outcome outcome = port.Read(16);
+        const Port::Outcome outcome = port.Start(16);
         ASSERT_TRUE(outcome.finished);
         ASSERT_EQ(outcome.bytes, 0u);
     }
-    // Fifty reads that each waited a little for a byte would take hundreds of milliseconds.
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200));
-    ASSERT_TRUE(port.Pty().Send({1, 2, 3}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const Port::Outcome outcome = port.Read(16);
+    EXPECT_EQ(ThreadSleeps(), sleepsBefore) << "a read waited for a byte";
+    ASSERT_TRUE(port.Deliver({1, 2, 3}));
+    const Port::Outcome outcome = port.Start(16);
     EXPECT_TRUE(outcome.finished);
     EXPECT_EQ(port.Received(outcome.bytes), (std::vector<BYTE>{1, 2, 3}));
 }
@@ -123,19 +142,17 @@ TEST(CommTimeouts, MaxdwordZeroZeroReturnsAtOnceEvenWithNothingQueued) {
 // until the first byte, and returns with it, or until n ms have passed, with nothing.
 TEST(CommTimeouts, MaxdwordMaxdwordWaitsForTheFirstByteOnly) {
     Port port;
-    ASSERT_TRUE(port.SetReadTimeouts(MAXDWORD, MAXDWORD, 2000));
-    {
-        LateBytes late(port.Pty(), 100, {0x46});
-        const Port::Outcome outcome = port.Read(1024);
-        EXPECT_FALSE(outcome.finished);
-        EXPECT_EQ(outcome.error, static_cast<DWORD>(ERROR_IO_PENDING));
-        EXPECT_EQ(port.Received(outcome.bytes), std::vector<BYTE>{0x46});
-        EXPECT_GE(outcome.took, std::chrono::milliseconds(50));
-        EXPECT_LT(outcome.took, std::chrono::milliseconds(1500)) << "it waited for more bytes";
-    }
-    ASSERT_TRUE(port.Pty().Send({5, 6}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    Port::Outcome queued = port.Read(1024);
+    ASSERT_TRUE(port.SetReadTimeouts(MAXDWORD, MAXDWORD, kGiveUpMs));
+    Port::Outcome first = port.Start(1024);
+    ASSERT_FALSE(first.finished);
+    ASSERT_EQ(first.error, static_cast<DWORD>(ERROR_IO_PENDING)) << "nothing has come yet";
+    EXPECT_TRUE(port.StillPending());
+    ASSERT_TRUE(port.Pty().Send({0x46}));
+    ASSERT_TRUE(port.End(&first, kGiveUpMs / 2)) << "it waited for more bytes";
+    EXPECT_EQ(port.Received(first.bytes), std::vector<BYTE>{0x46});
+
+    ASSERT_TRUE(port.Deliver({5, 6}));
+    const Port::Outcome queued = port.Start(1024);
     EXPECT_TRUE(queued.finished) << "bytes already there come at once";
     EXPECT_EQ(port.Received(queued.bytes), (std::vector<BYTE>{5, 6}));
 
@@ -150,10 +167,12 @@ TEST(CommTimeouts, MaxdwordMaxdwordWaitsForTheFirstByteOnly) {
 TEST(CommTimeouts, NoTimeoutsWaitsForEveryByteAskedFor) {
     Port port;
     ASSERT_TRUE(port.SetReadTimeouts(0, 0, 0));
-    ASSERT_TRUE(port.Pty().Send({1, 2}));
-    LateBytes late(port.Pty(), 100, {3, 4});
-    const Port::Outcome outcome = port.Read(4);
-    EXPECT_EQ(outcome.error, static_cast<DWORD>(ERROR_IO_PENDING));
+    ASSERT_TRUE(port.Deliver({1, 2}));
+    Port::Outcome outcome = port.Start(4);
+    ASSERT_EQ(outcome.error, static_cast<DWORD>(ERROR_IO_PENDING)) << "two of four bytes ended it";
+    EXPECT_TRUE(port.StillPending());
+    ASSERT_TRUE(port.Pty().Send({3, 4}));
+    ASSERT_TRUE(port.End(&outcome, kGiveUpMs));
     EXPECT_EQ(port.Received(outcome.bytes), (std::vector<BYTE>{1, 2, 3, 4}));
 }
 
@@ -161,21 +180,25 @@ TEST(CommTimeouts, NoTimeoutsWaitsForEveryByteAskedFor) {
 TEST(CommTimeouts, TotalTimeoutEndsTheReadWithWhatCame) {
     Port port;
     ASSERT_TRUE(port.SetReadTimeouts(0, 0, 150));
-    ASSERT_TRUE(port.Pty().Send({9}));
+    ASSERT_TRUE(port.Deliver({9}));
     const Port::Outcome outcome = port.Read(4);
     EXPECT_EQ(outcome.error, static_cast<DWORD>(ERROR_IO_PENDING));
     EXPECT_EQ(port.Received(outcome.bytes), std::vector<BYTE>{9});
     EXPECT_GE(outcome.took, std::chrono::milliseconds(140));
 }
 
-// The interval timeout starts with the first byte: a pause longer than it ends the read.
+// The interval timeout starts with the first byte: no number of intervals ends a read that has
+// none, and a pause longer than one after it does.
 TEST(CommTimeouts, IntervalTimeoutEndsTheReadAtAPauseAfterTheFirstByte) {
     Port port;
     ASSERT_TRUE(port.SetReadTimeouts(50, 0, 0));
-    LateBytes first(port.Pty(), 100, {1});
-    const Port::Outcome outcome = port.Read(8);
+    Port::Outcome outcome = port.Start(8);
+    ASSERT_EQ(outcome.error, static_cast<DWORD>(ERROR_IO_PENDING));
+    EXPECT_EQ(WaitForSingleObject(port.Record().hEvent, 4 * 50), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "it did not wait for the first byte";
+    ASSERT_TRUE(port.Pty().Send({1}));
+    ASSERT_TRUE(port.End(&outcome, kGiveUpMs)) << "the pause after the first byte ended nothing";
     EXPECT_EQ(port.Received(outcome.bytes), std::vector<BYTE>{1});
-    EXPECT_GE(outcome.took, std::chrono::milliseconds(90)) << "it did not wait for the first byte";
 }
 
 // A pending read can be asked about without waiting, and its event is reset when it starts.

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <set>
@@ -16,6 +17,7 @@
 
 #include "platform/serial_line/line.h"
 #include "tests/serial/pty_pair.h"
+#include "tests/support/thread_state.h"
 
 namespace {
 
@@ -187,8 +189,11 @@ TEST(SerialLineWaitTest, EachWayAWaitEnds) {
         PtyPair pty(7);
         auto line = OpenLine(pty.SlavePath());
         ASSERT_NE(line, nullptr);
+        const pid_t waiter = gettid();
+        std::atomic<bool> waiting{false};
         std::thread other([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            // Done even when the wait was never seen, so that it ends; the case fails then.
+            waiting = testsupport::WaitUntilAsleepIn(waiter, "poll");
             if (c.error == Error::kNone)
                 pty.Send({0x55});
             if (c.error == Error::kWoken)
@@ -198,8 +203,10 @@ TEST(SerialLineWaitTest, EachWayAWaitEnds) {
             if (c.error == Error::kHungUp)
                 pty.CloseMaster();
         });
-        EXPECT_EQ(line->WaitForInput(-1).error, c.error) << c.what;
+        // Far beyond what any of them takes: a wait none of them ends fails, not hangs.
+        EXPECT_EQ(line->WaitForInput(10000).error, c.error) << c.what;
         other.join();
+        EXPECT_TRUE(waiting) << c.what << ": the wait was never reached";
     }
 }
 
