@@ -498,7 +498,15 @@ TEST_P(InterruptTest, EndsAtOnceAndLeavesThePortAsItWas) {
     const std::string shown = result.out + result.err;
     EXPECT_NE(shown.find("interrupted"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("confirmed"), std::string::npos) << shown;
-    std::this_thread::sleep_for(100ms);
+    if (port == sim.PortPath()) {
+        // The device has read all the tool wrote once it reads the line's close behind it.
+        EXPECT_TRUE(sim.WaitUntil(
+            [](const devsim::Report& r) {
+                return !r.downloads.empty() &&
+                       r.downloads.back().end == devsim::EndReason::kLineClosed;
+            },
+            10s));
+    }
     EXPECT_LE(sim.Snapshot().FrameCount(), framesAtSignal + 1) << "nothing more is written";
     const termios after = SettingsOf(port);
     EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));

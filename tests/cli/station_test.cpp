@@ -216,13 +216,20 @@ TEST_F(StationTest, ChatterBetweenBoardsStartsNoRun) {
 }
 
 // The adapter goes away in the middle of a board and comes back, on another device node: the
-// board is logged failed, the port is opened again and the next board goes on.
+// board is logged failed, the port is looked for and not found, then opened again once it is
+// there, and the next board goes on.
 TEST_F(StationTest, AnUnpluggedPortIsWaitedForAndTakenBack) {
     devsim::Options first = Line(2);
     first.reply_delay = 20ms;
     devsim::Simulator& before = Fixture(first, "line");
     const std::string port = dir_ + "/line";
-    CliProcess station(Station({port}, {"--boards", "3", "--log", log_}), false);
+    // On a terminal the port's row tells why it is away: the hang-up, then, once the station
+    // has looked for the port and not found it, that look's answer.
+    const char* term = std::getenv("TERM");
+    const std::string oldTerm = term ? term : "";
+    setenv("TERM", "xterm-256color", 1);
+    CliProcess station(Station({port}, {"--boards", "3", "--log", log_}), true);
+    term ? setenv("TERM", oldTerm.c_str(), 1) : unsetenv("TERM");
 
     ASSERT_TRUE(before.WaitUntil(
         [](const devsim::Report& r) { return r.boards.size() == 2 && r.FrameCount() > 49 + 20; },
@@ -230,17 +237,20 @@ TEST_F(StationTest, AnUnpluggedPortIsWaitedForAndTakenBack) {
     const std::string oldDevice = before.DevicePath();
     before.Stop();  // the pty's master closes: a hang-up, and the link goes
     ASSERT_TRUE(clitest::WaitFor(
-        [&] { return station.OutputSoFar().find("went away") != std::string::npos; }, 5s));
-    std::this_thread::sleep_for(700ms);  // the station looks for it in the meantime
+        [&] { return station.OutputSoFar().find("to come back: no device") != std::string::npos; },
+        10s))
+        << station.OutputSoFar();
     devsim::Simulator& after = Fixture(Line(1), "line");
     const CliResult result = station.Wait(20s);
 
-    EXPECT_EQ(result.exitCode, 6) << result.err;
-    EXPECT_NE(result.err.find(port + ": the port is back (" + after.DevicePath() + ")"),
+    EXPECT_EQ(result.exitCode, 6) << result.out;
+    EXPECT_NE(result.out.find(port + ": the port went away: the port hung up"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find(port + ": the port is back (" + after.DevicePath() + ")"),
               std::string::npos)
-        << result.err;
+        << result.out;
     const std::vector<json> lines = Log();
-    ASSERT_EQ(lines.size(), 3u) << result.err;
+    ASSERT_EQ(lines.size(), 3u) << result.out;
     EXPECT_EQ(lines[0]["outcome"], "confirmed");
     EXPECT_EQ(lines[1]["outcome"], "failed");
     EXPECT_EQ(lines[1]["reason"].get<std::string>().rfind("the port hung up", 0), 0u) << lines[1];
