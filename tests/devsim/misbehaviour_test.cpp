@@ -317,8 +317,15 @@ TEST_F(Misbehaviour, SyncBytesDuringTheBootDelayAreIgnored) {
     options.boot_delay = 300ms;
     Start(options);
     host().SendSync();
-    EXPECT_TRUE(host().ReadUntilQuiet().empty());
-    std::this_thread::sleep_for(300ms);  // well past the delay, counted from the first sync
+    ASSERT_TRUE(sim().WaitUntil(
+        [](const devsim::Report& r) {
+            return !r.downloads.empty() && r.downloads.back().ignored_syncs == 1;
+        },
+        kFrameTimeout))
+        << "the first sync was not ignored";
+    // The delay counts from the first sync's arrival, which is behind us now: the next sync,
+    // once it is over, is the first the device answers.
+    std::this_thread::sleep_for(options.boot_delay);
     host().SendSync();
     EXPECT_TRUE(IsDeviceFrame(host().ReadFrame()));
     const devsim::Download download = LastDownload();

@@ -50,15 +50,18 @@ protected:
 
 TEST_F(ProductionLine, EachBoardTakesOneDownloadAndTheNextIsInAfterTheGap) {
     Start(Line(2));
-    RunDownload(kImage);
+    std::string failure;
+    ASSERT_TRUE(RunHostDownloadUpToTheClose(host(), kImage, &failure)) << failure;
+    // The board ends when the device reads the closing frame, after this.
+    const auto closing = std::chrono::steady_clock::now();
+    host().Send(kFinish);
     const devsim::BoardRecord first = WaitForBoardEnd(1);
     EXPECT_TRUE(first.completed);
 
     // The flashed board does not greet again: sync bytes during the gap find no boot loader.
-    const auto ended = std::chrono::steady_clock::now();
     const Bytes greeting = SyncUntilGreeted(2s);
     ASSERT_EQ(greeting.size(), 35u);
-    EXPECT_GE(std::chrono::steady_clock::now() - ended, kGap - 20ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - closing, kGap);
 
     const devsim::Report report = sim().Snapshot();
     ASSERT_EQ(report.boards.size(), 2u);
@@ -101,6 +104,8 @@ TEST_F(ProductionLine, AFlashedBoardsProgramTalksUntilItIsTakenOut) {
     RunDownload(kImage);
     WaitForBoardEnd(1);
     // At 100, 200, 300 and 400 ms after the closing frame; at 450 ms the board is out.
+    ASSERT_TRUE(sim().WaitUntil(
+        [](const devsim::Report& r) { return r.boards.at(0).chatter_writes >= 4; }, 2s));
     const Bytes heard = host().ReadUntilQuiet(300ms);
     Bytes expected;
     for (int i = 0; i < 4; ++i) {

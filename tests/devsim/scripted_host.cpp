@@ -126,6 +126,13 @@ bool ScriptedHost::Fill(std::chrono::steady_clock::time_point deadline) {
 }
 
 bool RunHostDownload(ScriptedHost& host, const Bytes& image, std::string* failure) {
+    if (!RunHostDownloadUpToTheClose(host, image, failure))
+        return false;
+    host.Send(kFinish);
+    return true;
+}
+
+bool RunHostDownloadUpToTheClose(ScriptedHost& host, const Bytes& image, std::string* failure) {
     std::vector<Bytes> frames = HandshakeFrames();
     for (int block = 0; block < 40; ++block) {
         frames.push_back(DataFrame(image, block));
@@ -145,7 +152,6 @@ bool RunHostDownload(ScriptedHost& host, const Bytes& image, std::string* failur
         *failure = "no frame after the last echo";
         return false;
     }
-    host.Send(kFinish);
     return true;
 }
 

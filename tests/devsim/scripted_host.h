@@ -77,6 +77,8 @@ private:
 // closing frame in answer to the frame after the last echo. False, saying where, at the first
 // answer that is missing or not a device frame.
 bool RunHostDownload(ScriptedHost& host, const Bytes& image, std::string* failure);
+// The same up to the closing frame, which the caller sends.
+bool RunHostDownloadUpToTheClose(ScriptedHost& host, const Bytes& image, std::string* failure);
 
 }  // namespace devsim_test
 
