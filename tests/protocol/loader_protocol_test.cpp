@@ -44,30 +44,28 @@ TEST(LoaderProtocol, FreshAndResetEngineStartOver) {
     EXPECT_EQ(Bytes(built.begin(), built.begin() + 14), kSetup1Frame);
 }
 
-TEST(LoaderProtocol, BuildsEachCommandFrameOfTheCatalogue) {
-    struct Case {
-        int nState;
-        Bytes expected;
-        int nNextState;
-    };
-    const Case cases[] = {
-        {PS_INFO, kSetup1Frame, PS_SETUP1},   {PS_SETUP1, kSetup2Frame, PS_SETUP2},
-        {PS_SETUP2, kRepeatFrame, PS_SETUP2}, {PS_PREPARE, kPrepareFrame, PS_WAIT_READY},
-        {PS_FINISH, kFinishFrame, PS_DONE},
-    };
-    for (const Case& c : cases) {
-        CLoaderProtocol engine;
-        DriveTo(engine, c.nState);
-        const int nRepeat = engine.GetRepeat();
-        int nResult = 0;
-        const Bytes built = BuildCommand(engine, &nResult);
-        const int nSize = static_cast<int>(c.expected.size());
-        ASSERT_EQ(nResult, nSize) << "state " << c.nState;
-        EXPECT_EQ(Bytes(built.begin(), built.begin() + nSize), c.expected) << "state " << c.nState;
-        EXPECT_EQ(Bytes(built.begin() + nSize, built.end()), Bytes(32 - nSize, kUntouched));
-        EXPECT_EQ(engine.GetState(), c.nNextState);
-        EXPECT_EQ(engine.GetRepeat(), nRepeat);
+// A run answered by the device at every turn: each command frame it builds is the wire's bytes,
+// in the wire's order (setup1, setup2, five repeats, prepare, and after the blocks the closing
+// frame), built in place with nothing written past its end.
+TEST(LoaderProtocol, BuildsARunsCommandFramesAsTheWireHasThem) {
+    CLoaderProtocol engine;
+    const Bytes ack = Ack();
+    hostframes::Frames built;
+    for (int nTurn = 0; nTurn < 100 && engine.GetState() != PS_DONE; ++nTurn) {
+        if (engine.GetState() == PS_DATA) {
+            engine.MarkFinished();  // the blocks are the data frame tests' to check
+        } else if (Parse(engine, ack) == PR_SEND_COMMAND) {
+            int nResult = 0;
+            const Bytes frame = BuildCommand(engine, &nResult);
+            ASSERT_GT(nResult, 0) << "after " << built.size() << " frames";
+            EXPECT_EQ(Bytes(frame.begin() + nResult, frame.end()), Bytes(32 - nResult, kUntouched));
+            built.emplace_back(frame.begin(), frame.begin() + nResult);
+        }
     }
+    hostframes::Frames expected = hostframes::HandshakeFrames();
+    expected.push_back(hostframes::kFinish);
+    EXPECT_EQ(built, expected);
+    EXPECT_EQ(engine.GetState(), PS_DONE);
 }
 
 TEST(LoaderProtocol, BuildsNoCommandFrameWhereNoneIsDue) {
