@@ -243,6 +243,13 @@ bool DownloadTest::HoldUntilTheWorkerHasReply(DownloadDialog& dlg, int number) {
     return true;
 }
 
+bool DownloadTest::WaitForTheWorkerToEnd(DownloadDialog& dlg) {
+    if (!dlg.m_pReceiveThread)
+        return false;
+    const HANDLE worker = dlg.m_pReceiveThread->m_hThread;
+    return PumpUntil([worker] { return ::WaitForSingleObject(worker, 0) == WAIT_OBJECT_0; });
+}
+
 void DownloadTest::DeliverChunk(DownloadDialog& dlg, const std::vector<uint8_t>& chunk) {
     std::memcpy(dlg.m_rxChunk, chunk.data(), chunk.size());
     dlg.m_nRxChunkLen = static_cast<DWORD>(chunk.size());

@@ -43,6 +43,7 @@ public:
     using CLoaderDialog::m_nRxChunkLen;
     using CLoaderDialog::m_nRxFrameLen;
     using CLoaderDialog::m_port;
+    using CLoaderDialog::m_pReceiveThread;
     using CLoaderDialog::m_protocol;
     using CLoaderDialog::m_rxChunk;
     using CLoaderDialog::OnStart;
@@ -108,6 +109,9 @@ protected:
     // has read it and waits in handing it over: the reply is then queued behind whatever the
     // test does next on the UI thread.
     bool HoldUntilTheWorkerHasReply(DownloadDialog& dlg, int number);
+    // After a stop: handles messages until the run's receive worker has ended, which it does
+    // once its last hand-over has been handled.
+    bool WaitForTheWorkerToEnd(DownloadDialog& dlg);
 
     std::string m_dir;
     std::unique_ptr<devsim::Simulator> m_device;

@@ -9,7 +9,6 @@
 #include "tests/download/host_frames.h"
 
 using namespace hostframes;
-using testsupport::Pump;
 using testsupport::PumpUntil;
 using testsupport::RunModal;
 
@@ -97,7 +96,7 @@ TEST_F(RunOver, ReplyQueuedBehindTheStopIsNotHandled) {
         ASSERT_TRUE(PumpUntil([&] { return DataFramesOf(HostFrames()).size() == 40; }, 20000));
         ASSERT_TRUE(HoldUntilTheWorkerHasReply(dlg, kLastEcho));
         PressStop(dlg);
-        Pump(500);
+        ASSERT_TRUE(WaitForTheWorkerToEnd(dlg));
         ExpectIdle(dlg);
         EXPECT_EQ(StatusText(dlg), "正在下载.....");
         EXPECT_EQ(dlg.m_protocol.GetState(), PS_DATA) << "the echo was taken after the stop";
