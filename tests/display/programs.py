@@ -20,15 +20,20 @@ TIOCGEXCL = 0x80045440
 class Device:
     """The simulated boot loader; its report says what crossed the wire."""
 
-    def __init__(self, session, devsim, *flags, serve=True, name="com1"):
-        """`name` tells several simulators of one case apart: their links and reports."""
+    def __init__(self, session, devsim, *flags, serve=True, name="com1", logged=False):
+        """`name` tells several simulators of one case apart: their links, reports and logs.
+        A `logged` simulator logs every frame and reply (log()), for a case that waits for a
+        download to reach a point that the report, written once a download ends, cannot show."""
         self.link = os.path.join(session.dir, name)
         self.report_path = os.path.join(session.dir, "report.json" if name == "com1"
                                         else f"report-{name}.json")
-        args = [devsim, "--link", self.link, "--report", self.report_path, "--quiet", *flags]
+        self.log_path = os.path.join(session.dir, f"devsim-{name}.log")  # as session.log names it
+        args = [devsim, "--link", self.link, "--report", self.report_path,
+                "--verbose" if logged else "--quiet", *flags]
         if serve:
             args.append("--serve")
-        self.process = session.start(args, "devsim", stdout=subprocess.DEVNULL)
+        out = session.log(f"devsim-{name}") if logged else subprocess.DEVNULL
+        self.process = session.start(args, "devsim", stdout=out)
         wait_until(lambda: os.path.islink(self.link) or self.process.poll() is not None, 10,
                    "the simulator's pty")
         if self.process.poll() is not None:
@@ -37,6 +42,10 @@ class Device:
     def report(self):
         with open(self.report_path, encoding="utf-8") as f:
             return json.load(f)
+
+    def log(self):
+        with open(self.log_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
 
     def stop(self):
         """Ends the simulator; it writes its final report on the way out."""

@@ -23,10 +23,12 @@ class Cli:
         self.devsim = os.path.join(context.args.linux_bin, "korvane-devsim")
         self.linux_cli = os.path.join(context.args.linux_bin, "korvane-cli")
 
-    def devices(self, boards):
+    def devices(self, boards, logged=()):
         """One simulator per {"COM5": [flags], ...}, each serving download after download, and
-        the ports mapped to them; returns {"COM5": Device, ...}."""
-        devices = {port: Device(self.session, self.devsim, *flags, name=port.lower())
+        the ports mapped to them; returns {"COM5": Device, ...}. The simulators of the ports
+        `logged` log every frame and reply."""
+        devices = {port: Device(self.session, self.devsim, *flags, name=port.lower(),
+                                logged=port in logged)
                    for port, flags in boards.items()}
         self.prefix.map_ports(self.session.env, {port: d.link for port, d in devices.items()})
         self.start_session()

@@ -8,7 +8,6 @@ Ctrl+C ends a station with a board under way: exit status 130, the board cut off
 import hashlib
 import json
 import os
-import time
 
 from cli_case import Cli
 from wine_case import check, check_equal, main
@@ -45,10 +44,11 @@ def nine_boards(context, cli, image):
             check_equal(line["image_sha256"], hashlib.sha256(chip).hexdigest(), "the digest")
 
 
-def stopped(cli, image):
+def stopped(cli, image, device):
     run = cli.start("station", image, "--port", "COM8", "--json")
-    wait_until(lambda: "station on 1 port" in cli.output(), 20, "the station to start")
-    time.sleep(1)  # the board greets at the first sync byte, then falls silent
+    # The board greets at the first sync byte, answers three frames, then falls silent: the
+    # fourth frame, which gets no answer, has a board under way.
+    wait_until(lambda: "frame 3 (" in device.log(), 20, "the board to fall silent")
     cli.interrupt(run)
     wait_until(lambda: run.poll() is not None, 15, "the station to end after Ctrl+C")
     check_equal(run.returncode, 130, "exit status after Ctrl+C: " + cli.output())
@@ -61,14 +61,14 @@ def case(context):
     cli = Cli(context)
     image = context.image(3000)
     fixture = ["--boards", "3", "--gap", "200"]
-    cli.devices({
+    devices = cli.devices({
         "COM5": fixture,
         "COM6": fixture + ["--misbehaving-boards", "2", "--refuse-block", str(REFUSED_BLOCK)],
         "COM7": fixture,
         "COM8": ["--boards", "1", "--silent-after", "3"],
-    })
+    }, logged=("COM8",))
     nine_boards(context, cli, image)
-    stopped(cli, image)
+    stopped(cli, image, devices["COM8"])
 
 
 if __name__ == "__main__":
