@@ -12,7 +12,7 @@ def start_run(context, window, path):
     choose_file_by_keyboard(context, window, path)
     desktop.focus(window.window)
     desktop.key("Tab", "Tab")
-    check_equal(window.focus(), START, "the focus after two Tabs")
+    check_equal(window.focus(START), START, "the focus after two Tabs")
     desktop.key("space")
 
 

@@ -37,10 +37,17 @@ class MainWindow:
         wait_until(lambda: self.app.focus_name(), 10, "the first control to take the focus")
         self.desktop.focus(self.window)
 
-    def focus(self):
-        """The name of the control with the keyboard focus. Right after the window is activated
-        no control may hold it yet: its focus event is still on its way."""
-        return wait_until(self.app.focus_name, 10, "a control with the keyboard focus")
+    def focus(self, expected):
+        """The name of the control with the keyboard focus once it is `expected`, or, when the
+        focus has not got there within 10 s, the name it has then: a key's effect is waited
+        for, never given a while. Right after the window is activated no control may hold the
+        focus yet: its focus event is still on its way."""
+        deadline = time.monotonic() + 10
+        while True:
+            name = self.app.focus_name()
+            if name == expected or time.monotonic() > deadline:
+                return name
+            time.sleep(0.05)
 
     def control(self, name):
         """The control of the main window with this accessible name."""

@@ -12,11 +12,11 @@ def enter_on_each(context, window, stops):
     """Enter on each of `stops` (the enabled tab stops, in tab order, the first focused)."""
     desktop = context.desktop
     before = window.status_lines()
-    check_equal(window.focus(), stops[0], "the focus before the first Enter")
+    check_equal(window.focus(stops[0]), stops[0], "the focus before the first Enter")
     for i, name in enumerate(stops):
         desktop.key("Return")
         expected = stops[(i + 1) % len(stops)]
-        check_equal(window.focus(), expected, f"the focus after Enter on {name}")
+        check_equal(window.focus(expected), expected, f"the focus after Enter on {name}")
         check(window.korvane.running(), f"Enter on {name} ended the program")
         others = [w for w in desktop.windows(".", window.korvane.pid) if w != window.window
                   and desktop.title(w)]
@@ -27,9 +27,9 @@ def enter_on_each(context, window, stops):
 
 def walk(context, window, key, expected):
     visits = []
-    for _ in expected:
+    for name in expected:
         context.desktop.key(key)
-        visits.append(window.focus())
+        visits.append(window.focus(name))
     check_equal(visits, expected, f"the focus after each {key}")
 
 
@@ -49,16 +49,16 @@ def case(context):
 
     # Tab to the start button, Space starts the run; then only the stop button is enabled.
     desktop.key("Tab", "Tab")
-    check_equal(window.focus(), START, "the focus after two Tabs")
+    check_equal(window.focus(START), START, "the focus after two Tabs")
     desktop.key("space")
     window.wait_status("开始下载.....")
-    check_equal(window.focus(), STOP, "the focus during the run")
+    check_equal(window.focus(STOP), STOP, "the focus during the run")
     enter_on_each(context, window, [STOP])
     check_equal(window.status_lines()[1], "开始下载.....", "the run after Enter on 停止下载")
 
     desktop.key("space")  # Space still presses the focused button
     wait_until(lambda: window.control(START).enabled, 10, "Space on 停止下载 to stop the run")
-    check_equal(window.focus(), START, "the focus after the stop")
+    check_equal(window.focus(START), START, "the focus after the stop")
     desktop.key("Escape")
     korvane.wait_exit()
 

@@ -11,7 +11,7 @@ DONE = "下载完成！校验无误！"
 
 def choose_file_by_keyboard(context, window, path):
     desktop = context.desktop
-    check_equal(window.focus(), ADD_FILE, "the focus at start")
+    check_equal(window.focus(ADD_FILE), ADD_FILE, "the focus at start")
     desktop.key("space")
     dialog = window.other_window()
     desktop.focus(dialog)
@@ -34,13 +34,13 @@ def case(context):
 
     choose_file_by_keyboard(context, window, path)
     desktop.focus(window.window)
-    check_equal(window.focus(), ADD_FILE, "the focus back from the file dialog")
+    check_equal(window.focus(ADD_FILE), ADD_FILE, "the focus back from the file dialog")
 
     # Enter moves on along the tab stops: the port box, then the start button.
     visits = []
-    for _ in range(2):
+    for name in (PORT_BOX, START):
         desktop.key("Return")
-        visits.append(window.focus())
+        visits.append(window.focus(name))
     check_equal(visits, [PORT_BOX, START], "the focus after each Enter")
 
     desktop.key("space")
@@ -66,7 +66,7 @@ def case(context):
     # 开始下载 was disabled for the run with the focus on it: the window put the focus back on a
     # control, so Esc reaches the dialog as Esc.
     desktop.focus(window.window)
-    check_equal(window.focus(), START, "the focus after the run")
+    check_equal(window.focus(START), START, "the focus after the run")
     desktop.key("Escape")
     check_equal(korvane.wait_exit(), 0, "korvane's exit status after Esc")
 

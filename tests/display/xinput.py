@@ -5,7 +5,6 @@ what comes back is what any X client can see: window titles, geometry, pictures.
 import re
 import shutil
 import subprocess
-import time
 
 from xsession import wait_until
 
@@ -83,17 +82,14 @@ class Desktop:
 
     def key(self, *keys):
         self._xdotool("key", "--delay", "60", *keys)
-        time.sleep(0.15)
 
     def type(self, text):
         self._xdotool("type", "--delay", "20", text)
-        time.sleep(0.1)
 
     def click(self, window, x, y, button=1):
         """A click at (x, y) of the window's client area."""
         self._xdotool("mousemove", "--window", str(window), str(x), str(y))
         self._xdotool("click", str(button))
-        time.sleep(0.15)
 
     def move_screen(self, x, y):
         self._xdotool("mousemove", str(x), str(y))
@@ -101,4 +97,3 @@ class Desktop:
     def click_screen(self, x, y, button=1):
         self._xdotool("mousemove", str(x), str(y))
         self._xdotool("click", str(button))
-        time.sleep(0.15)
