@@ -91,12 +91,21 @@ public:
     }
 
 private:
-    // The worker's thread is the program's thread that came with it.
+    // The worker's thread is the program's thread that came with it. Its first read may have
+    // started the port's read channel already, the program's thread too, which waits in poll():
+    // the worker is then the other one.
     bool FindNewThread(const std::set<pid_t>& before) {
+        std::vector<pid_t> found;
         for (pid_t tid : bench::LiveThreads()) {
             if (before.count(tid) == 0 && DownloadTest::IsProgramThread(tid))
-                m_tid = tid;
+                found.push_back(tid);
         }
+        if (found.size() == 1)
+            m_tid = found[0];
+        else if (found.size() == 2 && testsupport::IsAsleepIn(found[0], "poll"))
+            m_tid = found[1];
+        else if (found.size() == 2 && testsupport::IsAsleepIn(found[1], "poll"))
+            m_tid = found[0];
         return m_tid != 0;
     }
 
