@@ -290,6 +290,18 @@ std::vector<ExitCase> ExitCases() {
              return Args{"station", t.Image()};
          },
          2, "korvane-cli: --port is required\nkorvane-cli: try 'korvane-cli station --help'\n"},
+        {"an unknown option before the subcommand", [](ExitStatusTest&) { return Args{"-V"}; }, 2,
+         "korvane-cli: The following argument was not expected: -V\n"},
+        {"an unknown option in place of the image",
+         [](ExitStatusTest&) {
+             return Args{"flash", "-V"};
+         },
+         2, "The following argument was not expected: -V\n", "IMAGE is required"},
+        {"an empty image name",
+         [](ExitStatusTest&) {
+             return Args{"flash", "", "-p", "x"};
+         },
+         2, "korvane-cli: IMAGE: the value is empty\n"},
         {"COM0, which is no COM number",
          [](ExitStatusTest& t) {
              return Args{"flash", t.Image(), "-p", "COM0"};
@@ -366,6 +378,41 @@ INSTANTIATE_TEST_SUITE_P(Table, ExitStatusTest, testing::ValuesIn(ExitCases()),
                          [](const testing::TestParamInfo<ExitCase>& info) {
                              return "case" + std::to_string(info.index);
                          });
+
+// The options that take a value, as a subcommand's --help lists them: a flag's name is followed
+// by the blanks up to its description, an option's by one blank and its value ("--wait SECONDS").
+std::vector<std::string> ValueOptions(const std::string& subcommand) {
+    std::vector<std::string> options;
+    std::istringstream help(RunCli({subcommand, "--help"}).out);
+    for (std::string line; std::getline(help, line);) {
+        const size_t end = line.find(' ', 2);
+        if (line.rfind("  -", 0) == 0 && end + 1 < line.size() && line[end + 1] != ' ') {
+            const std::string names = line.substr(2, end - 2);
+            options.push_back(names.substr(names.rfind(',') + 1));
+        }
+    }
+    return options;
+}
+
+// An empty value is never "none": a script whose $LOG is unset must not get a station without
+// its log, nor one whose $WAIT is unset a wait without end.
+TEST_F(ProgramTest, EveryOptionRefusesAnEmptyValue) {
+    for (const char* subcommand : {"flash", "station"}) {
+        const std::vector<std::string> options = ValueOptions(subcommand);
+        EXPECT_GE(options.size(), 2u) << subcommand;
+        for (const std::string& option : options) {
+            SCOPED_TRACE(std::string(subcommand) + " " + option);
+            std::vector<std::string> args = {subcommand, image_, option, ""};
+            if (option != "--port")
+                args.insert(args.end(), {"-p", "x"});
+            const CliResult result = RunCli(args);
+            EXPECT_EQ(result.exitCode, 2) << result.err;
+            EXPECT_NE(result.err.find("korvane-cli: " + option + ": the value is empty\n"),
+                      std::string::npos)
+                << result.err;
+        }
+    }
+}
 
 TEST_F(ProgramTest, JsonGivesOneObjectPerPortOnStandardOutput) {
     devsim::Options refusing;
@@ -533,6 +580,9 @@ TEST_F(ProgramTest, HelpAndVersion) {
     EXPECT_NE(ports.out.find("Exit status"), std::string::npos) << ports.out;
     for (const char* part : {"board", "--wait", "130"})
         EXPECT_EQ(ports.out.find(part), std::string::npos) << part << "\n" << ports.out;
+    // What scripts and the shell completion read: one array, as its help says.
+    EXPECT_NE(ports.out.find("as one JSON array"), std::string::npos) << ports.out;
+    EXPECT_TRUE(nlohmann::json::parse(RunCli({"ports", "--json"}).out).is_array());
     // A station has no --wait, so no chip is given up on.
     const CliResult station = RunCli({"station", "--help"});
     EXPECT_EQ(station.exitCode, 0);
