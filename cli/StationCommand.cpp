@@ -10,6 +10,7 @@
 #include "cli/Display.h"
 #include "cli/ExitCodes.h"
 #include "cli/ImageDigest.h"
+#include "cli/LogFile.h"
 #include "cli/PortOpener.h"
 #include "cli/SignalWatch.h"
 #include "cli/Station.h"
@@ -109,6 +110,14 @@ void Greet(const StationOptions& options, StationScreen& screen) {
         false);
 }
 
+// The image file as it was read, for a log that must not be it.
+std::optional<FileIdentity> ImageIdentity(const StationOptions& options) {
+    FileIdentity identity;
+    if (!IdentityOfPath(options.image, &identity))
+        return std::nullopt;
+    return identity;
+}
+
 int ExitStatus(int signal, const Station& station) {
     if (signal > 0)
         return 128 + signal;
@@ -128,7 +137,8 @@ int RunStationCommand(const StationOptions& options) {
     }
     std::unique_ptr<StationLog> log;
     std::string error;
-    if (!options.log.empty() && !(log = StationLog::Open(options.log, &error))) {
+    if (!options.log.empty() &&
+        !(log = StationLog::Open(options.log, ImageIdentity(options), &error))) {
         PrintMessage(stderr, error + "; the station does not start without its log");
         return kExitInternal;
     }

@@ -37,7 +37,14 @@ bool EndsMidLine(int fd) {
 
 }  // namespace
 
-std::unique_ptr<StationLog> StationLog::Open(const std::string& path, std::string* error) {
+std::unique_ptr<StationLog> StationLog::Open(const std::string& path,
+                                             const std::optional<FileIdentity>& image,
+                                             std::string* error) {
+    const std::string kind = WhyNotARegularFile(path);
+    if (!kind.empty()) {
+        *error = "the log " + path + " is " + kind + "; only a regular file keeps the records";
+        return nullptr;
+    }
     struct stat before {};
     const bool existed = stat(path.c_str(), &before) == 0;
     const int fd = OpenForAppending(path);
@@ -45,15 +52,25 @@ std::unique_ptr<StationLog> StationLog::Open(const std::string& path, std::strin
         *error = Failure("open", path);
         return nullptr;
     }
-    const bool regular = IsRegularFile(fd);
-    if (regular && EndsMidLine(fd) && !WriteAll(fd, "\n", 1)) {
-        *error = Failure("write", path);
+    FileIdentity identity;
+    std::string refusal;
+    if (!IsRegularFile(fd) || !IdentityOfFile(fd, &identity))
+        refusal =
+            "the log " + path + " is not a regular file; only a regular file keeps the records";
+    else if (image && identity == *image)
+        refusal = "the log " + path +
+                  " is the image file itself; its records would be "
+                  "appended to the firmware";
+    else if (EndsMidLine(fd) && !WriteAll(fd, "\n", 1))
+        refusal = Failure("write", path);
+    if (!refusal.empty()) {
+        *error = refusal;
         CloseFile(fd);
         return nullptr;
     }
-    if (regular && !existed)
+    if (!existed)
         SaveFolderEntry(path);
-    return std::unique_ptr<StationLog>(new StationLog(fd, path, regular));
+    return std::unique_ptr<StationLog>(new StationLog(fd, path, identity));
 }
 
 StationLog::~StationLog() {
@@ -66,11 +83,22 @@ bool StationLog::Append(const std::string& line, std::string* error) {
         *error = Failure("write", path_);
         return false;
     }
-    if (syncable_ && !SaveToDisk(fd_)) {
+    if (!SaveToDisk(fd_)) {
         *error = Failure("save", path_);
         return false;
     }
+    if (!StillNamed()) {
+        *error = "the log " + path_ +
+                 " no longer names the file the station writes: it was removed or replaced";
+        return false;
+    }
     return true;
+}
+
+// A record that went into a file nobody can find any more is no record.
+bool StationLog::StillNamed() const {
+    FileIdentity named;
+    return IdentityOfPath(path_, &named) && named == identity_;
 }
 
 }  // namespace cli
