@@ -34,7 +34,10 @@ struct FlashArguments {
 // What every flashing subcommand takes: the image, the ports and the reset pulse.
 void AddImagePortsAndReset(CLI::App* command, std::string* image, std::vector<std::string>* ports,
                            FlashArguments* arguments, const char* resetHelp) {
-    command->add_option("IMAGE", *image, "the image file (.bin, .hex, .ihx)")->required();
+    command
+        ->add_option("IMAGE", *image,
+                     "the image file (.bin, .hex, .ihx), or - to read it from standard input")
+        ->required();
     command->add_option("-p,--port", *ports, kPortHelp)
         ->required()
         ->allow_extra_args(false)

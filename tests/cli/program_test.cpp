@@ -414,6 +414,78 @@ TEST_F(ProgramTest, EveryOptionRefusesAnEmptyValue) {
     }
 }
 
+// The program fed on standard input by `feeder`, a shell command: "cat FILE", "printf ...".
+CliResult RunFed(const std::string& feeder, const std::vector<std::string>& args) {
+    return clitest::RunCliUnder({"sh", "-c", feeder + " | \"$0\" \"$@\""}, args);
+}
+
+// objcopy ... /dev/stdout | korvane-cli flash - ...: the image comes through a pipe, HEX or raw,
+// with the limits of a file, and goes by <stdin> in what is said of it.
+TEST_F(ProgramTest, ImageFromStandardInput) {
+    devsim::Bytes expected(5120, 0);
+    expected[0] = 0x11;
+    expected[1] = 0x22;
+    devsim::Options options;
+    options.expected_image = expected;
+    devsim::Simulator& sim = Device(options);
+    const CliResult hex = RunFed("printf ':020000001122CB\\r\\n:00000001FF\\r\\n'",
+                                 {"flash", "-", "-p", sim.PortPath()});
+    EXPECT_EQ(hex.exitCode, 0) << hex.err;
+    ASSERT_TRUE(sim.WaitForCompletion(5s));
+    EXPECT_EQ(sim.Snapshot().downloads.back().image, expected);
+
+    const std::string mute = MutePort();
+    const struct {
+        std::string feeder;
+        std::string says;
+    } refused[] = {
+        {"printf ':0100000001FF\\n'", "korvane-cli: <stdin>:1: checksum is 0xFF"},
+        {"true", "korvane-cli: <stdin>: the file is empty\n"},
+        {"head -c 1048577 /dev/zero", "<stdin>: more than 1048576 bytes, far too large"},
+    };
+    for (const auto& c : refused) {
+        const CliResult result = RunFed(c.feeder, {"flash", "-", "-p", mute});
+        EXPECT_EQ(result.exitCode, 3) << c.feeder << "\n" << result.err;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << c.feeder << "\n" << result.err;
+    }
+    // Nobody types an image in: a terminal on standard input is refused, not waited on.
+    const CliResult terminal = RunCli({"flash", "-", "-p", mute}, true);
+    EXPECT_EQ(terminal.exitCode, 3) << terminal.out;
+    EXPECT_NE(terminal.out.find("<stdin>: standard input is a terminal"), std::string::npos)
+        << terminal.out;
+}
+
+// A script reading --json learns why there is nothing else: one object for a refused image.
+TEST_F(ProgramTest, JsonSaysWhyTheImageWasRefused) {
+    const std::string bad = WriteFile("bad.hex", ":0100000001FF\n:00000001FF\n");
+    const std::string mute = MutePort();
+    const struct {
+        std::vector<std::string> args;
+        std::string feeder;
+        nlohmann::json expected;
+    } cases[] = {
+        {{"flash", bad, "-p", mute, "--json"},
+         "true",
+         {{"image", bad},
+          {"outcome", "image-refused"},
+          {"line", 1},
+          {"reason", "checksum is 0xFF, the record's bytes call for 0xFE"}}},
+        {{"station", "-", "-p", mute, "--json"},
+         "true",
+         {{"image", "<stdin>"},
+          {"outcome", "image-refused"},
+          {"line", nullptr},
+          {"reason", "the file is empty"}}},
+    };
+    for (const auto& c : cases) {
+        const CliResult result = RunFed(c.feeder, c.args);
+        EXPECT_EQ(result.exitCode, 3) << result.err;
+        ASSERT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
+        EXPECT_EQ(nlohmann::json::parse(result.out), c.expected);
+    }
+    EXPECT_EQ(RunCli({"flash", bad, "-p", mute}).out, "") << "without --json, nothing";
+}
+
 TEST_F(ProgramTest, JsonGivesOneObjectPerPortOnStandardOutput) {
     devsim::Options refusing;
     refusing.refuse_blocks.numbers = {10};

@@ -359,6 +359,12 @@ TEST_F(StationTest, ALogThatIsNoFileOrIsTheImageIsRefusedBeforeAnyPort) {
         EXPECT_EQ(result.exitCode, 1) << c.log << "\n" << result.err;
         EXPECT_NE(result.err.find(c.says), std::string::npos) << c.log << "\n" << result.err;
     }
+    // The image read from standard input is that file too when the input is the file.
+    const CliResult fed =
+        clitest::RunCliUnder({"sh", "-c", "exec \"$0\" \"$@\" < '" + image_ + "'"},
+                             {"station", "-", "--port", port, "--log", image_});
+    EXPECT_EQ(fed.exitCode, 1) << fed.err;
+    EXPECT_NE(fed.err.find(theImage), std::string::npos) << fed.err;
     EXPECT_EQ(ReadText(image_), before);
     EXPECT_TRUE(untouched.Snapshot().downloads.empty()) << "not a byte went to the port";
 }
