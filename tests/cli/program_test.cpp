@@ -637,6 +637,38 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.phase) + (info.param.terminal ? "_ctrl_c" : "_sigterm");
     });
 
+// korvane-devsim with `args`, on pipes: the shell runs it in place of korvane-cli.
+CliResult RunDevsim(const std::vector<std::string>& args) {
+    return clitest::RunCliUnder({"sh", "-c", "exec '" KORVANE_DEVSIM_PROGRAM "' \"$@\""}, args);
+}
+
+// The simulator beside the tool answers as the tool does: the same version, help laid out the
+// same way, the same complaint for an option it does not know.
+TEST_F(ProgramTest, TheSimulatorReadsAsTheTool) {
+    const CliResult cliVersion = RunCli({"--version"});
+    const CliResult simVersion = RunDevsim({"--version"});
+    EXPECT_EQ(simVersion.exitCode, 0);
+    EXPECT_EQ("korvane-devsim" + simVersion.out.substr(simVersion.out.find(' ')),
+              "korvane-devsim" + cliVersion.out.substr(cliVersion.out.find(' ')));
+    const std::string cliHelp = RunCli({"ports", "--help"}).out;
+    const std::string simHelp = RunDevsim({"--help"}).out;
+    for (const char* part :
+         {"\nUsage: korvane-devsim [OPTIONS]\n\nOptions:\n", "\nExit status:\n  0    "})
+        EXPECT_NE(simHelp.find(part), std::string::npos) << part << "\n" << simHelp;
+    const std::string helpLine = cliHelp.substr(cliHelp.find("\n  -h,--help"));
+    EXPECT_NE(simHelp.find(helpLine.substr(0, helpLine.find('\n', 1) + 1)), std::string::npos)
+        << simHelp;
+    const CliResult cliWrong = RunCli({"-V"});
+    const CliResult simWrong = RunDevsim({"-V"});
+    EXPECT_EQ(simWrong.exitCode, 64) << "its own status for a bad command line";
+    const auto asTool = [](std::string text) {
+        for (size_t at; (at = text.find("korvane-devsim")) != std::string::npos;)
+            text.replace(at, 14, "korvane-cli");
+        return text;
+    };
+    EXPECT_EQ(asTool(simWrong.err), cliWrong.err);
+}
+
 TEST_F(ProgramTest, HelpAndVersion) {
     const CliResult version = RunCli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
