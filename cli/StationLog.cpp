@@ -89,7 +89,7 @@ bool StationLog::Append(const std::string& line, std::string* error) {
     }
     if (!StillNamed()) {
         *error = "the log " + path_ +
-                 " no longer names the file the station writes: it was removed or replaced";
+                 " no longer names the file the station writes: it was removed, moved or replaced";
         return false;
     }
     return true;

@@ -448,8 +448,8 @@ TEST_F(StationTest, ALogMovedAwayStopsTheStation) {
 
     EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_NE(result.err.find("the log " + log_ +
-                              " no longer names the file the station writes: it was removed or "
-                              "replaced; the station stops"),
+                              " no longer names the file the station writes: it was removed, moved "
+                              "or replaced; the station stops"),
               std::string::npos)
         << result.err;
     EXPECT_LE(JsonLines(ReadText(moved)).size(), linesWhenMoved + 1) << "one record at most";
