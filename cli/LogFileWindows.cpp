@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <windows.h>
 
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 
 #include "cli/LogFile.h"
 

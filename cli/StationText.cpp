@@ -43,7 +43,7 @@ RowLook LastOutcome(const StationRow& row, const std::string& next) {
             LastText(last) + "; " + next};
 }
 
-// " (13 confirmed, 0 failed here)", with the boards not logged when there are any.
+// "13 confirmed, 0 failed here", with the boards not logged when there are any.
 std::string CountsText(int confirmed, int failed, int notLogged, const std::string& where) {
     std::string text =
         std::to_string(confirmed) + " confirmed, " + std::to_string(failed) + " failed";

@@ -650,14 +650,26 @@ TEST_F(ProgramTest, TheSimulatorReadsAsTheTool) {
     EXPECT_EQ(simVersion.exitCode, 0);
     EXPECT_EQ("korvane-devsim" + simVersion.out.substr(simVersion.out.find(' ')),
               "korvane-devsim" + cliVersion.out.substr(cliVersion.out.find(' ')));
-    const std::string cliHelp = RunCli({"ports", "--help"}).out;
+    // Both helps are CLI11's: what korvane-cli's says, the simulator's says in the same words.
+    const auto lineOf = [](const std::string& text, const std::string& part) {
+        const size_t at = text.find(part);
+        if (at == std::string::npos)
+            return std::string("(no line with ") + part + ")";
+        const size_t begin = text.rfind('\n', at) + 1;
+        return text.substr(begin, text.find('\n', at) - begin + 1);
+    };
+    const std::string cliHelp = RunCli({"--help"}).out;
+    const std::string portsHelp = RunCli({"ports", "--help"}).out;
     const std::string simHelp = RunDevsim({"--help"}).out;
-    for (const char* part :
-         {"\nUsage: korvane-devsim [OPTIONS]\n\nOptions:\n", "\nExit status:\n  0    "})
+    std::string usage = lineOf(portsHelp, "Usage: ");
+    usage.replace(usage.find("korvane-cli ports"), 17, "korvane-devsim");
+    const std::string helpLine = lineOf(cliHelp, "-h,--help");
+    const size_t helpAt = cliHelp.find(helpLine);
+    const size_t headingAt = cliHelp.rfind("\n\n", helpAt);
+    const std::string options = cliHelp.substr(headingAt, helpAt + helpLine.size() - headingAt);
+    for (const std::string& part :
+         {usage, options, lineOf(cliHelp, "--version "), std::string("\nExit status:\n  0    ")})
         EXPECT_NE(simHelp.find(part), std::string::npos) << part << "\n" << simHelp;
-    const std::string helpLine = cliHelp.substr(cliHelp.find("\n  -h,--help"));
-    EXPECT_NE(simHelp.find(helpLine.substr(0, helpLine.find('\n', 1) + 1)), std::string::npos)
-        << simHelp;
     const CliResult cliWrong = RunCli({"-V"});
     const CliResult simWrong = RunDevsim({"-V"});
     EXPECT_EQ(simWrong.exitCode, 64) << "its own status for a bad command line";
