@@ -2,6 +2,7 @@
 #include "cli/FirmwareImage.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "cli/FileSystem.h"
@@ -26,6 +27,32 @@ bool NamedLikeHex(const std::string& name) {
     return EndsWith(name, ".hex") || EndsWith(name, ".ihx");
 }
 
+std::string TooLarge(const std::string& size) {
+    return size + " bytes, far too large for a " + std::to_string(IMAGE_MAX_BYTES) + "-byte chip";
+}
+
+// A pipe says nothing of its size: what comes beyond the limit is refused all the same.
+bool ReadStandardInput(std::vector<uint8_t>* content, std::string* reason) {
+    std::vector<uint8_t> buffer(kMaxFileBytes + 1);
+    size_t count = 0;
+    while (count < buffer.size()) {
+        const size_t read = std::fread(buffer.data() + count, 1, buffer.size() - count, stdin);
+        if (read == 0)
+            break;
+        count += read;
+    }
+    if (std::ferror(stdin)) {
+        *reason = std::string("cannot read standard input: ") + std::strerror(errno);
+        return false;
+    }
+    if (count > kMaxFileBytes) {
+        *reason = TooLarge("more than " + std::to_string(kMaxFileBytes));
+        return false;
+    }
+    content->assign(buffer.begin(), buffer.begin() + static_cast<long>(count));
+    return true;
+}
+
 bool ReadImageFile(const std::string& path, std::vector<uint8_t>* content, std::string* reason) {
     FileFacts facts;
     if (!LookUpFile(path, &facts)) {
@@ -37,8 +64,7 @@ bool ReadImageFile(const std::string& path, std::vector<uint8_t>* content, std::
         return false;
     }
     if (facts.size > kMaxFileBytes) {
-        *reason = std::to_string(facts.size) + " bytes, far too large for a " +
-                  std::to_string(IMAGE_MAX_BYTES) + "-byte chip";
+        *reason = TooLarge(std::to_string(facts.size));
         return false;
     }
     if (!ReadWholeFile(path, content)) {
@@ -94,14 +120,20 @@ bool ParseFirmwareImage(const std::string& name, const std::vector<uint8_t>& con
     return TakeBinary(content, &image->bytes, &error->reason);
 }
 
+std::string ImageName(const std::string& path) {
+    return path == kStandardInputArg ? kStandardInputName : path;
+}
+
 bool ReadFirmwareImage(const std::string& path, FirmwareImage* image, ImageError* error) {
     std::vector<uint8_t> content;
     std::string reason;
-    if (!ReadImageFile(path, &content, &reason)) {
-        *error = {path, 0, reason};
+    const bool read = path == kStandardInputArg ? ReadStandardInput(&content, &reason)
+                                                : ReadImageFile(path, &content, &reason);
+    if (!read) {
+        *error = {ImageName(path), 0, reason};
         return false;
     }
-    return ParseFirmwareImage(path, content, image, error);
+    return ParseFirmwareImage(ImageName(path), content, image, error);
 }
 
 }  // namespace cli
