@@ -9,7 +9,9 @@ namespace {
 
 constexpr ExitCodeText kTexts[] = {
     {kExitConfirmed, "every board confirmed every block"},
-    {kExitInternal, "the tool itself failed, or the station's log could not be written"},
+    {kExitInternal,
+     "the tool itself failed, or the station's log was refused or could not be "
+     "written"},
     {kExitUsage, "bad command line"},
     {kExitBadImage, "the image file was refused"},
     {kExitCannotOpen,

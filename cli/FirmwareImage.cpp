@@ -2,11 +2,10 @@
 #include "cli/FirmwareImage.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sys/stat.h>
 
+#include "cli/FileSystem.h"
 #include "cli/IntelHex.h"
 
 namespace cli {
@@ -28,29 +27,48 @@ bool NamedLikeHex(const std::string& name) {
     return EndsWith(name, ".hex") || EndsWith(name, ".ihx");
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* content, std::string* reason) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) {
+std::string TooLarge(const std::string& size) {
+    return size + " bytes, far too large for a " + std::to_string(IMAGE_MAX_BYTES) + "-byte chip";
+}
+
+// A pipe says nothing of its size: what comes beyond the limit is refused all the same.
+bool ReadStandardInput(std::vector<uint8_t>* content, std::string* reason) {
+    std::vector<uint8_t> buffer(kMaxFileBytes + 1);
+    size_t count = 0;
+    while (count < buffer.size()) {
+        const size_t read = std::fread(buffer.data() + count, 1, buffer.size() - count, stdin);
+        if (read == 0)
+            break;
+        count += read;
+    }
+    if (std::ferror(stdin)) {
+        *reason = std::string("cannot read standard input: ") + std::strerror(errno);
+        return false;
+    }
+    if (count > kMaxFileBytes) {
+        *reason = TooLarge("more than " + std::to_string(kMaxFileBytes));
+        return false;
+    }
+    content->assign(buffer.begin(), buffer.begin() + static_cast<long>(count));
+    return true;
+}
+
+bool ReadImageFile(const std::string& path, std::vector<uint8_t>* content, std::string* reason) {
+    FileFacts facts;
+    if (!LookUpFile(path, &facts)) {
         *reason = std::strerror(errno);
         return false;
     }
-    if (!S_ISREG(info.st_mode)) {
+    if (!facts.regular) {
         *reason = "not a regular file";
         return false;
     }
-    if (static_cast<unsigned long long>(info.st_size) > kMaxFileBytes) {
-        *reason = std::to_string(info.st_size) + " bytes, far too large for a " +
-                  std::to_string(IMAGE_MAX_BYTES) + "-byte chip";
+    if (facts.size > kMaxFileBytes) {
+        *reason = TooLarge(std::to_string(facts.size));
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (!ReadWholeFile(path, content)) {
         *reason = std::strerror(errno);
-        return false;
-    }
-    content->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        *reason = "read error";
         return false;
     }
     return true;
@@ -102,14 +120,20 @@ bool ParseFirmwareImage(const std::string& name, const std::vector<uint8_t>& con
     return TakeBinary(content, &image->bytes, &error->reason);
 }
 
+std::string ImageName(const std::string& path) {
+    return path == kStandardInputArg ? kStandardInputName : path;
+}
+
 bool ReadFirmwareImage(const std::string& path, FirmwareImage* image, ImageError* error) {
     std::vector<uint8_t> content;
     std::string reason;
-    if (!ReadWholeFile(path, &content, &reason)) {
-        *error = {path, 0, reason};
+    const bool read = path == kStandardInputArg ? ReadStandardInput(&content, &reason)
+                                                : ReadImageFile(path, &content, &reason);
+    if (!read) {
+        *error = {ImageName(path), 0, reason};
         return false;
     }
-    return ParseFirmwareImage(path, content, image, error);
+    return ParseFirmwareImage(ImageName(path), content, image, error);
 }
 
 }  // namespace cli

@@ -34,7 +34,16 @@ struct ImageError {
     std::string Describe() const;
 };
 
-// Reads and checks `path`. True with `image` filled; false with `error` saying why.
+// The IMAGE argument that names standard input, as in `objcopy ... | korvane-cli flash - ...`,
+// and the name such an image goes by in messages and records.
+constexpr char kStandardInputArg[] = "-";
+constexpr char kStandardInputName[] = "<stdin>";
+
+// The name an image goes by: the path as given, or "<stdin>".
+std::string ImageName(const std::string& path);
+
+// Reads and checks `path`, or standard input for "-" (read to its end, in binary, with the
+// same limit as a file). True with `image` filled; false with `error` saying why.
 bool ReadFirmwareImage(const std::string& path, FirmwareImage* image, ImageError* error);
 
 // The same for bytes already read, as they came from the file `name`.

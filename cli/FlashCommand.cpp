@@ -6,8 +6,8 @@
 
 #include "cli/Display.h"
 #include "cli/ExitCodes.h"
-#include "cli/FirmwareImage.h"
 #include "cli/FlashLoop.h"
+#include "cli/ImageArgument.h"
 #include "cli/JsonReport.h"
 #include "cli/PortOpener.h"
 #include "cli/SignalWatch.h"
@@ -116,11 +116,8 @@ int ExitStatus(int signal, const std::vector<PortReport>& reports) {
 
 int RunFlashCommand(const FlashOptions& options) {
     FirmwareImage image;
-    ImageError imageError;
-    if (!ReadFirmwareImage(options.image, &image, &imageError)) {
-        PrintMessage(stderr, imageError.Describe());
+    if (!LoadImage(options.image, options.json, &image))
         return kExitBadImage;
-    }
     std::vector<PortSession> sessions;
     if (!ResolveAll(options, &sessions))
         return kExitUsage;

@@ -15,14 +15,31 @@ bool IsBlank(unsigned c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// UTF-16 with its byte order mark, either byte order; or, without one, little-endian text whose
-// first character is the record mark, the one way a HEX file begins.
+bool IsHexDigit(unsigned c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// Little-endian UTF-16 without a byte order mark: the record mark, then as many hex digits as
+// the shortest record has, each with a zero high byte. A raw image may well begin with the
+// bytes 0x3A 0x00; one that goes on like a whole record in UTF-16 is no image.
+bool LooksLikeBareUtf16Record(const std::vector<uint8_t>& content) {
+    constexpr size_t kShortestRecordDigits = 10;  // ":00000001FF"
+    if (content.size() < 2 * (1 + kShortestRecordDigits) || content[0] != ':' || content[1] != 0)
+        return false;
+    for (size_t i = 2; i < 2 * (1 + kShortestRecordDigits); i += 2) {
+        if (!IsHexDigit(content[i]) || content[i + 1] != 0)
+            return false;
+    }
+    return true;
+}
+
+// UTF-16 with its byte order mark, either byte order, whose first character that is not blank
+// is the record mark; or such text without the mark, as above.
 HexText Utf16TextOf(const std::vector<uint8_t>& content) {
     const bool little = content.size() >= 2 && content[0] == 0xFF && content[1] == 0xFE;
     const bool big = content.size() >= 2 && content[0] == 0xFE && content[1] == 0xFF;
     if (!little && !big)
-        return content.size() >= 2 && content[0] == ':' && content[1] == 0 ? HexText::kUtf16
-                                                                           : HexText::kNone;
+        return LooksLikeBareUtf16Record(content) ? HexText::kUtf16 : HexText::kNone;
     for (size_t i = 2; i + 1 < content.size(); i += 2) {
         const unsigned unit =
             little ? content[i] | content[i + 1] << 8 : content[i] << 8 | content[i + 1];

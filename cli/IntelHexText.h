@@ -14,7 +14,8 @@ namespace cli {
 enum class HexText {
     kNone,   // the first character that is not blank is no record mark
     kAscii,  // ASCII or UTF-8 (with or without its byte order mark) that begins with ':'
-    kUtf16,  // UTF-16 text that begins with ':', as some Windows editors save it
+    kUtf16,  // UTF-16 text that begins with ':', as some Windows editors save it: with its byte
+             // order mark, or without one when a whole record follows
 };
 
 // What the start of `content` says: after an optional byte order mark, the first character

@@ -52,6 +52,15 @@ std::string JsonLine(const BoardRecord& record) {
     return Dump(line);
 }
 
+std::string JsonLine(const ImageError& error) {
+    nlohmann::ordered_json line;
+    line["image"] = error.file;
+    line["outcome"] = "image-refused";
+    line["line"] = error.line > 0 ? nlohmann::ordered_json(error.line) : nullptr;
+    line["reason"] = error.reason;
+    return Dump(line);
+}
+
 std::string JsonReport(const std::vector<PortReport>& reports) {
     std::string text;
     for (const PortReport& report : reports)

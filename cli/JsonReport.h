@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/BoardRecord.h"
+#include "cli/FirmwareImage.h"
 #include "cli/PortReport.h"
 
 namespace cli {
@@ -17,6 +18,10 @@ std::string JsonLine(const PortReport& report);
 std::string JsonReport(const std::vector<PortReport>& reports);
 // A station's board, as one line without its newline (BoardRecord.h).
 std::string JsonLine(const BoardRecord& record);
+// An image refused before any port was touched, as one line without its newline:
+//   {"image":"fw.hex","outcome":"image-refused","line":12,"reason":"checksum is ..."}
+// `line` is null when the file as a whole is concerned.
+std::string JsonLine(const ImageError& error);
 
 }  // namespace cli
 

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The log on POSIX files: O_APPEND, write() until every byte is out, fsync().
+// The log on POSIX files: O_APPEND, write() until every byte is out, fsync(); a file known by
+// its device and inode.
 #include <fcntl.h>
 #include <libgen.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +13,72 @@
 #include "cli/LogFile.h"
 
 namespace cli {
+namespace {
+
+// The kernel's own files: regular to stat(), but no disk keeps what is written to them.
+struct KernelFilesystem {
+    decltype(statfs::f_type) type;
+    const char* name;
+};
+
+constexpr KernelFilesystem kKernelFilesystems[] = {
+    {PROC_SUPER_MAGIC, "proc"},       {SYSFS_MAGIC, "sysfs"},
+    {DEBUGFS_MAGIC, "debugfs"},       {TRACEFS_MAGIC, "tracefs"},
+    {CGROUP_SUPER_MAGIC, "cgroup"},   {CGROUP2_SUPER_MAGIC, "cgroup2"},
+    {SECURITYFS_MAGIC, "securityfs"},
+};
+
+std::string KindOf(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "a directory";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    return "not a regular file";
+}
+
+FileIdentity IdentityOf(const struct stat& info) {
+    return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+}  // namespace
+
+std::string WhyNotARegularFile(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return "";
+    if (!S_ISREG(info.st_mode))
+        return KindOf(info.st_mode);
+    struct statfs filesystem {};
+    if (statfs(path.c_str(), &filesystem) != 0)
+        return "";
+    for (const KernelFilesystem& kernel : kKernelFilesystems) {
+        if (filesystem.f_type == kernel.type)
+            return std::string("a file of the kernel's ") + kernel.name + " filesystem";
+    }
+    return "";
+}
+
+bool IdentityOfFile(int fd, FileIdentity* identity) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0)
+        return false;
+    *identity = IdentityOf(info);
+    return true;
+}
+
+bool IdentityOfPath(const std::string& path, FileIdentity* identity) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return false;
+    *identity = IdentityOf(info);
+    return true;
+}
 
 int OpenForAppending(const std::string& path) {
     int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);

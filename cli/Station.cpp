@@ -46,12 +46,16 @@ bool Station::MayStartBoard() {
     return true;
 }
 
+int Station::Ended() const {
+    return confirmed_ + failed_ + notLogged_;
+}
+
 bool Station::AllStarted() const {
-    return setup_.boards && confirmed_ + failed_ + underWay_ >= *setup_.boards;
+    return setup_.boards && Ended() + underWay_ >= *setup_.boards;
 }
 
 bool Station::Enough() const {
-    return setup_.boards && confirmed_ + failed_ >= *setup_.boards;
+    return setup_.boards && Ended() >= *setup_.boards;
 }
 
 bool Station::AfterTurn(TimePoint now) {
@@ -75,19 +79,27 @@ void Station::Record(Entry& entry, const BoardEnd& end, const std::string& cutOf
     BoardRecord record = RecordOf(entry, end);
     if (end.cutOff)
         record.reason = cutOffReason;
+    // A board is counted by what the chip said only once its record is kept: a board shown as
+    // confirmed that the log does not hold would pass for one that was never flashed.
+    const bool logged = Keep(JsonLine(record));
     ++tally.boards;
-    ++(record.confirmed ? tally.confirmed : tally.failed);
-    ++(record.confirmed ? confirmed_ : failed_);
-    tally.last = LastBoard{record.board, record.confirmed, record.reason, record.seconds};
-    Keep(JsonLine(record));
+    if (!logged) {
+        ++tally.notLogged;
+        ++notLogged_;
+    } else {
+        ++(record.confirmed ? tally.confirmed : tally.failed);
+        ++(record.confirmed ? confirmed_ : failed_);
+    }
+    tally.last = LastBoard{record.board, record.confirmed, record.reason, record.seconds, logged};
     screen_.Board(record, RowOf(entry, Clock::now()));
 }
 
 // The record goes to the log and, with --json, to standard output; either failing stops the
-// station, since boards flashed without a record are worse than none.
-void Station::Keep(const std::string& line) {
+// station, since boards flashed without a record are worse than none. Once a record is lost,
+// nothing more is written: the boards still to end are not logged either.
+bool Station::Keep(const std::string& line) {
     if (recordLost_)
-        return;
+        return false;
     if (log_ && !log_->Append(line, &error_))
         recordLost_ = true;
     if (!recordLost_ && setup_.json &&
@@ -97,6 +109,7 @@ void Station::Keep(const std::string& line) {
     }
     if (recordLost_)
         error_ += "; the station stops: boards flashed without a record are worse than none";
+    return !recordLost_;
 }
 
 BoardRecord Station::RecordOf(const Entry& entry, const BoardEnd& end) const {
@@ -162,6 +175,7 @@ StationRow Station::RowOf(const Entry& entry, TimePoint now) const {
     row.board = entry.tally.boards + 1;
     row.confirmed = entry.tally.confirmed;
     row.failed = entry.tally.failed;
+    row.notLogged = entry.tally.notLogged;
     row.last = entry.tally.last;
     row.awayReason = port.AwayReason();
     return row;
@@ -173,9 +187,10 @@ StationView Station::View(TimePoint now) const {
     view.digest = setup_.imageSha256;
     view.confirmed = confirmed_;
     view.failed = failed_;
+    view.notLogged = notLogged_;
     view.wanted = setup_.boards;
     const double hours = std::chrono::duration<double>(now - started_).count() / 3600;
-    view.boardsPerHour = hours > 0 ? (confirmed_ + failed_) / hours : 0;
+    view.boardsPerHour = hours > 0 ? Ended() / hours : 0;
     for (const Entry& entry : entries_)
         view.rows.push_back(RowOf(entry, now));
     return view;

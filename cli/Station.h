@@ -5,9 +5,10 @@
 //
 // With a number of boards to flash, the station lets no more boards start than that number,
 // and ends once the last of them has an outcome. Without one it runs until a signal. A log
-// that cannot be written (or, with --json, a standard output that cannot) ends it at once. At the
-// end a board under way is cut off and counted as failed, never as confirmed, and every port is
-// closed.
+// that cannot be written (or, with --json, a standard output that cannot) ends it at once; the
+// board whose record was lost, and any cut off after it, are counted apart as not logged, never
+// as confirmed, whatever the chip said. At the end a board under way is cut off and counted as
+// failed, never as confirmed, and every port is closed.
 #ifndef KORVANE_CLI_STATION_H
 #define KORVANE_CLI_STATION_H
 
@@ -63,6 +64,7 @@ private:
         int boards = 0;
         int confirmed = 0;
         int failed = 0;
+        int notLogged = 0;
         std::optional<LastBoard> last;
     };
     struct Entry {
@@ -71,7 +73,8 @@ private:
     };
 
     void Record(Entry& entry, const BoardEnd& end, const std::string& cutOffReason);
-    void Keep(const std::string& line);
+    bool Keep(const std::string& line);
+    int Ended() const;  // boards with an outcome, logged or not
     BoardRecord RecordOf(const Entry& entry, const BoardEnd& end) const;
     void TellNews(Entry& entry);
     bool AllStarted() const;  // every board --boards asks for has started
@@ -89,6 +92,7 @@ private:
     int underWay_ = 0;  // boards the gate let start that have no outcome yet
     int confirmed_ = 0;
     int failed_ = 0;
+    int notLogged_ = 0;
     bool recordLost_ = false;
     std::string error_;
 };

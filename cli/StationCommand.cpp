@@ -9,7 +9,9 @@
 
 #include "cli/Display.h"
 #include "cli/ExitCodes.h"
+#include "cli/ImageArgument.h"
 #include "cli/ImageDigest.h"
+#include "cli/LogFile.h"
 #include "cli/PortOpener.h"
 #include "cli/SignalWatch.h"
 #include "cli/Station.h"
@@ -109,6 +111,18 @@ void Greet(const StationOptions& options, StationScreen& screen) {
         false);
 }
 
+// The image file as it was read, for a log that must not be it: standard input may be the
+// file too (`station - --log fw.bin < fw.bin`).
+std::optional<FileIdentity> ImageIdentity(const StationOptions& options) {
+    FileIdentity identity;
+    const bool known = options.image == kStandardInputArg
+                           ? IdentityOfFile(0, &identity)
+                           : IdentityOfPath(options.image, &identity);
+    if (!known)
+        return std::nullopt;
+    return identity;
+}
+
 int ExitStatus(int signal, const Station& station) {
     if (signal > 0)
         return 128 + signal;
@@ -121,14 +135,12 @@ int ExitStatus(int signal, const Station& station) {
 
 int RunStationCommand(const StationOptions& options) {
     FirmwareImage image;
-    ImageError imageError;
-    if (!ReadFirmwareImage(options.image, &image, &imageError)) {
-        PrintMessage(stderr, imageError.Describe());
+    if (!LoadImage(options.image, options.json, &image))
         return kExitBadImage;
-    }
     std::unique_ptr<StationLog> log;
     std::string error;
-    if (!options.log.empty() && !(log = StationLog::Open(options.log, &error))) {
+    if (!options.log.empty() &&
+        !(log = StationLog::Open(options.log, ImageIdentity(options), &error))) {
         PrintMessage(stderr, error + "; the station does not start without its log");
         return kExitInternal;
     }
@@ -138,8 +150,8 @@ int RunStationCommand(const StationOptions& options) {
     if (const int status = OpenAll(options, &opened); status >= 0)
         return status;
 
-    StationSetup setup{options.image,   ChipBytesSha256(image), options.timing,
-                       StationTiming{}, options.boards,         options.json};
+    StationSetup setup{ImageName(options.image), ChipBytesSha256(image), options.timing,
+                       StationTiming{},          options.boards,         options.json};
     std::unique_ptr<StationScreen> screen = ChooseScreen(options);
     Station station(image, setup, log.get(), *screen, Reopener(NeedsOf(options)));
     Greet(options, *screen);

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "cli/StationLog.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 
+#include "cli/FileSystem.h"
 #include "cli/LogFile.h"
 
 namespace cli {
@@ -37,23 +36,40 @@ bool EndsMidLine(int fd) {
 
 }  // namespace
 
-std::unique_ptr<StationLog> StationLog::Open(const std::string& path, std::string* error) {
-    struct stat before {};
-    const bool existed = stat(path.c_str(), &before) == 0;
+std::unique_ptr<StationLog> StationLog::Open(const std::string& path,
+                                             const std::optional<FileIdentity>& image,
+                                             std::string* error) {
+    const std::string kind = WhyNotARegularFile(path);
+    if (!kind.empty()) {
+        *error = "the log " + path + " is " + kind + "; only a regular file keeps the records";
+        return nullptr;
+    }
+    FileFacts before;
+    const bool existed = LookUpFile(path, &before);
     const int fd = OpenForAppending(path);
     if (fd < 0) {
         *error = Failure("open", path);
         return nullptr;
     }
-    const bool regular = IsRegularFile(fd);
-    if (regular && EndsMidLine(fd) && !WriteAll(fd, "\n", 1)) {
-        *error = Failure("write", path);
+    FileIdentity identity;
+    std::string refusal;
+    if (!IsRegularFile(fd) || !IdentityOfFile(fd, &identity))
+        refusal =
+            "the log " + path + " is not a regular file; only a regular file keeps the records";
+    else if (image && identity == *image)
+        refusal = "the log " + path +
+                  " is the image file itself; its records would be "
+                  "appended to the firmware";
+    else if (EndsMidLine(fd) && !WriteAll(fd, "\n", 1))
+        refusal = Failure("write", path);
+    if (!refusal.empty()) {
+        *error = refusal;
         CloseFile(fd);
         return nullptr;
     }
-    if (regular && !existed)
+    if (!existed)
         SaveFolderEntry(path);
-    return std::unique_ptr<StationLog>(new StationLog(fd, path, regular));
+    return std::unique_ptr<StationLog>(new StationLog(fd, path, identity));
 }
 
 StationLog::~StationLog() {
@@ -66,11 +82,22 @@ bool StationLog::Append(const std::string& line, std::string* error) {
         *error = Failure("write", path_);
         return false;
     }
-    if (syncable_ && !SaveToDisk(fd_)) {
+    if (!SaveToDisk(fd_)) {
         *error = Failure("save", path_);
         return false;
     }
+    if (!StillNamed()) {
+        *error = "the log " + path_ +
+                 " no longer names the file the station writes: it was removed, moved or replaced";
+        return false;
+    }
     return true;
+}
+
+// A record that went into a file nobody can find any more is no record.
+bool StationLog::StillNamed() const {
+    FileIdentity named;
+    return IdentityOfPath(path_, &named) && named == identity_;
 }
 
 }  // namespace cli

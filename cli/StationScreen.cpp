@@ -18,9 +18,9 @@ public:
     void Draw(const StationView&, TimePoint) override {}
 
     void Board(const BoardRecord& record, const StationRow& row) override {
-        if (quiet_ && record.confirmed)
+        if (quiet_ && !IsProblem(*row.last))
             return;
-        PrintMessage(out_, record.port + ": " + BoardLine(record, row.confirmed, row.failed));
+        PrintMessage(out_, record.port + ": " + BoardLine(record, row));
     }
 
     void Message(const std::string& text, bool problem) override {

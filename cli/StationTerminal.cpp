@@ -58,8 +58,10 @@ std::string Line(const std::string& before, const std::string& cell, Tone tone,
 }
 
 std::string Counts(const StationRow& row) {
-    char text[48];
+    char text[64];
     std::snprintf(text, sizeof text, "%5d ok %4d failed", row.confirmed, row.failed);
+    if (row.notLogged > 0)
+        return text + (" " + std::to_string(row.notLogged) + " not logged");
     return text;
 }
 
@@ -73,13 +75,15 @@ std::string RowLine(const StationRow& row, size_t portWidth, size_t width, bool 
 // Many ports: a short cell each, "ttyUSB3  23/40  12/1", several to a line.
 std::string ShortWord(const StationRow& row, const RowLook& look) {
     if (row.state == PortState::kFlashing)
-        return std::to_string(row.blocksConfirmed) + "/" + std::to_string(kBlockCount);
+        return std::to_string(row.blocksConfirmed) + "/" + std::to_string(BLOCK_COUNT);
     if (look.word == "CONFIRMED")
         return "OK";
     if (look.word == "FAILED")
         return "FAIL";
     if (look.word == "UNPLUGGED")
         return "GONE";
+    if (look.word == "NOT LOGGED")
+        return "NO LOG";
     return look.word.substr(0, 4);
 }
 
@@ -125,8 +129,8 @@ public:
     }
 
     void Board(const BoardRecord& record, const StationRow& row) override {
-        if (!record.confirmed)
-            Message(record.port + ": " + BoardLine(record, row.confirmed, row.failed), true);
+        if (IsProblem(*row.last))
+            Message(record.port + ": " + BoardLine(record, row), true);
         nextDraw_ = TimePoint::min();
     }
 

@@ -15,9 +15,19 @@ std::string Number(double value, const char* format) {
     return text;
 }
 
+// What the chip said of a board whose record is lost: "confirmed by the chip" or "failed:
+// refused ...".
+std::string ChipOutcome(const LastBoard& last) {
+    return last.confirmed ? "confirmed by the chip" : "failed: " + last.reason;
+}
+
+constexpr char kNotInTheLog[] = ", but its record did not reach the log";
+
 // What the last board came to: "board 6 in 3.31 s" or "board 6: refused ...".
 std::string LastText(const LastBoard& last) {
     const std::string board = "board " + std::to_string(last.board);
+    if (!last.logged)
+        return board + " " + ChipOutcome(last) + kNotInTheLog;
     if (last.confirmed)
         return board + " in " + SecondsText(last.seconds);
     return board + ": " + last.reason;
@@ -27,8 +37,19 @@ RowLook LastOutcome(const StationRow& row, const std::string& next) {
     if (!row.last)
         return {"WAITING", Tone::kPlain, next};
     const LastBoard& last = *row.last;
+    if (!last.logged)
+        return {"NOT LOGGED", Tone::kBad, LastText(last) + "; " + next};
     return {last.confirmed ? "CONFIRMED" : "FAILED", last.confirmed ? Tone::kGood : Tone::kBad,
             LastText(last) + "; " + next};
+}
+
+// "13 confirmed, 0 failed here", with the boards not logged when there are any.
+std::string CountsText(int confirmed, int failed, int notLogged, const std::string& where) {
+    std::string text =
+        std::to_string(confirmed) + " confirmed, " + std::to_string(failed) + " failed";
+    if (notLogged > 0)
+        text += ", " + std::to_string(notLogged) + " not logged";
+    return where.empty() ? text : text + " " + where;
 }
 
 RowLook Flashing(const StationRow& row) {
@@ -37,8 +58,8 @@ RowLook Flashing(const StationRow& row) {
         return {"FLASHING", Tone::kBusy, board + "handshake"};
     return {"FLASHING", Tone::kBusy,
             board + "block " + std::to_string(row.blocksConfirmed) + "/" +
-                std::to_string(kBlockCount) + " " +
-                ProgressBar(row.blocksConfirmed, kBlockCount, 20)};
+                std::to_string(BLOCK_COUNT) + " " +
+                ProgressBar(row.blocksConfirmed, BLOCK_COUNT, 20)};
 }
 
 }  // namespace
@@ -81,34 +102,38 @@ std::string DurationText(double seconds) {
     return text;
 }
 
-std::string BoardLine(const BoardRecord& record, int confirmed, int failed) {
+bool IsProblem(const LastBoard& last) {
+    return !last.confirmed || !last.logged;
+}
+
+std::string BoardLine(const BoardRecord& record, const StationRow& row) {
     std::string line = "board " + std::to_string(record.board);
-    if (record.confirmed)
+    const bool logged = !row.last || row.last->logged;
+    if (!logged)
+        line += " NOT LOGGED: " + ChipOutcome(*row.last) + kNotInTheLog;
+    else if (record.confirmed)
         line += " confirmed in " + SecondsText(record.seconds);
     else
         line += " FAILED: " + record.reason;
-    if (record.confirmed && !record.reason.empty())
+    if (logged && record.confirmed && !record.reason.empty())
         line += "; " + record.reason;
-    return line + " (" + std::to_string(confirmed) + " confirmed, " + std::to_string(failed) +
-           " failed here)";
+    return line + " (" + CountsText(row.confirmed, row.failed, row.notLogged, "here") + ")";
 }
 
 std::string TotalsText(const StationView& view) {
-    std::string text = std::to_string(view.confirmed) + " confirmed, " +
-                       std::to_string(view.failed) + " failed, " +
-                       Number(view.boardsPerHour, "%.0f") + " boards per hour";
+    const std::string text = CountsText(view.confirmed, view.failed, view.notLogged, "") + ", " +
+                             Number(view.boardsPerHour, "%.0f") + " boards per hour";
     if (!view.wanted)
         return text;
-    return std::to_string(view.confirmed + view.failed) + " of " + std::to_string(*view.wanted) +
-           " boards: " + text;
+    return std::to_string(view.confirmed + view.failed + view.notLogged) + " of " +
+           std::to_string(*view.wanted) + " boards: " + text;
 }
 
 std::vector<std::string> SummaryLines(const StationView& view, double seconds) {
     std::vector<std::string> lines = {"station ran " + DurationText(seconds) + ": " +
                                       TotalsText(view)};
     for (const StationRow& row : view.rows) {
-        lines.push_back(row.port + ": " + std::to_string(row.confirmed) + " confirmed, " +
-                        std::to_string(row.failed) + " failed");
+        lines.push_back(row.port + ": " + CountsText(row.confirmed, row.failed, row.notLogged, ""));
     }
     return lines;
 }

@@ -15,9 +15,10 @@ namespace cli {
 // How the last board of a port came out.
 struct LastBoard {
     int board = 0;
-    bool confirmed = false;
+    bool confirmed = false;  // what the chip said; counted as confirmed only when logged too
     std::string reason;
     double seconds = 0;
+    bool logged = true;  // its record reached the log (and standard output, with --json)
 };
 
 struct StationRow {
@@ -28,6 +29,7 @@ struct StationRow {
     int blocksConfirmed = 0;     // of the board under way
     int confirmed = 0;
     int failed = 0;
+    int notLogged = 0;  // boards whose record was lost, whatever the chip said
     std::optional<LastBoard> last;
     std::string awayReason;  // why the port is not there, while it is not
 };
@@ -37,6 +39,7 @@ struct StationView {
     std::string digest;  // SHA-256 of the bytes sent
     int confirmed = 0;   // every port together
     int failed = 0;
+    int notLogged = 0;
     std::optional<int> wanted;  // --boards
     double boardsPerHour = 0;
     std::vector<StationRow> rows;

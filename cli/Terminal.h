@@ -22,8 +22,9 @@ void WriteToTerminal(FILE* out, const std::string& text);
 
 // Readies the standard streams for the tool for as long as it lives, and puts back what it
 // changed at the end. Windows: the bytes go out unchanged (no CR added before LF, so that the
-// output is the same on both systems) and the console's output code page is UTF-8. Linux:
-// nothing to do.
+// output is the same on both systems), an image piped in comes in unchanged (no CR LF taken for
+// LF, no Ctrl+Z for its end), and the console's output code page is UTF-8. Linux: nothing to
+// do.
 class ConsoleSetup {
 public:
     ConsoleSetup();

@@ -187,6 +187,7 @@ struct ConsoleSetup::Saved {
 };
 
 ConsoleSetup::ConsoleSetup() : saved_(std::make_unique<Saved>()) {
+    _setmode(_fileno(stdin), _O_BINARY);  // an image piped in arrives byte for byte
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     saved_->outputCodePage = GetConsoleOutputCP();

@@ -116,6 +116,14 @@ struct BadShape {
     std::string reason;  // the whole reason the user reads
 };
 
+// ASCII text as little-endian UTF-16 without a byte order mark.
+std::string Utf16(const std::string& text) {
+    std::string units;
+    for (char c : text)
+        units += std::string(1, c) + '\0';
+    return units;
+}
+
 std::vector<BadShape> BadShapes() {
     const std::string good = Record(0, 0x00, {1, 2});
     const std::string bad = Record(0, 0x00, {1, 2}, {}, 1);
@@ -154,6 +162,20 @@ std::vector<BadShape> BadShapes() {
          "bytes 0xFFFFFFFF to 0x100000000 reach past the chip's 5120 bytes (0x0000 to 0x13FF)"},
         {"a raw image whose first byte is ':'", "fw.bin", std::string(":\x02\x00\x10", 4), 1,
          "byte 0x02 is not a hex digit (column 2)" + viaContent},
+        // 0x3A 0x00 is how UTF-16 begins a record, and how many a raw image begins too: only a
+        // whole record in UTF-16 makes it text.
+        {"a raw image that begins with ':' and a zero byte", "fw.bin",
+         std::string(":\0\x10\x20\x30\0", 6), 1,
+         "byte 0x00 is not a hex digit (column 2)" + viaContent},
+        {"a raw image that begins with ':', a zero byte and a few digits", "fw.bin",
+         std::string(":\0"
+                     "0\0"
+                     "1\0"
+                     "\xFF\xFF",
+                     8),
+         1, "byte 0x00 is not a hex digit (column 2)" + viaContent},
+        {"UTF-16 without its byte order mark", "fw.hex", Utf16(EndRecord()), 0,
+         "the file is UTF-16 text; save it as ASCII (or UTF-8) to flash it"},
     };
 }
 

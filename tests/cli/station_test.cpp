@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "platform/serial_line/line.h"
 #include "tests/cli/cli_process.h"
 #include "tests/cli/port_state.h"
+#include "tests/support/private_tmpfs.h"
 #include "tools/devsim/simulator.h"
 
 namespace {
@@ -42,15 +45,32 @@ devsim::Options Line(int boards, std::chrono::milliseconds gap = 150ms) {
     return options;
 }
 
-std::vector<json> JsonLines(const std::string& text) {
+// The records of a log as a reader takes them: one JSON object a line, and a line that does not
+// parse (cut short by a power cut or a full disk) skipped, saying so: its number goes into
+// `skipped`, or, where none is expected, it fails the test.
+std::vector<json> JsonLines(const std::string& text, std::vector<int>* skipped = nullptr) {
     std::vector<json> lines;
     std::istringstream in(text);
     std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty())
-            lines.push_back(json::parse(line));
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (line.empty())
+            continue;
+        json record = json::parse(line, nullptr, false);
+        if (!record.is_discarded())
+            lines.push_back(std::move(record));
+        else if (skipped)
+            skipped->push_back(number);
+        else
+            ADD_FAILURE() << "line " << number << " does not parse, skipped: " << line;
     }
     return lines;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 size_t Count(const std::string& text, const std::string& part) {
@@ -101,12 +121,7 @@ protected:
         return args;
     }
 
-    std::vector<json> Log() const {
-        std::ifstream in(log_);
-        std::stringstream text;
-        text << in.rdbuf();
-        return JsonLines(text.str());
-    }
+    std::vector<json> Log() const { return JsonLines(ReadText(log_)); }
 
     // The lines of the log that are about `port`, in order.
     std::vector<json> LogOf(const std::string& port) const {
@@ -312,30 +327,144 @@ INSTANTIATE_TEST_SUITE_P(Signals, StationSignalTest,
                              return info.param.name;
                          });
 
-// A log that cannot be opened stops the station before a sync byte goes out; one that fails
-// later stops it at that board, though more were asked for.
-TEST_F(StationTest, ALogThatCannotBeWrittenStopsTheStationAtOnce) {
+// Only a regular file that is not the image is a log: anything else is refused before a sync
+// byte goes out, and before the log is opened (the port itself, opened as a log, would have
+// its modem lines moved), and the image is left as it was.
+TEST_F(StationTest, ALogThatIsNoFileOrIsTheImageIsRefusedBeforeAnyPort) {
     devsim::Simulator& untouched = Fixture(Line(1), "never");
-    const CliResult missing =
-        RunCli(Station({dir_ + "/never"}, {"--log", dir_ + "/no/such/folder/station.log"}));
-    EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_NE(missing.err.find("cannot open the log " + dir_ + "/no/such/folder/station.log"),
-              std::string::npos)
-        << missing.err;
+    const std::string port = dir_ + "/never";
+    const std::string fifo = dir_ + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(link(image_.c_str(), (dir_ + "/hard.bin").c_str()), 0);
+    ASSERT_EQ(symlink(image_.c_str(), (dir_ + "/soft.bin").c_str()), 0);
+    ASSERT_EQ(mkdir((dir_ + "/sub").c_str(), 0700), 0);
+    const std::string theImage =
+        "is the image file itself; its records would be appended to "
+        "the firmware; the station does not start without its log\n";
+    const std::string noFile =
+        "; only a regular file keeps the records; the station does not "
+        "start without its log\n";
+    const struct {
+        std::string log;
+        std::string says;
+    } cases[] = {
+        {image_, "the log " + image_ + " " + theImage},
+        {dir_ + "/sub/../fw.bin", theImage},
+        {dir_ + "/hard.bin", theImage},
+        {dir_ + "/soft.bin", theImage},
+        {"no/such/folder/station.log",
+         "cannot open the log no/such/folder/station.log: No such "
+         "file or directory; the station does not start"},
+        {fifo, "the log " + fifo + " is a FIFO" + noFile},
+        {port, "the log " + port + " is a character device" + noFile},
+        {untouched.DevicePath(), " is a character device" + noFile},
+        {"/dev/null", "is a character device" + noFile},
+        {"/dev/full", "is a character device" + noFile},
+        {"/proc/version", "is a file of the kernel's proc filesystem" + noFile},
+        {dir_ + "/sub", "is a directory" + noFile},
+    };
+    const std::string before = ReadText(image_);
+    for (const auto& c : cases) {
+        const CliResult result = RunCli(Station({port}, {"--log", c.log}));
+        EXPECT_EQ(result.exitCode, 1) << c.log << "\n" << result.err;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << c.log << "\n" << result.err;
+    }
+    // The image read from standard input is that file too when the input is the file.
+    const CliResult fed =
+        clitest::RunCliUnder({"sh", "-c", "exec \"$0\" \"$@\" < '" + image_ + "'"},
+                             {"station", "-", "--port", port, "--log", image_});
+    EXPECT_EQ(fed.exitCode, 1) << fed.err;
+    EXPECT_NE(fed.err.find(theImage), std::string::npos) << fed.err;
+    EXPECT_EQ(ReadText(image_), before);
     EXPECT_TRUE(untouched.Snapshot().downloads.empty()) << "not a byte went to the port";
+}
 
-    Fixture(Line(5), "a");
-    Fixture(Line(5), "b");
-    const auto start = std::chrono::steady_clock::now();
-    const CliResult full =
-        RunCli(Station({dir_ + "/a", dir_ + "/b"}, {"--boards", "10", "--log", "/dev/full"}));
-    EXPECT_EQ(full.exitCode, 1);
-    EXPECT_NE(full.err.find("cannot write the log /dev/full: No space left on device; the "
-                            "station stops"),
+// A full disk, for real: a tmpfs of four pages, three of them taken, the log's last page with
+// room for two records and part of a third. The board whose record was cut is never shown or
+// counted as confirmed; the half line stays, and once there is room again the next record
+// starts on a line of its own, so that a reader skips exactly that line.
+TEST_F(StationTest, ABoardWhoseRecordMissedTheDiskIsNotLogged) {
+    const std::string mountPoint = dir_ + "/disk";
+    ASSERT_EQ(mkdir(mountPoint.c_str(), 0700), 0);
+    testsupport::PrivateTmpfs disk(mountPoint, 4 * 4096);
+    if (!disk.Why().empty())
+        GTEST_SKIP() << "no tmpfs of the test's own: " << disk.Why();
+    std::string earlier;
+    while (earlier.size() < 4096 - 1000)
+        earlier += "{\"earlier\":true}\n";
+    earlier.resize(4096 - 1000 - 1);
+    earlier += "\n";
+    std::ofstream(disk.Path("log.jsonl")) << earlier;
+    std::ofstream(disk.Path("filler")) << std::string(3 * 4096, 'x');
+    const std::string log = mountPoint + "/log.jsonl";
+    const std::string port = dir_ + "/line";
+    Fixture(Line(8, 50ms), "line");
+
+    const CliResult full = clitest::RunCliUnder(
+        disk.Wrapper(), Station({port}, {"--boards", "8", "--log", log, "--json"}));
+    const std::string afterFull = ReadText(disk.Path("log.jsonl"));
+    ASSERT_EQ(afterFull.compare(0, earlier.size(), earlier), 0);
+    std::vector<int> skipped;
+    const std::vector<json> records = JsonLines(afterFull.substr(earlier.size()), &skipped);
+    const std::string lost = "board " + std::to_string(records.size() + 1);
+    EXPECT_EQ(full.exitCode, 1) << full.err;
+    ASSERT_EQ(records.size(), 2u) << afterFull;
+    EXPECT_EQ(skipped, std::vector<int>{3}) << "the half line";
+    EXPECT_NE(afterFull.back(), '\n') << "the half line is left as it is";
+    EXPECT_NE(full.err.find(port + ": " + lost +
+                            " NOT LOGGED: confirmed by the chip, but its "
+                            "record did not reach the log (2 confirmed, 0 "
+                            "failed, 1 not logged here)\n"),
               std::string::npos)
         << full.err;
-    EXPECT_LE(Count(full.err, "confirmed in"), 2u) << full.err;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_EQ(full.err.find(lost + " confirmed"), std::string::npos) << full.err;
+    EXPECT_NE(full.err.find("3 of 8 boards: 2 confirmed, 0 failed, 1 not logged, "),
+              std::string::npos)
+        << full.err;
+    EXPECT_NE(full.err.find(port + ": 2 confirmed, 0 failed, 1 not logged\n"), std::string::npos);
+    EXPECT_NE(full.err.find("cannot write the log " + log +
+                            ": No space left on device; the station stops"),
+              std::string::npos)
+        << full.err;
+    EXPECT_EQ(JsonLines(full.out), records) << "--json printed what the log holds, no more";
+
+    ASSERT_EQ(unlink(disk.Path("filler").c_str()), 0);
+    Fixture(Line(1), "again");
+    const CliResult next = clitest::RunCliUnder(
+        disk.Wrapper(), Station({dir_ + "/again"}, {"--boards", "1", "--log", log}));
+    EXPECT_EQ(next.exitCode, 0) << next.err;
+    const std::string afterNext = ReadText(disk.Path("log.jsonl"));
+    ASSERT_EQ(afterNext.compare(0, afterFull.size(), afterFull), 0);
+    EXPECT_EQ(afterNext[afterFull.size()], '\n') << "the next record starts a line of its own";
+    skipped.clear();
+    const std::vector<json> all = JsonLines(afterNext.substr(earlier.size()), &skipped);
+    EXPECT_EQ(skipped, std::vector<int>{3});
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[2]["port"], dir_ + "/again");
+    EXPECT_EQ(all[2]["outcome"], "confirmed");
+}
+
+// The log moved away in the middle of a run: the record that went into the moved file is not
+// in the log the path names, so the station stops as for a failed write.
+TEST_F(StationTest, ALogMovedAwayStopsTheStation) {
+    Fixture(Line(10, 200ms), "line");
+    const std::string port = dir_ + "/line";
+    CliProcess station(Station({port}, {"--boards", "10", "--log", log_}), false);
+    ASSERT_TRUE(clitest::WaitFor([&] { return Count(ReadText(log_), "\n") >= 1; }, 20s));
+    const std::string moved = dir_ + "/moved.jsonl";
+    ASSERT_EQ(rename(log_.c_str(), moved.c_str()), 0);
+    const size_t linesWhenMoved = JsonLines(ReadText(moved)).size();
+    const CliResult result = station.Wait(20s);
+
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find("the log " + log_ +
+                              " no longer names the file the station writes: it was removed, moved "
+                              "or replaced; the station stops"),
+              std::string::npos)
+        << result.err;
+    EXPECT_LE(JsonLines(ReadText(moved)).size(), linesWhenMoved + 1) << "one record at most";
+    EXPECT_EQ(Count(result.err, "NOT LOGGED"), 1u) << result.err;
+    EXPECT_NE(result.err.find(", 1 not logged"), std::string::npos) << result.err;
 }
 
 // An existing log is appended to; a last line cut short stays, and the next starts afresh.

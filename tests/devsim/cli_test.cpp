@@ -71,13 +71,27 @@ TEST(CommandLine, RejectsWhatItCannotUse) {
 TEST(CommandLine, HelpNamesEveryFlagAndExitStatus) {
     EXPECT_EQ(ParseCommandLine({"--help"}).outcome, CliOutcome::kHelp);
     EXPECT_EQ(ParseCommandLine({"--serve", "-h"}).outcome, CliOutcome::kHelp);
+    EXPECT_EQ(ParseCommandLine({"--version"}).outcome, CliOutcome::kVersion);
     const std::string help = devsim::HelpText();
     for (const std::string& name : devsim::FlagNames()) {
-        EXPECT_NE(help.find("  " + name + " "), std::string::npos) << name;
+        EXPECT_TRUE(help.find("  " + name + " ") != std::string::npos ||
+                    help.find("," + name + " ") != std::string::npos)
+            << name;
     }
     for (const devsim::ExitCodeInfo& info : devsim::kExitCodeTable) {
-        EXPECT_NE(help.find(std::string(info.text)), std::string::npos) << info.code;
+        char line[160];
+        std::snprintf(line, sizeof line, "\n  %-4d %s\n", info.code, info.text);
+        EXPECT_NE(help.find(line), std::string::npos) << info.code;
     }
+}
+
+// A flag given twice applies both times, in order: lists add up, the last number wins.
+TEST(CommandLine, AFlagGivenTwiceAppliesBoth) {
+    const devsim::CliResult result = ParseCommandLine(
+        {"--refuse-block", "3", "--syncs", "2", "--refuse-block", "5", "--syncs", "4"});
+    ASSERT_EQ(result.outcome, CliOutcome::kRun) << result.error;
+    EXPECT_EQ(result.options.simulator.refuse_blocks.numbers, (std::set<int>{3, 5}));
+    EXPECT_EQ(result.options.simulator.syncs_before_greeting, 4);
 }
 
 devsim::Download MakeDownload(bool started, bool completed, bool violation) {
