@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/ExitCodes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
@@ -21,6 +22,31 @@ constexpr ExitCodeText kTexts[] = {
 };
 
 }  // namespace
+
+int ExitCodeOf(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::kConfirmed:
+            return kExitConfirmed;
+        case Outcome::kCannotOpen:
+            return kExitCannotOpen;
+        case Outcome::kNoGreeting:
+            return kExitNoGreeting;
+        case Outcome::kFailed:
+            return kExitRunFailed;
+        case Outcome::kInterrupted:
+            return kExitInterrupted;
+        case Outcome::kRunning:
+            break;
+    }
+    return kExitInternal;
+}
+
+int ExitCodeOf(const std::vector<PortReport>& reports) {
+    int code = kExitConfirmed;
+    for (const PortReport& report : reports)
+        code = std::max(code, ExitCodeOf(OutcomeOf(report)));
+    return code;
+}
 
 const ExitCodeText* ExitCodeTexts(size_t* count) {
     *count = std::size(kTexts);

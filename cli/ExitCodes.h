@@ -4,6 +4,9 @@
 #define KORVANE_CLI_EXITCODES_H
 
 #include <string>
+#include <vector>
+
+#include "cli/PortReport.h"
 
 namespace cli {
 
@@ -22,6 +25,12 @@ struct ExitCodeText {
     int code;
     const char* text;
 };
+
+// 0 for confirmed; the code of the outcome otherwise (interruptions are the caller's).
+int ExitCodeOf(Outcome outcome);
+
+// The exit status of the whole command: the highest code any port ended with.
+int ExitCodeOf(const std::vector<PortReport>& reports);
 
 // Every code in order, for --help and the manual page.
 const ExitCodeText* ExitCodeTexts(size_t* count);

@@ -130,7 +130,8 @@ int RunFlashCommand(const FlashOptions& options) {
     WarnAboutHolders(sessions, *display);
     AskForPowerOn(options, sessions, *display);
     std::string error;
-    const int signal = RunAll(sessions, &signals, *display, &error);
+    const auto show = [&display](const std::vector<PortReport>& ports) { display->Update(ports); };
+    const int signal = RunAll(sessions, &signals, show, &error);
     const std::vector<PortReport> reports = Reports(sessions, Clock::now());
     sessions.clear();  // every port closed, its settings restored and its lock released
     display->Finish(reports);

@@ -86,10 +86,10 @@ void ServeAll(const std::vector<PortSession*>& waited, const PortWait& wait, Tim
 // `flash`: every board once; a board that is done gives its port back at once.
 class FlashKeeper : public LoopKeeper {
 public:
-    FlashKeeper(std::vector<PortSession>& sessions, Display& display)
-        : sessions_(sessions), display_(display) {}
+    FlashKeeper(std::vector<PortSession>& sessions, const ShowReports& show)
+        : sessions_(sessions), show_(show) {}
 
-    void Show(TimePoint now) override { display_.Update(Reports(sessions_, now)); }
+    void Show(TimePoint now) override { show_(Reports(sessions_, now)); }
 
     bool AfterTurn(TimePoint) override {
         bool running = false;
@@ -105,7 +105,7 @@ public:
 
 private:
     std::vector<PortSession>& sessions_;
-    Display& display_;
+    const ShowReports& show_;
 };
 
 }  // namespace
@@ -146,7 +146,7 @@ int RunLoop(const std::vector<PortSession*>& sessions, SignalWatch* signals, Loo
     }
 }
 
-int RunAll(std::vector<PortSession>& sessions, SignalWatch* signals, Display& display,
+int RunAll(std::vector<PortSession>& sessions, SignalWatch* signals, const ShowReports& show,
            std::string* error) {
     std::vector<PortSession*> all;
     for (PortSession& session : sessions) {
@@ -154,9 +154,9 @@ int RunAll(std::vector<PortSession>& sessions, SignalWatch* signals, Display& di
             session.run->Start(Clock::now());
         all.push_back(&session);
     }
-    FlashKeeper keeper(sessions, display);
+    FlashKeeper keeper(sessions, show);
     if (!keeper.AfterTurn(Clock::now())) {
-        display.Update(Reports(sessions, Clock::now()));
+        show(Reports(sessions, Clock::now()));
         return 0;
     }
     return RunLoop(all, signals, keeper, error);

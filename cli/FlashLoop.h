@@ -5,11 +5,11 @@
 #ifndef KORVANE_CLI_FLASHLOOP_H
 #define KORVANE_CLI_FLASHLOOP_H
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "cli/Display.h"
 #include "cli/FlashRun.h"
 #include "cli/PortLink.h"
 #include "cli/PortReport.h"
@@ -45,11 +45,15 @@ public:
 int RunLoop(const std::vector<PortSession*>& sessions, SignalWatch* signals, LoopKeeper& keeper,
             std::string* error);
 
+// What `flash` shows of its ports: their reports, before every wait and once more when no run
+// could start.
+using ShowReports = std::function<void(const std::vector<PortReport>&)>;
+
 // Starts every run that has a port and serves them all until each has ended, or until a
 // signal comes through `signals` (may be null): then every run is interrupted at once and the
 // signal's number returned. 0 when all ended by themselves; -1 with `error` when the wait
 // failed.
-int RunAll(std::vector<PortSession>& sessions, SignalWatch* signals, Display& display,
+int RunAll(std::vector<PortSession>& sessions, SignalWatch* signals, const ShowReports& show,
            std::string* error);
 
 // The reports of all sessions as they stand.

@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/PortReport.h"
 
-#include <algorithm>
 #include <cstdio>
-
-#include "cli/ExitCodes.h"
 
 namespace cli {
 namespace {
@@ -54,31 +51,6 @@ const char* OutcomeId(Outcome outcome) {
             break;
     }
     return "running";
-}
-
-int ExitCodeOf(Outcome outcome) {
-    switch (outcome) {
-        case Outcome::kConfirmed:
-            return kExitConfirmed;
-        case Outcome::kCannotOpen:
-            return kExitCannotOpen;
-        case Outcome::kNoGreeting:
-            return kExitNoGreeting;
-        case Outcome::kFailed:
-            return kExitRunFailed;
-        case Outcome::kInterrupted:
-            return kExitInterrupted;
-        case Outcome::kRunning:
-            break;
-    }
-    return kExitInternal;
-}
-
-int ExitCodeOf(const std::vector<PortReport>& reports) {
-    int code = kExitConfirmed;
-    for (const PortReport& report : reports)
-        code = std::max(code, ExitCodeOf(OutcomeOf(report)));
-    return code;
 }
 
 std::string DescribeState(const PortReport& report) {

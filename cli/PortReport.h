@@ -24,10 +24,6 @@ struct PortReport {
 Outcome OutcomeOf(const PortReport& report);
 // "confirmed", "failed", "no-greeting", "cannot-open", "interrupted", "running".
 const char* OutcomeId(Outcome outcome);
-// 0 for confirmed; the code of the outcome otherwise (interruptions are the caller's).
-int ExitCodeOf(Outcome outcome);
-// The exit status of the whole command: the highest code any port ended with.
-int ExitCodeOf(const std::vector<PortReport>& reports);
 
 // The state in words, for a display line: "handshake", "block 12/40", "failed: ...".
 std::string DescribeState(const PortReport& report);

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "cli/Display.h"
+#include "cli/ExitCodes.h"
 #include "cli/FlashLoop.h"
 #include "tests/cli/pty_link.h"
 #include "tools/devsim/simulator.h"
@@ -55,7 +57,10 @@ protected:
         log_ = std::tmpfile();
         std::unique_ptr<cli::Display> display = cli::MakeDisplay(cli::DisplayKind::kPlain, log_);
         std::string error;
-        EXPECT_EQ(cli::RunAll(sessions_, nullptr, *display, &error), 0) << error;
+        const auto show = [&display](const std::vector<cli::PortReport>& ports) {
+            display->Update(ports);
+        };
+        EXPECT_EQ(cli::RunAll(sessions_, nullptr, show, &error), 0) << error;
         std::vector<cli::PortReport> reports = cli::Reports(sessions_, cli::Clock::now());
         display->Finish(reports);
         return reports;
