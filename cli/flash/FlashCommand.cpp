@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: MIT
-#include "cli/FlashCommand.h"
+#include "cli/flash/FlashCommand.h"
 
 #include <cstdio>
 #include <set>
 
-#include "cli/Display.h"
-#include "cli/ExitCodes.h"
-#include "cli/FirmwareImage.h"
-#include "cli/FlashLoop.h"
-#include "cli/JsonReport.h"
-#include "cli/PortOpener.h"
-#include "cli/SignalWatch.h"
-#include "cli/TerminalStyle.h"
+#include "cli/image/FirmwareImage.h"
+#include "cli/link/PortOpener.h"
+#include "cli/output/Display.h"
+#include "cli/output/ExitCodes.h"
+#include "cli/output/JsonReport.h"
+#include "cli/output/TerminalStyle.h"
 #include "cli/ports/PortArgument.h"
+#include "cli/run/FlashLoop.h"
+#include "cli/system/SignalWatch.h"
 
 namespace cli {
 namespace {

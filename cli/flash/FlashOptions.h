@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // What `korvane-cli flash` was asked to do.
-#ifndef KORVANE_CLI_FLASHOPTIONS_H
-#define KORVANE_CLI_FLASHOPTIONS_H
+#ifndef KORVANE_CLI_FLASH_FLASHOPTIONS_H
+#define KORVANE_CLI_FLASH_FLASHOPTIONS_H
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "cli/FlashRun.h"
+#include "cli/run/FlashRun.h"
 
 namespace cli {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/FirmwareImage.h"
+#include "cli/image/FirmwareImage.h"
 
 #include <cerrno>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <iterator>
 #include <sys/stat.h>
 
-#include "cli/IntelHex.h"
+#include "cli/image/IntelHex.h"
 
 namespace cli {
 namespace {

@@ -4,8 +4,8 @@
 //
 // The image rules are the window's (protocol/ImageRules.h): 1 to IMAGE_MAX_BYTES bytes starting
 // at address 0; every run sends all IMAGE_MAX_BYTES, the bytes past the image's end as zeros.
-#ifndef KORVANE_CLI_FIRMWAREIMAGE_H
-#define KORVANE_CLI_FIRMWAREIMAGE_H
+#ifndef KORVANE_CLI_IMAGE_FIRMWAREIMAGE_H
+#define KORVANE_CLI_IMAGE_FIRMWAREIMAGE_H
 
 #include <cstdint>
 #include <string>

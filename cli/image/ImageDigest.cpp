@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/ImageDigest.h"
+#include "cli/image/ImageDigest.h"
 
 #include <algorithm>
 #include <cstdio>

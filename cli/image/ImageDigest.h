@@ -2,16 +2,16 @@
 // The SHA-256 a station's log gives for the image: of the 5120 bytes every board receives,
 // the image and the zeros after it, so that two files that put the same bytes into the chip
 // (a .bin and the .hex made from it) have the same digest. On the system's hashing library:
-// Nettle on Linux (ImageDigestNettle.cpp), Windows' CNG there (ImageDigestWindows.cpp).
-#ifndef KORVANE_CLI_IMAGEDIGEST_H
-#define KORVANE_CLI_IMAGEDIGEST_H
+// Nettle on Linux (ImageDigestPosix.cpp), Windows' CNG there (ImageDigestWindows.cpp).
+#ifndef KORVANE_CLI_IMAGE_IMAGEDIGEST_H
+#define KORVANE_CLI_IMAGE_IMAGEDIGEST_H
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "cli/FirmwareImage.h"
+#include "cli/image/FirmwareImage.h"
 
 namespace cli {
 

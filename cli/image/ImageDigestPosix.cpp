@@ -2,7 +2,7 @@
 // SHA-256 by Nettle.
 #include <nettle/sha2.h>
 
-#include "cli/ImageDigest.h"
+#include "cli/image/ImageDigest.h"
 
 namespace cli {
 

@@ -5,7 +5,7 @@
 #include <bcrypt.h>
 // clang-format on
 
-#include "cli/ImageDigest.h"
+#include "cli/image/ImageDigest.h"
 
 namespace cli {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "cli/IntelHex.h"
+#include "cli/image/IntelHex.h"
 
 #include <cstdio>
 #include <optional>
 
-#include "cli/IntelHexText.h"
+#include "cli/image/IntelHexText.h"
 
 namespace cli {
 namespace {

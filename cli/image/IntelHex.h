@@ -8,8 +8,8 @@
 // verified; a byte given twice is refused, even with the same value; bytes no record gives stay
 // 0x00. The text around the records is taken as editors and toolchains leave it (see
 // IntelHexText.h): a byte order mark, CR LF or CR line ends, blanks, padding at the end.
-#ifndef KORVANE_CLI_INTELHEX_H
-#define KORVANE_CLI_INTELHEX_H
+#ifndef KORVANE_CLI_IMAGE_INTELHEX_H
+#define KORVANE_CLI_IMAGE_INTELHEX_H
 
 #include <cstdint>
 #include <string>

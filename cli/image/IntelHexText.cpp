@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/IntelHexText.h"
+#include "cli/image/IntelHexText.h"
 
 namespace cli {
 namespace {

@@ -2,8 +2,8 @@
 // The text layer of an Intel HEX file: what marks a file as HEX, and its lines as editors and
 // toolchains leave them (a byte order mark, CR LF or CR line ends, blanks around a record,
 // NUL or Ctrl+Z padding after the last line).
-#ifndef KORVANE_CLI_INTELHEXTEXT_H
-#define KORVANE_CLI_INTELHEXTEXT_H
+#ifndef KORVANE_CLI_IMAGE_INTELHEXTEXT_H
+#define KORVANE_CLI_IMAGE_INTELHEXTEXT_H
 
 #include <cstdint>
 #include <string>

@@ -2,14 +2,14 @@
 // What a flash run needs of a serial port, and no more: something to wait on, reads and
 // writes that never wait, and the two modem lines. The real port sits on the serial line
 // layer; tests put a line of their own behind the same face.
-#ifndef KORVANE_CLI_PORTLINK_H
-#define KORVANE_CLI_PORTLINK_H
+#ifndef KORVANE_CLI_LINK_PORTLINK_H
+#define KORVANE_CLI_LINK_PORTLINK_H
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "cli/WaitTarget.h"
+#include "cli/link/WaitTarget.h"
 
 namespace cli {
 

@@ -8,14 +8,14 @@
 // that is no terminal (looked at before anything opens it), the kernel's console (unless the
 // user insists), a port that is busy or not ours to open, and one without the modem line a
 // --reset pulse needs.
-#ifndef KORVANE_CLI_PORTOPENER_H
-#define KORVANE_CLI_PORTOPENER_H
+#ifndef KORVANE_CLI_LINK_PORTOPENER_H
+#define KORVANE_CLI_LINK_PORTOPENER_H
 
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "cli/PortLink.h"
+#include "cli/link/PortLink.h"
 
 namespace cli {
 

@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: MIT
 // The flash loop's one sleep: over the ports of every run still going and the signals, until
 // one of them has something or the earliest deadline comes. The build chooses how:
-// poll() on Linux (PortWaitPoll.cpp), WaitForMultipleObjects on Windows (PortWaitWindows.cpp,
+// poll() on Linux (PortWaitPosix.cpp), WaitForMultipleObjects on Windows (PortWaitWindows.cpp,
 // with a second tier of waiting threads past the 64 handles one call takes, and the system's
 // timer at 1 ms for as long as the wait exists, so that 10 ms deadlines come on time).
 //
 // It never spins: a port is waited on for room to write only while its run has bytes to send,
 // and every event it reports stays until the call that takes its cause.
-#ifndef KORVANE_CLI_PORTWAIT_H
-#define KORVANE_CLI_PORTWAIT_H
+#ifndef KORVANE_CLI_LINK_PORTWAIT_H
+#define KORVANE_CLI_LINK_PORTWAIT_H
 
 #include <cstddef>
 #include <memory>
 #include <string>
 
-#include "cli/WaitTarget.h"
+#include "cli/link/WaitTarget.h"
 
 namespace cli {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cli/PortWait.h"
+#include "cli/link/PortWait.h"
 
 namespace cli {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "cli/PortWait.h"
-#include "cli/WaitTierWindows.h"
+#include "cli/link/PortWait.h"
+#include "cli/link/WaitTierWindows.h"
 
 namespace cli {
 namespace {

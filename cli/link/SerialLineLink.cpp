@@ -2,9 +2,9 @@
 // A board's port on the program's serial line layer.
 #include <utility>
 
-#include "cli/PortOpener.h"
-#include "cli/PortRefusals.h"
-#include "cli/RunFailures.h"
+#include "cli/link/PortOpener.h"
+#include "cli/ports/PortRefusals.h"
+#include "cli/run/RunFailures.h"
 #include "platform/serial_line/line.h"
 
 namespace cli {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What the flash loop waits on for one port, or for the signals that end it.
-#ifndef KORVANE_CLI_WAITTARGET_H
-#define KORVANE_CLI_WAITTARGET_H
+#ifndef KORVANE_CLI_LINK_WAITTARGET_H
+#define KORVANE_CLI_LINK_WAITTARGET_H
 
 namespace cli {
 

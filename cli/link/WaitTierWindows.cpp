@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/WaitTierWindows.h"
+#include "cli/link/WaitTierWindows.h"
 
 namespace cli {
 

@@ -2,8 +2,8 @@
 // The second tier of the loop's wait on Windows: WaitForMultipleObjects takes at most 64
 // handles, so past that each tier, a thread of its own, waits on up to 63 of them and raises
 // one event of its own when any is set; the loop waits on the tiers' events.
-#ifndef KORVANE_CLI_WAITTIERWINDOWS_H
-#define KORVANE_CLI_WAITTIERWINDOWS_H
+#ifndef KORVANE_CLI_LINK_WAITTIERWINDOWS_H
+#define KORVANE_CLI_LINK_WAITTIERWINDOWS_H
 
 #include <windows.h>
 

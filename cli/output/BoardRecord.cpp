@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/BoardRecord.h"
+#include "cli/output/BoardRecord.h"
 
 #include <cstdio>
 #include <ctime>

@@ -4,8 +4,8 @@
 //   {"time":"2025-03-04T09:15:02.318Z","port":"usb:A12","device":"/dev/ttyUSB0",
 //    "adapter":"A12","board":7,"outcome":"confirmed","blocks_confirmed":40,"seconds":3.31,
 //    "reason":null,"image":"fw.hex","image_sha256":"9f86d08..."}
-#ifndef KORVANE_CLI_BOARDRECORD_H
-#define KORVANE_CLI_BOARDRECORD_H
+#ifndef KORVANE_CLI_OUTPUT_BOARDRECORD_H
+#define KORVANE_CLI_OUTPUT_BOARDRECORD_H
 
 #include <chrono>
 #include <string>

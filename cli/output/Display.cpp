@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "cli/Display.h"
+#include "cli/output/Display.h"
 
 #include <algorithm>
 
-#include "cli/Terminal.h"
-#include "cli/TerminalStyle.h"
+#include "cli/output/Terminal.h"
+#include "cli/output/TerminalStyle.h"
 
 namespace cli {
 namespace {

@@ -5,15 +5,15 @@
 // else: one plain line whenever a port reaches a new state, nothing redrawn, so logs stay
 // readable. Quiet: only what went wrong. Every line starts with the program's name, except the
 // redrawn port lines, which are a picture rather than messages.
-#ifndef KORVANE_CLI_DISPLAY_H
-#define KORVANE_CLI_DISPLAY_H
+#ifndef KORVANE_CLI_OUTPUT_DISPLAY_H
+#define KORVANE_CLI_OUTPUT_DISPLAY_H
 
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "cli/PortReport.h"
+#include "cli/run/PortReport.h"
 
 namespace cli {
 

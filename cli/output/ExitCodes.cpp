@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/ExitCodes.h"
+#include "cli/output/ExitCodes.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The exit status of korvane-cli, each with the words --help and the manual page give it.
-#ifndef KORVANE_CLI_EXITCODES_H
-#define KORVANE_CLI_EXITCODES_H
+#ifndef KORVANE_CLI_OUTPUT_EXITCODES_H
+#define KORVANE_CLI_OUTPUT_EXITCODES_H
 
 #include <string>
 #include <vector>
 
-#include "cli/PortReport.h"
+#include "cli/run/PortReport.h"
 
 namespace cli {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/JsonReport.h"
+#include "cli/output/JsonReport.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>

@@ -2,14 +2,14 @@
 // --json: one JSON object per port, one a line, on standard output once every run has ended:
 //   {"port":"/dev/ttyUSB0","device":"/dev/ttyUSB0","outcome":"confirmed",
 //    "blocks_confirmed":40,"seconds":2.71,"reason":null}
-#ifndef KORVANE_CLI_JSONREPORT_H
-#define KORVANE_CLI_JSONREPORT_H
+#ifndef KORVANE_CLI_OUTPUT_JSONREPORT_H
+#define KORVANE_CLI_OUTPUT_JSONREPORT_H
 
 #include <string>
 #include <vector>
 
-#include "cli/BoardRecord.h"
-#include "cli/PortReport.h"
+#include "cli/output/BoardRecord.h"
+#include "cli/run/PortReport.h"
 
 namespace cli {
 

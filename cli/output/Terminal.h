@@ -8,8 +8,8 @@
 // plain). A tty takes them as they stand. On Windows the console API carries them out, since
 // every console follows that API (Windows before 10, and Wine's console in a Linux terminal,
 // among them) where not all follow the sequences.
-#ifndef KORVANE_CLI_TERMINAL_H
-#define KORVANE_CLI_TERMINAL_H
+#ifndef KORVANE_CLI_OUTPUT_TERMINAL_H
+#define KORVANE_CLI_OUTPUT_TERMINAL_H
 
 #include <cstdio>
 #include <memory>

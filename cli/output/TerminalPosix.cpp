@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cli/Terminal.h"
-#include "cli/TerminalStyle.h"
+#include "cli/output/Terminal.h"
+#include "cli/output/TerminalStyle.h"
 
 namespace cli {
 

@@ -2,8 +2,8 @@
 // What the terminal on an output stream can do, for the displays: whether it is a terminal at
 // all, whether it moves its cursor (a "dumb" one does not), whether colour is wanted (NO_COLOR
 // says no, https://no-color.org), and its size.
-#ifndef KORVANE_CLI_TERMINALSTYLE_H
-#define KORVANE_CLI_TERMINALSTYLE_H
+#ifndef KORVANE_CLI_OUTPUT_TERMINALSTYLE_H
+#define KORVANE_CLI_OUTPUT_TERMINALSTYLE_H
 
 #include <cstdio>
 

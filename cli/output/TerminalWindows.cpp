@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "cli/Terminal.h"
-#include "cli/TerminalStyle.h"
+#include "cli/output/Terminal.h"
+#include "cli/output/TerminalStyle.h"
 
 namespace cli {
 namespace {

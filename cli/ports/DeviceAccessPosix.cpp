@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cli/PortRefusals.h"
+#include "cli/ports/PortRefusals.h"
 
 namespace cli {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/PortRefusals.h"
+#include "cli/ports/PortRefusals.h"
 
 namespace cli {
 namespace {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Why a port is turned away before a run, beyond what the open itself reports, each with its
 // text in one table; and the hint for a port we may not open.
-#ifndef KORVANE_CLI_PORTREFUSALS_H
-#define KORVANE_CLI_PORTREFUSALS_H
+#ifndef KORVANE_CLI_PORTS_PORTREFUSALS_H
+#define KORVANE_CLI_PORTS_PORTREFUSALS_H
 
 #include <string>
 
-#include "cli/PortOpener.h"
+#include "cli/link/PortOpener.h"
 #include "platform/serial_ports/serial_ports.h"
 
 namespace cli {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "cli/FlashLoop.h"
+#include "cli/run/FlashLoop.h"
 
 #include <algorithm>
 
-#include "cli/PortWait.h"
+#include "cli/link/PortWait.h"
 
 namespace cli {
 namespace {

@@ -2,18 +2,18 @@
 // Many boards at once: every run in one loop, each on its own port, so one that waits or fails
 // holds up nobody. The loop sleeps in one wait (PortWait.h) until a port has bytes, room or a
 // hang-up, the next deadline of any run comes, or a signal arrives; it never spins.
-#ifndef KORVANE_CLI_FLASHLOOP_H
-#define KORVANE_CLI_FLASHLOOP_H
+#ifndef KORVANE_CLI_RUN_FLASHLOOP_H
+#define KORVANE_CLI_RUN_FLASHLOOP_H
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "cli/FlashRun.h"
-#include "cli/PortLink.h"
-#include "cli/PortReport.h"
-#include "cli/SignalWatch.h"
+#include "cli/link/PortLink.h"
+#include "cli/run/FlashRun.h"
+#include "cli/run/PortReport.h"
+#include "cli/system/SignalWatch.h"
 
 namespace cli {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/FlashRun.h"
+#include "cli/run/FlashRun.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -11,18 +11,18 @@
 // The run does no waiting of its own: its owner waits on the port's descriptor and on
 // NextDeadline(), and calls in when the port is readable or writable or the deadline is due.
 // Every call takes the current time, so tests drive it with a clock of their own.
-#ifndef KORVANE_CLI_FLASHRUN_H
-#define KORVANE_CLI_FLASHRUN_H
+#ifndef KORVANE_CLI_RUN_FLASHRUN_H
+#define KORVANE_CLI_RUN_FLASHRUN_H
 
 #include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "cli/FirmwareImage.h"
-#include "cli/PortLink.h"
-#include "cli/ReplyGatherer.h"
-#include "cli/RunFailures.h"
+#include "cli/image/FirmwareImage.h"
+#include "cli/link/PortLink.h"
+#include "cli/run/ReplyGatherer.h"
+#include "cli/run/RunFailures.h"
 #include "protocol/LoaderProtocol.h"
 
 namespace cli {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/PortReport.h"
+#include "cli/run/PortReport.h"
 
 #include <cstdio>
 

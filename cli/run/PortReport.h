@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Where one port stands, as the displays, the JSON report and the exit status see it.
-#ifndef KORVANE_CLI_PORTREPORT_H
-#define KORVANE_CLI_PORTREPORT_H
+#ifndef KORVANE_CLI_RUN_PORTREPORT_H
+#define KORVANE_CLI_RUN_PORTREPORT_H
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "cli/FlashRun.h"
+#include "cli/run/FlashRun.h"
 
 namespace cli {
 

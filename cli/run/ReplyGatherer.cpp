@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/ReplyGatherer.h"
+#include "cli/run/ReplyGatherer.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 // otherwise stand in front of the real frame forever, since the engine tries only the first
 // 0x46 of what it is given. So the gatherer offers the engine the bytes from each 0x46 in turn
 // and drops whatever can no longer begin a frame; what it keeps stays within one frame's size.
-#ifndef KORVANE_CLI_REPLYGATHERER_H
-#define KORVANE_CLI_REPLYGATHERER_H
+#ifndef KORVANE_CLI_RUN_REPLYGATHERER_H
+#define KORVANE_CLI_RUN_REPLYGATHERER_H
 
 #include <cstdint>
 #include <vector>

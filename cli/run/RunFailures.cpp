@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/RunFailures.h"
+#include "cli/run/RunFailures.h"
 
 namespace cli {
 namespace {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Every way a run can go wrong, with its text, in one table. A reason shown to the user is
 // the text, then what the run knew at the time ("block 12 of 40").
-#ifndef KORVANE_CLI_RUNFAILURES_H
-#define KORVANE_CLI_RUNFAILURES_H
+#ifndef KORVANE_CLI_RUN_RUNFAILURES_H
+#define KORVANE_CLI_RUN_RUNFAILURES_H
 
 #include <string>
 

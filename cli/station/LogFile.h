@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The file calls of the station's log that differ between the systems (LogFilePosix.cpp,
 // LogFileWindows.cpp). Each failure leaves errno set, for the log's words.
-#ifndef KORVANE_CLI_LOGFILE_H
-#define KORVANE_CLI_LOGFILE_H
+#ifndef KORVANE_CLI_STATION_LOGFILE_H
+#define KORVANE_CLI_STATION_LOGFILE_H
 
 #include <string>
 

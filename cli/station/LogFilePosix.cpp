@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "cli/LogFile.h"
+#include "cli/station/LogFile.h"
 
 namespace cli {
 

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "cli/LogFile.h"
+#include "cli/station/LogFile.h"
 
 namespace cli {
 namespace {

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "cli/Station.h"
+#include "cli/station/Station.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "cli/JsonReport.h"
-#include "cli/SignalWatch.h"
-#include "cli/StationText.h"
+#include "cli/output/JsonReport.h"
+#include "cli/station/StationText.h"
+#include "cli/system/SignalWatch.h"
 
 namespace cli {
 

@@ -8,8 +8,8 @@
 // that cannot be written (or, with --json, a standard output that cannot) ends it at once. At the
 // end a board under way is cut off and counted as failed, never as confirmed, and every port is
 // closed.
-#ifndef KORVANE_CLI_STATION_H
-#define KORVANE_CLI_STATION_H
+#ifndef KORVANE_CLI_STATION_STATION_H
+#define KORVANE_CLI_STATION_STATION_H
 
 #include <chrono>
 #include <memory>
@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/StationLog.h"
-#include "cli/StationPort.h"
-#include "cli/StationScreen.h"
+#include "cli/station/StationLog.h"
+#include "cli/station/StationPort.h"
+#include "cli/station/StationScreen.h"
 
 namespace cli {
 

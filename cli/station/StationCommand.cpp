@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/StationCommand.h"
+#include "cli/station/StationCommand.h"
 
 #include <sys/stat.h>
 
@@ -7,14 +7,14 @@
 #include <cstdlib>
 #include <set>
 
-#include "cli/Display.h"
-#include "cli/ExitCodes.h"
-#include "cli/ImageDigest.h"
-#include "cli/PortOpener.h"
-#include "cli/SignalWatch.h"
-#include "cli/Station.h"
-#include "cli/TerminalStyle.h"
+#include "cli/image/ImageDigest.h"
+#include "cli/link/PortOpener.h"
+#include "cli/output/Display.h"
+#include "cli/output/ExitCodes.h"
+#include "cli/output/TerminalStyle.h"
 #include "cli/ports/PortArgument.h"
+#include "cli/station/Station.h"
+#include "cli/system/SignalWatch.h"
 
 namespace cli {
 namespace {

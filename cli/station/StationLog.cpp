@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "cli/StationLog.h"
+#include "cli/station/StationLog.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "cli/LogFile.h"
+#include "cli/station/LogFile.h"
 
 namespace cli {
 namespace {

@@ -5,8 +5,8 @@
 // A log that exists is appended to and never rewritten. A line cut short by a power cut stays
 // as it is; the next one starts on a line of its own. A log that cannot be written is an error
 // the caller must stop for: boards flashed without a record are worse than none.
-#ifndef KORVANE_CLI_STATIONLOG_H
-#define KORVANE_CLI_STATIONLOG_H
+#ifndef KORVANE_CLI_STATION_STATIONLOG_H
+#define KORVANE_CLI_STATION_STATIONLOG_H
 
 #include <memory>
 #include <string>

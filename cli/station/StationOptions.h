@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // What `korvane-cli station` was asked to do.
-#ifndef KORVANE_CLI_STATIONOPTIONS_H
-#define KORVANE_CLI_STATIONOPTIONS_H
+#ifndef KORVANE_CLI_STATION_STATIONOPTIONS_H
+#define KORVANE_CLI_STATION_STATIONOPTIONS_H
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "cli/FlashRun.h"
+#include "cli/run/FlashRun.h"
 
 namespace cli {
 

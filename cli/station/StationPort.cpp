@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/StationPort.h"
+#include "cli/station/StationPort.h"
 
 namespace cli {
 

@@ -14,15 +14,15 @@
 //
 // Like a run, the port does no waiting of its own: the loop serves its session and calls
 // AfterTurn with the time; NextDeadline says when it wants a call without any input.
-#ifndef KORVANE_CLI_STATIONPORT_H
-#define KORVANE_CLI_STATIONPORT_H
+#ifndef KORVANE_CLI_STATION_STATIONPORT_H
+#define KORVANE_CLI_STATION_STATIONPORT_H
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "cli/FlashLoop.h"
+#include "cli/run/FlashLoop.h"
 
 namespace cli {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The plain screen, and the choice between the screens. The terminal's is StationTerminal.cpp.
-#include "cli/StationScreen.h"
+#include "cli/station/StationScreen.h"
 
-#include "cli/Display.h"
-#include "cli/StationTerminal.h"
-#include "cli/StationText.h"
+#include "cli/output/Display.h"
+#include "cli/station/StationTerminal.h"
+#include "cli/station/StationText.h"
 
 namespace cli {
 

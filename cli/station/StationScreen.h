@@ -11,15 +11,15 @@
 //
 // Elsewhere (a pipe, a file, a dumb terminal): one plain line per board, and the messages.
 // Quiet: failed boards and problems only.
-#ifndef KORVANE_CLI_STATIONSCREEN_H
-#define KORVANE_CLI_STATIONSCREEN_H
+#ifndef KORVANE_CLI_STATION_STATIONSCREEN_H
+#define KORVANE_CLI_STATION_STATIONSCREEN_H
 
 #include <cstdio>
 #include <memory>
 #include <string>
 
-#include "cli/BoardRecord.h"
-#include "cli/StationView.h"
+#include "cli/output/BoardRecord.h"
+#include "cli/station/StationView.h"
 
 namespace cli {
 

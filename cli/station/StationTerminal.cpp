@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "cli/StationTerminal.h"
+#include "cli/station/StationTerminal.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "cli/Display.h"
-#include "cli/StationText.h"
-#include "cli/Terminal.h"
+#include "cli/output/Display.h"
+#include "cli/output/Terminal.h"
+#include "cli/station/StationText.h"
 
 namespace cli {
 namespace {

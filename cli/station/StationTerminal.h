@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The station's picture on a terminal: the lines, and the screen that keeps them in place.
-#ifndef KORVANE_CLI_STATIONTERMINAL_H
-#define KORVANE_CLI_STATIONTERMINAL_H
+#ifndef KORVANE_CLI_STATION_STATIONTERMINAL_H
+#define KORVANE_CLI_STATION_STATIONTERMINAL_H
 
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "cli/StationScreen.h"
-#include "cli/TerminalStyle.h"
+#include "cli/output/TerminalStyle.h"
+#include "cli/station/StationScreen.h"
 
 namespace cli {
 

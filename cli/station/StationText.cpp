@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "cli/StationText.h"
+#include "cli/station/StationText.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "cli/Display.h"
+#include "cli/output/Display.h"
 
 namespace cli {
 namespace {

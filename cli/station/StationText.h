@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The station's words: what a port's row says, the line a board gets in a log or pipe, and
 // the summary at the end. No escape sequences here; the screens add the looks.
-#ifndef KORVANE_CLI_STATIONTEXT_H
-#define KORVANE_CLI_STATIONTEXT_H
+#ifndef KORVANE_CLI_STATION_STATIONTEXT_H
+#define KORVANE_CLI_STATION_STATIONTEXT_H
 
 #include <string>
 #include <vector>
 
-#include "cli/BoardRecord.h"
-#include "cli/StationView.h"
+#include "cli/output/BoardRecord.h"
+#include "cli/station/StationView.h"
 
 namespace cli {
 

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The station as its screen shows it: a line of totals and one row per port.
-#ifndef KORVANE_CLI_STATIONVIEW_H
-#define KORVANE_CLI_STATIONVIEW_H
+#ifndef KORVANE_CLI_STATION_STATIONVIEW_H
+#define KORVANE_CLI_STATION_STATIONVIEW_H
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "cli/FlashRun.h"
-#include "cli/StationPort.h"
+#include "cli/run/FlashRun.h"
+#include "cli/station/StationPort.h"
 
 namespace cli {
 

@@ -7,13 +7,13 @@
 //   SIGINT; closing the console window, logging off and shutting down as SIGTERM, the handler
 //   then holding the process until the loop has closed the ports and the tool exits (Windows
 //   ends a process once such a handler returns, within a few seconds in any case).
-#ifndef KORVANE_CLI_SIGNALWATCH_H
-#define KORVANE_CLI_SIGNALWATCH_H
+#ifndef KORVANE_CLI_SYSTEM_SIGNALWATCH_H
+#define KORVANE_CLI_SYSTEM_SIGNALWATCH_H
 
 #include <memory>
 #include <string>
 
-#include "cli/WaitTarget.h"
+#include "cli/link/WaitTarget.h"
 
 namespace cli {
 

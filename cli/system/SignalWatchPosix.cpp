@@ -3,7 +3,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
-#include "cli/SignalWatch.h"
+#include "cli/system/SignalWatch.h"
 
 namespace cli {
 

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <csignal>
 
-#include "cli/SignalWatch.h"
+#include "cli/system/SignalWatch.h"
 
 namespace cli {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "cli/FlashRun.h"
+#include "cli/run/FlashRun.h"
 #include "tests/cli/memory_link.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "cli/FirmwareImage.h"
+#include "cli/image/FirmwareImage.h"
 #include "tests/cli/hex_records.h"
 
 namespace {

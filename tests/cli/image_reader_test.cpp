@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/FirmwareImage.h"
+#include "cli/image/FirmwareImage.h"
 #include "tests/cli/hex_records.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <thread>
 
-#include "cli/Display.h"
-#include "cli/ExitCodes.h"
-#include "cli/FlashLoop.h"
+#include "cli/output/Display.h"
+#include "cli/output/ExitCodes.h"
+#include "cli/run/FlashLoop.h"
 #include "tests/cli/pty_link.h"
 #include "tools/devsim/simulator.h"
 

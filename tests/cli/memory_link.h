@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/PortLink.h"
+#include "cli/link/PortLink.h"
 
 namespace clitest {
 

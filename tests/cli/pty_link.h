@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "cli/PortLink.h"
+#include "cli/link/PortLink.h"
 
 namespace clitest {
 

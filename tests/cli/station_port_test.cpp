@@ -4,7 +4,7 @@
 // board is in; a board greets once after each pulse it sees.
 #include <gtest/gtest.h>
 
-#include "cli/StationPort.h"
+#include "cli/station/StationPort.h"
 #include "tests/cli/memory_link.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // another user's process may not open.
 #include <gtest/gtest.h>
 
-#include "cli/PortRefusals.h"
+#include "cli/ports/PortRefusals.h"
 #include "tests/serial_ports/fake_system.h"
 
 namespace {

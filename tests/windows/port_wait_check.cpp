@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "cli/PortWait.h"
+#include "cli/link/PortWait.h"
 
 namespace {
 
