@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "cli/ports/PortArgument.h"
-#include "platform/serial_ports/src/windows_ports.h"
+#include "platform/serial_ports/src/port_ids_windows.h"
 #include "tests/serial_ports/fake_system.h"
 
 namespace {

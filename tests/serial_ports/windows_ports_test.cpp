@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/serial_ports/com_numbers.h"
+#include "platform/serial_ports/src/port_ids_windows.h"
 #include "platform/serial_ports/src/port_order.h"
-#include "platform/serial_ports/src/windows_ports.h"
 
 namespace {
 

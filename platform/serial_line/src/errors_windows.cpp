@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/serial_line/src/com_errors.h"
+#include "platform/serial_line/src/errors_windows.h"
 
 #include <string>
 

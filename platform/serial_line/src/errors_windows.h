@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What the Win32 error codes of a COM port mean for the line.
-#ifndef KORVANE_PLATFORM_SERIAL_LINE_SRC_COM_ERRORS_H
-#define KORVANE_PLATFORM_SERIAL_LINE_SRC_COM_ERRORS_H
+#ifndef KORVANE_PLATFORM_SERIAL_LINE_SRC_ERRORS_WINDOWS_H
+#define KORVANE_PLATFORM_SERIAL_LINE_SRC_ERRORS_WINDOWS_H
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Reads, waits, writes, queues, format and modem lines of an open line.
-#include "platform/serial_line/src/terminal_line.h"
+#include "platform/serial_line/src/line_posix.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/serial_line/src/settings.h"
+#include "platform/serial_line/src/settings_posix.h"
 #include "platform/serial_line/src/transfer.h"
 
 namespace serial_line {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The line on Linux: a terminal device, taken with flock, TIOCEXCL and a lock file, and served
 // through its non-blocking descriptor (poll, eventfds for the close and the wake).
-#ifndef KORVANE_PLATFORM_SERIAL_LINE_SRC_TERMINAL_LINE_H
-#define KORVANE_PLATFORM_SERIAL_LINE_SRC_TERMINAL_LINE_H
+#ifndef KORVANE_PLATFORM_SERIAL_LINE_SRC_LINE_POSIX_H
+#define KORVANE_PLATFORM_SERIAL_LINE_SRC_LINE_POSIX_H
 
 #include <atomic>
 #include <memory>

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/serial_line/src/com_errors.h"
-#include "platform/serial_line/src/com_line.h"
+#include "platform/serial_line/src/errors_windows.h"
+#include "platform/serial_line/src/line_windows.h"
 
 namespace serial_line {
 namespace {

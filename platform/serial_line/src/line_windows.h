@@ -12,8 +12,8 @@
 //
 // Both events are manual-reset and level-like, as poll() reports a descriptor: a caller waits
 // on them with WaitForMultipleObjects beside other lines, then calls in.
-#ifndef KORVANE_PLATFORM_SERIAL_LINE_SRC_COM_LINE_H
-#define KORVANE_PLATFORM_SERIAL_LINE_SRC_COM_LINE_H
+#ifndef KORVANE_PLATFORM_SERIAL_LINE_SRC_LINE_WINDOWS_H
+#define KORVANE_PLATFORM_SERIAL_LINE_SRC_LINE_WINDOWS_H
 
 #include <windows.h>
 
@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "platform/serial_line/line.h"
-#include "platform/serial_line/src/com_settings.h"
+#include "platform/serial_line/src/settings_windows.h"
 
 namespace serial_line {
 

@@ -2,8 +2,8 @@
 // Format and modem lines of an open COM port.
 #include <mutex>
 
-#include "platform/serial_line/src/com_errors.h"
-#include "platform/serial_line/src/com_line.h"
+#include "platform/serial_line/src/errors_windows.h"
+#include "platform/serial_line/src/line_windows.h"
 
 namespace serial_line {
 namespace {

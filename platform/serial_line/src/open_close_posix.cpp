@@ -10,8 +10,8 @@
 #include <mutex>
 
 #include "platform/serial_line/src/driver.h"
-#include "platform/serial_line/src/terminal_line.h"
-#include "platform/serial_line/src/settings.h"
+#include "platform/serial_line/src/line_posix.h"
+#include "platform/serial_line/src/settings_posix.h"
 
 namespace serial_line {
 namespace {

@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <mutex>
 
-#include "platform/serial_line/src/com_errors.h"
-#include "platform/serial_line/src/com_line.h"
+#include "platform/serial_line/src/errors_windows.h"
+#include "platform/serial_line/src/line_windows.h"
 #include "platform/windows/wide_text.h"
 
 namespace serial_line {

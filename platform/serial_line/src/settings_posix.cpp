@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/serial_line/src/settings.h"
+#include "platform/serial_line/src/settings_posix.h"
 
 #include <sys/ioctl.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The termios settings of an open terminal: raw mode, the format, and the settings to put back.
-#ifndef KORVANE_PLATFORM_SERIAL_LINE_SRC_SETTINGS_H
-#define KORVANE_PLATFORM_SERIAL_LINE_SRC_SETTINGS_H
+#ifndef KORVANE_PLATFORM_SERIAL_LINE_SRC_SETTINGS_POSIX_H
+#define KORVANE_PLATFORM_SERIAL_LINE_SRC_SETTINGS_POSIX_H
 
 #include <termios.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "platform/serial_line/src/com_settings.h"
+#include "platform/serial_line/src/settings_windows.h"
 
-#include "platform/serial_line/src/com_errors.h"
+#include "platform/serial_line/src/errors_windows.h"
 
 namespace serial_line {
 namespace {

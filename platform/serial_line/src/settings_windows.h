@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The settings of an open COM port: its DCB and timeouts, raw mode, the format, and what to put
 // back at the close.
-#ifndef KORVANE_PLATFORM_SERIAL_LINE_SRC_COM_SETTINGS_H
-#define KORVANE_PLATFORM_SERIAL_LINE_SRC_COM_SETTINGS_H
+#ifndef KORVANE_PLATFORM_SERIAL_LINE_SRC_SETTINGS_WINDOWS_H
+#define KORVANE_PLATFORM_SERIAL_LINE_SRC_SETTINGS_WINDOWS_H
 
 #include <windows.h>
 

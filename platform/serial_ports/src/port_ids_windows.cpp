@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/serial_ports/src/windows_ports.h"
+#include "platform/serial_ports/src/port_ids_windows.h"
 
 #include <algorithm>
 #include <cctype>

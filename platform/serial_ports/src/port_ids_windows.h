@@ -8,8 +8,8 @@
 //   USB\VID_1A86&PID_7523\5&2A3C1F2&0&2         one without a serial number (made up, with '&')
 //   USB\VID_2341&PID_0043&MI_00\6&3A7C8D1&0&0000  an interface of a composite device
 //   FTDIBUS\VID_0403+PID_6001+A600ABCDA\0000    FTDI's own bus: the serial and the channel letter
-#ifndef KORVANE_PLATFORM_SERIAL_PORTS_SRC_WINDOWS_PORTS_H
-#define KORVANE_PLATFORM_SERIAL_PORTS_SRC_WINDOWS_PORTS_H
+#ifndef KORVANE_PLATFORM_SERIAL_PORTS_SRC_PORT_IDS_WINDOWS_H
+#define KORVANE_PLATFORM_SERIAL_PORTS_SRC_PORT_IDS_WINDOWS_H
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // interface, and the Ports class for drivers that register no interface), then the serial
 // device map HARDWARE\DEVICEMAP\SERIALCOMM for every port a driver created, which also holds
 // those outside Plug and Play (and the ports Wine maps to Linux devices).
-#include "platform/serial_ports/src/windows_records.h"
+#include "platform/serial_ports/src/port_records_windows.h"
 
 #include <windows.h>
 // clang-format off

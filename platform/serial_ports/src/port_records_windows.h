@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-// What Windows says of its COM ports, each as it says it (windows_ports.h turns them into
+// What Windows says of its COM ports, each as it says it (port_ids_windows.h turns them into
 // ports).
-#ifndef KORVANE_PLATFORM_SERIAL_PORTS_SRC_WINDOWS_RECORDS_H
-#define KORVANE_PLATFORM_SERIAL_PORTS_SRC_WINDOWS_RECORDS_H
+#ifndef KORVANE_PLATFORM_SERIAL_PORTS_SRC_PORT_RECORDS_WINDOWS_H
+#define KORVANE_PLATFORM_SERIAL_PORTS_SRC_PORT_RECORDS_WINDOWS_H
 
 #include <vector>
 
-#include "platform/serial_ports/src/windows_ports.h"
+#include "platform/serial_ports/src/port_ids_windows.h"
 
 namespace serial_ports {
 
