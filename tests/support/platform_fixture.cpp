@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "tests/platform/platform_fixture.h"
+#include "tests/support/platform_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QWidget>
 #include <chrono>
 
-#include "platform/win32/user/src/dialog_window.h"
 #include "platform/win32/resources/resources.h"
+#include "platform/win32/user/src/dialog_window.h"
 #include "tests/support/modal_driver.h"
 
 namespace ptest {

@@ -2,8 +2,8 @@
 // Windows, dialogs and threads for the window-layer tests: dialog templates built in the test,
 // a window whose procedure the test writes, a framework dialog shown without a modal loop, and a
 // worker thread that the UI thread can wait for without servicing anything.
-#ifndef KORVANE_TESTS_PLATFORM_PLATFORM_FIXTURE_H
-#define KORVANE_TESTS_PLATFORM_PLATFORM_FIXTURE_H
+#ifndef KORVANE_TESTS_SUPPORT_PLATFORM_FIXTURE_H
+#define KORVANE_TESTS_SUPPORT_PLATFORM_FIXTURE_H
 
 #include <atomic>
 #include <functional>

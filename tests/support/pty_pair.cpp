@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/serial/pty_pair.h"
+#include "tests/support/pty_pair.h"
 
 #include <fcntl.h>
 #include <poll.h>

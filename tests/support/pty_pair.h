@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A pseudo-terminal pair for serial tests: the port under test opens the slave, the test plays
 // the device on the master. KORVANE_COMn is pointed at the slave while the object lives.
-#ifndef KORVANE_TESTS_SERIAL_PTY_PAIR_H
-#define KORVANE_TESTS_SERIAL_PTY_PAIR_H
+#ifndef KORVANE_TESTS_SUPPORT_PTY_PAIR_H
+#define KORVANE_TESTS_SUPPORT_PTY_PAIR_H
 
 #include <termios.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/cli/hex_records.h"
+#include "tests/cli/image/hex_records.h"
 
 #include <algorithm>
 #include <cstdio>

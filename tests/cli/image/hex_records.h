@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Intel HEX text for tests, written record by record with the checksums worked out, in the
 // layouts real toolchains use (record length, letter case, line ends).
-#ifndef KORVANE_TESTS_CLI_HEX_RECORDS_H
-#define KORVANE_TESTS_CLI_HEX_RECORDS_H
+#ifndef KORVANE_TESTS_CLI_IMAGE_HEX_RECORDS_H
+#define KORVANE_TESTS_CLI_IMAGE_HEX_RECORDS_H
 
 #include <cstdint>
 #include <string>

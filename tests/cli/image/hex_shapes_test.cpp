@@ -10,7 +10,7 @@
 #include <string>
 
 #include "cli/image/FirmwareImage.h"
-#include "tests/cli/hex_records.h"
+#include "tests/cli/image/hex_records.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/cli/memory_link.h"
+#include "tests/cli/link/memory_link.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A port in memory for flash runs under test: what the run writes is kept, what the test
 // queues is read, and the line can be filled up or hung up at will.
-#ifndef KORVANE_TESTS_CLI_MEMORY_LINK_H
-#define KORVANE_TESTS_CLI_MEMORY_LINK_H
+#ifndef KORVANE_TESTS_CLI_LINK_MEMORY_LINK_H
+#define KORVANE_TESTS_CLI_LINK_MEMORY_LINK_H
 
 #include <deque>
 #include <string>

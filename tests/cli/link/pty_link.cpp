@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/cli/pty_link.h"
+#include "tests/cli/link/pty_link.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The host's end of the simulator's pseudo-terminal as a port for in-process flash runs.
-#ifndef KORVANE_TESTS_CLI_PTY_LINK_H
-#define KORVANE_TESTS_CLI_PTY_LINK_H
+#ifndef KORVANE_TESTS_CLI_LINK_PTY_LINK_H
+#define KORVANE_TESTS_CLI_LINK_PTY_LINK_H
 
 #include <memory>
 #include <string>

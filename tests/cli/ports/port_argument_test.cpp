@@ -6,7 +6,7 @@
 
 #include "cli/ports/PortArgument.h"
 #include "platform/serial_ports/src/port_ids_windows.h"
-#include "tests/serial_ports/fake_system.h"
+#include "tests/platform/serial_ports/fake_system.h"
 
 namespace {
 
@@ -113,8 +113,9 @@ TEST_F(PortArgumentTest, NoneOrSeveralIsAnErrorThatListsTheCandidates) {
     }
 }
 
-// On Windows the ids come from the device IDs (tests/serial_ports/windows_ports_test.cpp), with
-// serial numbers in capitals; the same usb: forms name the same adapters.
+// On Windows the ids come from the device IDs
+// (tests/platform/serial_ports/port_ids_windows_test.cpp), with serial numbers in capitals; the
+// same usb: forms name the same adapters.
 TEST(WindowsPortArgumentTest, UsbFormsNameWindowsPortsByTheirDeviceIds) {
     const std::vector<serial_ports::PortInfo> ports = serial_ports::PortsFromRecords({
         {"COM7",

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/ports/PortRefusals.h"
-#include "tests/serial_ports/fake_system.h"
+#include "tests/platform/serial_ports/fake_system.h"
 
 namespace {
 

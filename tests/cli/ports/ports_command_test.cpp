@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "cli/ports/PortsCommand.h"
-#include "tests/serial_ports/fake_system.h"
+#include "tests/platform/serial_ports/fake_system.h"
 
 namespace {
 

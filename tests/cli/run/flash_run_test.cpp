@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "cli/run/FlashRun.h"
-#include "tests/cli/memory_link.h"
+#include "tests/cli/link/memory_link.h"
 
 namespace {
 

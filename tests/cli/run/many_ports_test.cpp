@@ -10,7 +10,7 @@
 #include "cli/output/Display.h"
 #include "cli/output/ExitCodes.h"
 #include "cli/run/FlashLoop.h"
-#include "tests/cli/pty_link.h"
+#include "tests/cli/link/pty_link.h"
 #include "tools/devsim/simulator.h"
 
 namespace {

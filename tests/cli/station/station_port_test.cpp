@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/station/StationPort.h"
-#include "tests/cli/memory_link.h"
+#include "tests/cli/link/memory_link.h"
 
 namespace {
 

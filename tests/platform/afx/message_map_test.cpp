@@ -7,8 +7,8 @@
 #include <QAbstractButton>
 
 #include "res/resource.h"
-#include "tests/platform/platform_fixture.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/platform_fixture.h"
 
 namespace {
 

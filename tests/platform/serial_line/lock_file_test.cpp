@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/serial_line/lock_file.h"
-#include "tests/serial/pty_pair.h"
+#include "tests/support/pty_pair.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/serial_line/line.h"
-#include "tests/serial/pty_pair.h"
+#include "tests/support/pty_pair.h"
 
 namespace {
 

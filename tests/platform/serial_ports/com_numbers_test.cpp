@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "platform/serial_ports/com_numbers.h"
-#include "tests/serial_ports/fake_system.h"
+#include "tests/platform/serial_ports/fake_system.h"
 
 namespace {
 

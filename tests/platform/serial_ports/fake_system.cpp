@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/serial_ports/fake_system.h"
+#include "tests/platform/serial_ports/fake_system.h"
 
 #include <stdlib.h>
 

@@ -2,8 +2,8 @@
 // A machine made of files: the parts of sysfs, /dev, /proc and /run/lock that port discovery
 // reads, laid out as the kernel and udev lay them out, in a temporary directory. Tests plug
 // adapters in, take them out, start processes that hold ports, and list what discovery sees.
-#ifndef KORVANE_TESTS_SERIAL_PORTS_FAKE_SYSTEM_H
-#define KORVANE_TESTS_SERIAL_PORTS_FAKE_SYSTEM_H
+#ifndef KORVANE_TESTS_PLATFORM_SERIAL_PORTS_FAKE_SYSTEM_H
+#define KORVANE_TESTS_PLATFORM_SERIAL_PORTS_FAKE_SYSTEM_H
 
 #include <sys/types.h>
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "tests/serial_ports/fake_system.h"
+#include "tests/platform/serial_ports/fake_system.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "tests/serial_ports/fake_system.h"
+#include "tests/platform/serial_ports/fake_system.h"
 
 namespace {
 

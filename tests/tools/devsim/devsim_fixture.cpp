@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/devsim/devsim_fixture.h"
+#include "tests/tools/devsim/devsim_fixture.h"
 
 namespace devsim_test {
 

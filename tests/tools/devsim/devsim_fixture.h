@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#ifndef KORVANE_TESTS_DEVSIM_DEVSIM_FIXTURE_H
-#define KORVANE_TESTS_DEVSIM_DEVSIM_FIXTURE_H
+#ifndef KORVANE_TESTS_TOOLS_DEVSIM_DEVSIM_FIXTURE_H
+#define KORVANE_TESTS_TOOLS_DEVSIM_DEVSIM_FIXTURE_H
 
 // A simulator on a fresh pty with a scripted host on its other end, and the steps of a
 // well-behaved download for the tests to run in part or whole.
@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "tests/devsim/scripted_host.h"
+#include "tests/tools/devsim/scripted_host.h"
 #include "tools/devsim/simulator.h"
 
 namespace devsim_test {
@@ -47,4 +47,4 @@ std::vector<std::string> ViolationIds(const devsim::Download& download);
 
 }  // namespace devsim_test
 
-#endif  // KORVANE_TESTS_DEVSIM_DEVSIM_FIXTURE_H
+#endif  // KORVANE_TESTS_TOOLS_DEVSIM_DEVSIM_FIXTURE_H

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "tests/devsim/devsim_fixture.h"
+#include "tests/tools/devsim/devsim_fixture.h"
 #include "tools/devsim/hex.h"
 
 namespace devsim_test {

@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "tests/devsim/devsim_fixture.h"
+#include "tests/tools/devsim/devsim_fixture.h"
 
 namespace devsim_test {
 namespace {

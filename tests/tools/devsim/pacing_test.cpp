@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/devsim/devsim_fixture.h"
+#include "tests/tools/devsim/devsim_fixture.h"
 #include "tools/devsim/pacer.h"
 
 namespace devsim_test {

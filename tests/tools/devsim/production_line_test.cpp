@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/devsim/devsim_fixture.h"
+#include "tests/tools/devsim/devsim_fixture.h"
 
 namespace devsim_test {
 namespace {

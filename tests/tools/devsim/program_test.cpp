@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "tests/devsim/scripted_host.h"
+#include "tests/tools/devsim/scripted_host.h"
 
 extern char** environ;
 

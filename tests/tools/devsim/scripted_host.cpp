@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/devsim/scripted_host.h"
+#include "tests/tools/devsim/scripted_host.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#ifndef KORVANE_TESTS_DEVSIM_SCRIPTED_HOST_H
-#define KORVANE_TESTS_DEVSIM_SCRIPTED_HOST_H
+#ifndef KORVANE_TESTS_TOOLS_DEVSIM_SCRIPTED_HOST_H
+#define KORVANE_TESTS_TOOLS_DEVSIM_SCRIPTED_HOST_H
 
 // A host written out step by step in a test: it opens the simulator's line like the program
 // does, sends bytes it is told to and reads device frames back. The host frames are spelled out
@@ -80,4 +80,4 @@ bool RunHostDownload(ScriptedHost& host, const Bytes& image, std::string* failur
 
 }  // namespace devsim_test
 
-#endif  // KORVANE_TESTS_DEVSIM_SCRIPTED_HOST_H
+#endif  // KORVANE_TESTS_TOOLS_DEVSIM_SCRIPTED_HOST_H

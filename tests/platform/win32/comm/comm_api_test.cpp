@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win32/api/commapi.h"
 #include "platform/serial_line/src/driver.h"
-#include "tests/serial/pty_pair.h"
+#include "platform/win32/api/commapi.h"
+#include "tests/support/pty_pair.h"
 #include "tests/support/trace_capture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "platform/serial_ports/com_numbers.h"
 #include "platform/win32/comm/src/comm_names.h"
-#include "tests/serial/pty_pair.h"
+#include "tests/support/pty_pair.h"
 
 namespace {
 

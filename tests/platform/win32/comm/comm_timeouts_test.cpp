@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/win32/api/commapi.h"
-#include "tests/serial/pty_pair.h"
+#include "tests/support/pty_pair.h"
 
 namespace {
 

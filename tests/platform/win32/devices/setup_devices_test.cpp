@@ -12,7 +12,7 @@
 #include "platform/serial_ports/com_numbers.h"
 #include "platform/win32/api/setupapi.h"
 #include "platform/win32/api/winbase.h"
-#include "tests/serial/pty_pair.h"
+#include "tests/support/pty_pair.h"
 
 namespace {
 

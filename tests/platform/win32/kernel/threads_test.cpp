@@ -10,7 +10,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "tests/platform/platform_fixture.h"
+#include "tests/support/platform_fixture.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/resources/resources.h"
 #include "platform/win32/resources/src/resfile_dialog.h"
 #include "platform/win32/resources/src/resfile_icons.h"
+#include "platform/win32/resources/src/resfile_records.h"
 #include "platform/win32/resources/src/resfile_tables.h"
 #include "platform/win32/resources/src/resfile_version.h"
-#include "platform/win32/resources/src/resfile_records.h"
-#include "platform/win32/resources/resources.h"
 #include "res/module.h"
-#include "tests/res/res_fixture.h"
+#include "tests/platform/win32/resources/res_fixture.h"
 
 namespace {
 

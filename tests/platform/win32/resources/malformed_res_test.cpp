@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/resources/src/resfile_records.h"
 #include "platform/win32/resources/resources.h"
+#include "platform/win32/resources/src/resfile_records.h"
 #include "res/module.h"
-#include "tests/res/res_fixture.h"
+#include "tests/platform/win32/resources/res_fixture.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Hand-built .res files for the reader's tests: records and the small formats inside them.
-#ifndef KORVANE_TESTS_RES_RES_FIXTURE_H
-#define KORVANE_TESTS_RES_RES_FIXTURE_H
+#ifndef KORVANE_TESTS_PLATFORM_WIN32_RESOURCES_RES_FIXTURE_H
+#define KORVANE_TESTS_PLATFORM_WIN32_RESOURCES_RES_FIXTURE_H
 
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "platform/win32/resources/src/resfile_records.h"
 #include "platform/win32/resources/resources.h"
+#include "platform/win32/resources/src/resfile_records.h"
 #include "res/module.h"
 
 namespace restest {

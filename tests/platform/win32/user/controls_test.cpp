@@ -8,8 +8,8 @@
 #include <QProgressBar>
 
 #include "res/resource.h"
-#include "tests/platform/platform_fixture.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/platform_fixture.h"
 
 using ptest::TestWindow;
 

@@ -16,8 +16,8 @@
 
 #include "platform/win32/user/src/window_table.h"
 #include "res/resource.h"
-#include "tests/platform/platform_fixture.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/platform_fixture.h"
 
 namespace {
 

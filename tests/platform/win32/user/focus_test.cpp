@@ -4,8 +4,8 @@
 // does not take, so Esc closes nothing until a control has the focus again.
 #include <gtest/gtest.h>
 
-#include "tests/platform/platform_fixture.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/platform_fixture.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "res/resource.h"
-#include "tests/platform/platform_fixture.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/platform_fixture.h"
 
 struct BoxCase {
     const char* name;

@@ -3,8 +3,8 @@
 // window is gone.
 #include <gtest/gtest.h>
 
-#include "tests/platform/platform_fixture.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/platform_fixture.h"
 
 using ptest::TestWindow;
 using ptest::Worker;

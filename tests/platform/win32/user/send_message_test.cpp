@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "res/resource.h"
-#include "tests/platform/platform_fixture.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/platform_fixture.h"
 
 using ptest::TestWindow;
 using ptest::Worker;

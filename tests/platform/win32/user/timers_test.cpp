@@ -9,8 +9,8 @@
 #include <map>
 
 #include "platform/win32/user/src/window_table.h"
-#include "tests/platform/platform_fixture.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/platform_fixture.h"
 
 using ptest::TestWindow;
 

@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "platform/win32/api/commctrl.h"
-#include "tests/platform/platform_fixture.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/platform_fixture.h"
 
 namespace {
 

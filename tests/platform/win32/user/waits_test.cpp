@@ -7,8 +7,8 @@
 
 #include <atomic>
 
-#include "tests/platform/platform_fixture.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/platform_fixture.h"
 
 namespace {
 
