@@ -107,8 +107,8 @@ uint8_t BlockSum(const Bytes& frame) {
 }
 
 Bytes GoodAnswer(const Bytes& frame) {
-    static const Bytes closing = {0x46, 0xB9, 0x6A, 0x00, 0x06, 0x82, 0xF2, 0x16};
-    if (frame == closing)
+    static const Bytes kClosing = {0x46, 0xB9, 0x6A, 0x00, 0x06, 0x82, 0xF2, 0x16};
+    if (frame == kClosing)
         return {};
     return DeviceFrame(0x00, IsDataFrame(frame) ? BlockSum(frame) : 0x00);
 }
