@@ -101,7 +101,7 @@ def listing(cli):
 
 def waits(context, cli):
     """The loop's wait itself, with the second tier of waits past 64 handles:
-    tests/windows/port_wait_check.cpp on the real Win32."""
+    tests/cli/link/port_wait_check.cpp on the real Win32."""
     check_program = os.path.join(context.args.windows_bin, "port_wait_check.exe")
     result = subprocess.run(["wine", check_program], env=cli.prefix.env(context.session.env),
                             stdin=subprocess.DEVNULL, capture_output=True, timeout=60)

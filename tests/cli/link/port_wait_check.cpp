@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The loop's wait on the real Win32 (run under Wine by tests/wine/cli_wait.py): a port among
+// The loop's wait on the real Win32 (run under Wine by tests/wine/cli_flash.py): a port among
 // more than WaitForMultipleObjects takes at once is seen, in the second tier of waits, as
 // promptly as one of a few; every ready port is told, not only the first; a wait with nothing
 // ready lasts its timeout; the stop event is seen among many ports. No test framework: the
