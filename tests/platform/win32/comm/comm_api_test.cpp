@@ -76,8 +76,8 @@ bool WaitForQueued(HANDLE port, DWORD count) {
     return status.cbInQue == count;
 }
 
-// Only COM ports open here: any other name fails as absent, and the trace channel says so,
-// since Windows would open a file or device of that name.
+// Only COM ports open as ports: any other name is a file of the disk, which opens here for reading
+// only; asked to read and write, it fails and the trace channel says so.
 TEST(CommOpenTest, NamesAndFailuresOfCreateFile) {
     PtyPair pty(7);
     TempDir dir;
@@ -92,9 +92,9 @@ TEST(CommOpenTest, NamesAndFailuresOfCreateFile) {
         {"\\\\.\\COM7", true, 0, false},
         {"com7", true, 0, false},
         {"COM8", false, ERROR_FILE_NOT_FOUND, false},
-        {"COM0", false, ERROR_FILE_NOT_FOUND, true},
-        {"LPT1", false, ERROR_FILE_NOT_FOUND, true},
-        {"COM7x", false, ERROR_FILE_NOT_FOUND, true},
+        {"COM0", false, ERROR_ACCESS_DENIED, true},
+        {"LPT1", false, ERROR_ACCESS_DENIED, true},
+        {"COM7x", false, ERROR_ACCESS_DENIED, true},
     };
     for (const auto& c : cases) {
         testsupport::TraceCapture trace;
@@ -103,9 +103,9 @@ TEST(CommOpenTest, NamesAndFailuresOfCreateFile) {
         if (!c.opens) {
             EXPECT_EQ(port.OpenError(), c.error) << c.name;
         }
-        const std::vector<std::string> expected = {std::string("fixme:win32:CreateFileA \"") +
-                                                   c.name +
-                                                   "\" is not a COM port, which alone opens here"};
+        const std::vector<std::string> expected = {
+            std::string("fixme:win32:CreateFileA \"") + c.name +
+            "\": access 0xc0000000 is not supported, a file opens for reading only"};
         EXPECT_EQ(trace.Lines(), c.traced ? expected : std::vector<std::string>{}) << c.name;
     }
 }
