@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// CFile on Windows: a file handle.
+// CFile on a file handle, through the Win32 calls: the real ones on Windows, the face's on Linux.
 #include "platform/afx/cfile.h"
 
 namespace {
