@@ -2,7 +2,28 @@
 // CFile on a file handle, through the Win32 calls: the real ones on Windows, the face's on Linux.
 #include "platform/afx/cfile.h"
 
+#ifdef _WIN32
+#include <string>
+
+#include "platform/windows/file_calls.h"
+#endif
+
 namespace {
+
+// Others may go on reading and writing the file: a run reads it once and keeps the bytes.
+// Windows' A call stops at MAX_PATH, so there the W call takes the path, in the form that reaches
+// any length; the face's A call takes any path Linux takes.
+HANDLE OpenForReading(LPCTSTR lpszFileName) {
+    const DWORD dwShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
+#ifdef _WIN32
+    const std::wstring path = windows_text::WidePath(lpszFileName);
+    return ::CreateFileW(path.c_str(), GENERIC_READ, dwShare, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+#else
+    return ::CreateFileA(lpszFileName, GENERIC_READ, dwShare, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+#endif
+}
 
 // Only a file on a disk is a file here: a pipe or a device is refused as an invalid file, since
 // reading one could block for good or never end.
@@ -50,10 +71,7 @@ int CFileException::OsErrorToException(LONG lOsError) {
 
 BOOL CFile::Open(LPCTSTR lpszFileName, UINT, CFileException* pError) {
     Close();
-    // Others may go on reading and writing the file: a run reads it once and keeps the bytes.
-    m_hFile = ::CreateFileA(lpszFileName ? lpszFileName : "", GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    m_hFile = OpenForReading(lpszFileName ? lpszFileName : "");
     DWORD dwError = m_hFile == INVALID_HANDLE_VALUE ? ::GetLastError() : NotDiskFileError(m_hFile);
     if (m_hFile != INVALID_HANDLE_VALUE && dwError != ERROR_SUCCESS) {
         ::CloseHandle(m_hFile);
