@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "cli/ExitCodes.h"
-#include "cli/Display.h"
+#include "cli/output/Display.h"
+#include "cli/output/ExitCodes.h"
 
 namespace cli {
 namespace {

@@ -112,7 +112,7 @@ def listing(cli):
 
 
 def run_check(context, cli, program, *args):
-    """A check program of tests/windows/ on the real Win32: its lines printed, its exit status
+    """A check program of the Windows build on the real Win32: its lines printed, its exit status
     0."""
     path = os.path.join(context.args.windows_bin, program)
     result = subprocess.run(["wine", path, *args], env=cli.prefix.env(context.session.env),
@@ -123,9 +123,9 @@ def run_check(context, cli, program, *args):
 
 def waits(context, cli, echoed_port):
     """The loop's wait itself, with the second tier of waits past 64 handles
-    (tests/windows/port_wait_check.cpp); the line's read of held bytes on a pipe whose read never
+    (tests/cli/link/port_wait_check.cpp); the line's read of held bytes on a pipe whose read never
     completes, and on `echoed_port`, looped back and shared with a second handle
-    (tests/windows/line_wait_check.cpp)."""
+    (tests/platform/serial_line/line_wait_check.cpp)."""
     run_check(context, cli, "port_wait_check.exe")
     run_check(context, cli, "line_wait_check.exe", echoed_port)
 

@@ -97,7 +97,7 @@ struct Flag {
     }
 
 const std::vector<Flag>& FlagTable() {
-    static const std::vector<Flag> table = {
+    static const std::vector<Flag> kFlags = {
         {"--link", "PATH", "also make a symbolic link PATH to the pty's other end",
          DEVSIM_SET((o->simulator.link = value, true))},
         {"--device", "PATH", "act on the serial device PATH instead of a pty",
@@ -173,7 +173,7 @@ const std::vector<Flag>& FlagTable() {
         {"--chatter-period", "MS", "how often it sends it (default 100)",
          DEVSIM_SET(ParseMs(value, 1, &o->simulator.chatter_period, error))},
     };
-    return table;
+    return kFlags;
 }
 
 #undef DEVSIM_SET
