@@ -68,15 +68,15 @@ def case(context):
     korvane, window = context.start(device)
     desktop = context.desktop
 
-    check_equal(window.focus(), ADD_FILE, "the focus at start")
+    check_equal(window.focus(ADD_FILE), ADD_FILE, "the focus at start")
     button = region(window.control(ADD_FILE))
     unfocused_cue = desktop.pixels(button)
     window.shot("focus-at-start")
     desktop.key("Tab")
-    check_equal(window.focus(), PORT_BOX, "the focus after Tab")
+    check_equal(window.focus(PORT_BOX), PORT_BOX, "the focus after Tab")
     window.shot("focus-after-tab")
     desktop.key("shift+Tab")
-    check_equal(window.focus(), ADD_FILE, "the focus after Shift+Tab")
+    check_equal(window.focus(ADD_FILE), ADD_FILE, "the focus after Shift+Tab")
     wait_until(lambda: desktop.pixels(button) != unfocused_cue, 5,
                "添加文件 to change once the keyboard moved the focus")
     dotted_frame_between(unfocused_cue, desktop.pixels(button), button, ADD_FILE)
