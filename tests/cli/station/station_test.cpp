@@ -121,6 +121,15 @@ protected:
         return args;
     }
 
+    // The fixture's record once `boards` boards have ended there: the station may end before
+    // the device has read the last board's closing frame.
+    static devsim::Report Settled(const devsim::Simulator& sim, int boards) {
+        EXPECT_TRUE(sim.WaitUntil(
+            [boards](const devsim::Report& r) { return r.BoardsEnded() >= boards; }, 10s))
+            << boards << " boards never ended";
+        return sim.Snapshot();
+    }
+
     std::vector<json> Log() const { return JsonLines(ReadText(log_)); }
 
     // The lines of the log that are about `port`, in order.
@@ -178,7 +187,7 @@ TEST_F(StationTest, EveryBoardOfEveryPortIsLoggedAsItsFixtureSawIt) {
     const int blocksOfFailed[] = {7, 39, 40};
     for (size_t p = 0; p < 3; ++p) {
         const std::vector<json> lines = LogOf(ports[p]);
-        const devsim::Report report = sims[p]->Snapshot();
+        const devsim::Report report = Settled(*sims[p], 3);
         ASSERT_EQ(lines.size(), 3u) << ports[p];
         ASSERT_EQ(report.boards.size(), 3u) << ports[p];
         for (size_t b = 0; b < 3; ++b) {
@@ -219,7 +228,7 @@ TEST_F(StationTest, ChatterBetweenBoardsStartsNoRun) {
 
     const CliResult result = RunCli(Station({dir_ + "/line"}, {"--boards", "2", "--log", log_}));
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    const devsim::Report report = sim.Snapshot();
+    const devsim::Report report = Settled(sim, 2);
     ASSERT_EQ(report.boards.size(), 2u);
     EXPECT_GE(report.boards[0].chatter_writes, 8);
     EXPECT_EQ(report.boards[0].stray_host_bytes, 0) << "no frame went out between the boards";
@@ -273,7 +282,7 @@ TEST_F(StationTest, AnUnpluggedPortIsWaitedForAndTakenBack) {
     EXPECT_EQ(lines[2]["board"], 3);
     EXPECT_EQ(lines[2]["outcome"], "confirmed");
     EXPECT_EQ(lines[2]["device"], after.DevicePath());
-    EXPECT_TRUE(after.Snapshot().boards.at(0).completed);
+    EXPECT_TRUE(Settled(after, 1).boards.at(0).completed);
 }
 
 struct SignalCase {
