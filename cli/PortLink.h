@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "cli/WaitTarget.h"
+#include "platform/serial_line/line.h"
 
 namespace cli {
 
@@ -41,8 +41,8 @@ class PortLink {
 public:
     virtual ~PortLink() = default;
 
-    // What the loop waits on for input, output room and hang-ups (WaitTarget.h).
-    virtual WaitTarget Waitable() const = 0;
+    // What the loop waits on for input, output room and hang-ups (serial_line::WaitPoint).
+    virtual serial_line::WaitPoint Waitable() const = 0;
     // Up to `capacity` received bytes, without waiting.
     virtual IoResult Read(uint8_t* buffer, size_t capacity) = 0;
     // As many of the bytes as the line takes now, without waiting.

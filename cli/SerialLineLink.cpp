@@ -27,14 +27,7 @@ class SerialLineLink : public PortLink {
 public:
     explicit SerialLineLink(std::unique_ptr<serial_line::Line> line) : line_(std::move(line)) {}
 
-    WaitTarget Waitable() const override {
-        const serial_line::WaitPoint point = line_->Waitable();
-        WaitTarget target;
-        target.fd = point.descriptor;
-        target.input = point.input;
-        target.output = point.output;
-        return target;
-    }
+    serial_line::WaitPoint Waitable() const override { return line_->Waitable(); }
 
     IoResult Read(uint8_t* buffer, size_t capacity) override {
         size_t got = 0;

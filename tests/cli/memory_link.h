@@ -17,7 +17,7 @@ using Bytes = std::vector<uint8_t>;
 
 class MemoryLink : public cli::PortLink {
 public:
-    cli::WaitTarget Waitable() const override { return cli::WaitTarget{}; }
+    serial_line::WaitPoint Waitable() const override { return serial_line::WaitPoint{}; }
     cli::IoResult Read(uint8_t* buffer, size_t capacity) override;
     cli::IoResult Write(const uint8_t* data, size_t count) override;
     bool SetModemLine(cli::ModemLine line, bool asserted, std::string* error) override;

@@ -15,10 +15,10 @@ public:
     static std::unique_ptr<PtyLink> Open(const std::string& path, std::string* error);
     ~PtyLink() override;
 
-    cli::WaitTarget Waitable() const override {
-        cli::WaitTarget target;
-        target.fd = fd_;
-        return target;
+    serial_line::WaitPoint Waitable() const override {
+        serial_line::WaitPoint point;
+        point.descriptor = fd_;
+        return point;
     }
     cli::IoResult Read(uint8_t* buffer, size_t capacity) override;
     cli::IoResult Write(const uint8_t* data, size_t count) override;
