@@ -165,13 +165,15 @@ TEST(LineWaitTest, AHungUpLineOrADescriptorThatIsNoneEndsTheWaitAtOnce) {
     wait.Watch(&gone, gone, false);
     wait.Watch(&nothing, nothing, false);
     wait.Watch(lines[1]->line.get(), lines[1]->line->Waitable(), false);
-    const auto start = Clock::now();
-    ASSERT_TRUE(wait.Wait(20000).ok());
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
-    EXPECT_TRUE(wait.EventsOf(0) & kLineHungUp);
-    EXPECT_EQ(wait.EventsOf(1), kLineHungUp);
-    EXPECT_EQ(wait.EventsOf(2), 0u);
-    EXPECT_EQ(wait.EventsOf(3), 0u);
+    for (int turn = 0; turn < 2; ++turn) {  // the second turn the same as the first
+        const auto start = Clock::now();
+        ASSERT_TRUE(wait.Wait(20000).ok());
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+        EXPECT_TRUE(wait.EventsOf(0) & kLineHungUp) << turn;
+        EXPECT_EQ(wait.EventsOf(1), kLineHungUp) << turn;
+        EXPECT_EQ(wait.EventsOf(2), 0u) << turn;
+        EXPECT_EQ(wait.EventsOf(3), 0u) << turn;
+    }
 }
 
 }  // namespace

@@ -41,6 +41,9 @@ struct LineWait::State {
         const void* key;
         int fd;
         uint32_t interest;
+        bool operator==(const Wanted& other) const {
+            return key == other.key && fd == other.fd && interest == other.interest;
+        }
     };
 
     int epoll = epoll_create1(EPOLL_CLOEXEC);
@@ -49,7 +52,9 @@ struct LineWait::State {
     std::unordered_map<uint64_t, const void*> keyOfId;
     uint64_t nextId = 1;
     std::vector<Wanted> turn;
-    std::vector<unsigned> events;  // by index, after the wait
+    std::vector<Wanted> settled;       // the last turn handed to the kernel
+    std::vector<std::size_t> refused;  // its indices the kernel would not take
+    std::vector<unsigned> events;      // by index, after the wait
     std::vector<epoll_event> buffer;
 
     ~State() {
@@ -95,7 +100,7 @@ Status LineWait::State::Hand(const Wanted& wanted, std::size_t index) {
     if (epoll_ctl(epoll, EPOLL_CTL_ADD, wanted.fd, &add) != 0) {
         if (errno != EBADF && errno != EPERM)
             return Status{Error::kIo, errno};
-        events[index] |= kLineHungUp;
+        refused.push_back(index);
         return Status{};
     }
     held.emplace(wanted.key, Held{wanted.fd, wanted.interest, nextId, index, true});
@@ -104,7 +109,12 @@ Status LineWait::State::Hand(const Wanted& wanted, std::size_t index) {
 }
 
 // Brings the kernel's set to this turn's: what left or changed its line first, then the rest.
+// Most turns watch what the turn before watched, which costs a comparison.
 Status LineWait::State::Settle() {
+    if (turn == settled)
+        return Status{};
+    settled.clear();
+    refused.clear();
     for (auto& entry : held)
         entry.second.watched = false;
     for (const Wanted& wanted : turn) {
@@ -127,6 +137,7 @@ Status LineWait::State::Settle() {
         if (!status.ok())
             return status;
     }
+    settled = turn;
     return Status{};
 }
 
@@ -151,9 +162,9 @@ Status LineWait::Wait(int timeoutMs) {
     if (!settled.ok())
         return settled;
     // A point the kernel refused is ready now, as hung up: no reason to sleep.
-    for (unsigned events : state.events) {
-        if (events != 0)
-            timeoutMs = 0;
+    for (std::size_t index : state.refused) {
+        state.events[index] |= kLineHungUp;
+        timeoutMs = 0;
     }
     state.buffer.resize(state.held.size() + 1);
     const int count = epoll_wait(state.epoll, state.buffer.data(),
