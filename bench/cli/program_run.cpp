@@ -24,7 +24,8 @@ double Ms(const timeval& time) {
 
 }  // namespace
 
-ProgramRun RunProgram(const std::vector<std::string>& args, bool quiet) {
+ProgramRun RunProgram(const std::vector<std::string>& args, bool quiet,
+                      const Processors* processors) {
     ProgramRun run;
     std::vector<std::string> copies = args;
     std::vector<char*> argv;
@@ -45,6 +46,8 @@ ProgramRun RunProgram(const std::vector<std::string>& args, bool quiet) {
         run.failure = "cannot start " + args[0];
         return run;
     }
+    if (processors && processors->programCount > 0)
+        sched_setaffinity(pid, sizeof processors->program, &processors->program);
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);

@@ -110,7 +110,7 @@ StationRun RunStationOnce(Launcher& launcher, const std::string& imagePath,
         args.push_back(launcher.PortArgument(i, *fixtures.back()));
     }
     launcher.HelperCpuMs();
-    const ProgramRun programRun = RunProgram(args);
+    const ProgramRun programRun = RunProgram(args, false, line.processors);
     std::remove(log.c_str());
     run.wallMs = programRun.wallMs;
     run.cpuMs = programRun.cpuMs + launcher.HelperCpuMs();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/cli/launcher.h"
+#include "bench/cli/processors.h"
 #include "tools/devsim/wire.h"
 
 namespace bench {
@@ -27,6 +28,7 @@ struct StationLine {
     // the ports' bytes arrive out of step, as on a real line. Ports in step flatter the host,
     // whose every wake would serve them all at once.
     std::chrono::microseconds jitter{520};
+    const Processors* processors = nullptr;  // where the program runs, apart from the line
 };
 
 struct StationRun {

@@ -34,6 +34,7 @@ struct Options {
     int runs = 3;
     bench::StationLine line;
     std::vector<int> portCounts = {1, 16, 64, 256};
+    bench::Processors processors;
     std::string program;
     bool wine = false;
     std::string windowsProgram;
@@ -124,6 +125,7 @@ bool Measure(const Options& options, bench::Launcher& launcher, const std::strin
         for (size_t c = 0; c < options.portCounts.size(); ++c) {
             bench::StationLine line = options.line;
             line.ports = options.portCounts[c];
+            line.processors = &options.processors;
             const double load = bench::LoadAverage();
             const bench::StationRun result =
                 bench::RunStationOnce(launcher, imagePath, image, line);
@@ -188,7 +190,8 @@ int Report(const Options& options, const std::string& build,
         "replies out of step by up to %lld us, %d runs (medians)\n",
         build.c_str(), options.line.boards, static_cast<long long>(options.line.gap.count()),
         static_cast<long long>(options.line.jitter.count()), options.runs);
-    std::printf("machine: %s\n", bench::DescribeMachine().c_str());
+    std::printf("machine: %s; %s\n", bench::DescribeMachine().c_str(),
+                options.processors.Describe().c_str());
     bool met = true;
     for (size_t c = 0; c < figures.size(); ++c) {
         const CountFigures& f = figures[c];
@@ -263,6 +266,7 @@ int main(int argc, char** argv) {
         std::cerr << kUsage;
         return kExitFailed;
     }
+    options.processors = bench::KeepSimulationApart();
     return bench::WithBenchImage("korvane-station-bench", kExitFailed,
                                  [&](const std::string& imagePath) {
                                      bench::LinuxLauncher native(options.program);
