@@ -20,10 +20,10 @@ public:
         point.descriptor = fd_;
         return point;
     }
-    cli::IoResult Read(uint8_t* buffer, size_t capacity) override;
-    cli::IoResult Write(const uint8_t* data, size_t count) override;
-    bool SetModemLine(cli::ModemLine line, bool asserted, std::string* error) override;
-    bool ReadModemInputs(cli::ModemInputs* inputs, std::string* error) override;
+    serial_line::Status Read(uint8_t* buffer, size_t capacity, size_t* got) override;
+    serial_line::Status Write(const uint8_t* data, size_t count, size_t* sent) override;
+    serial_line::Status SetModemLine(cli::ModemLine line, bool raised) override;
+    serial_line::Status ReadModemInputs(serial_line::ModemStatus* inputs) override;
     bool LowLatency() const override { return false; }
 
 private:
