@@ -60,14 +60,6 @@ const char kUsage[] =
     "  --wine-prefix DIR       Wine prefix, made when missing (default: "
     "<build>/bench-wine-prefix)\n";
 
-std::vector<int> ParseList(const std::string& text) {
-    std::vector<int> numbers;
-    std::stringstream items(text);
-    for (std::string item; std::getline(items, item, ',');)
-        numbers.push_back(std::atoi(item.c_str()));
-    return numbers;
-}
-
 bool Parse(int argc, char** argv, Options* options) {
     options->program = bench::BesideThisProgram("korvane-cli");
     options->windowsProgram = bench::BesideThisProgram("../windows/bin/korvane-cli.exe");
@@ -83,7 +75,7 @@ bool Parse(int argc, char** argv, Options* options) {
         if (arg == "--runs")
             options->runs = std::atoi(argv[++i]);
         else if (arg == "--ports")
-            options->portCounts = ParseList(argv[++i]);
+            options->portCounts = bench::ParsePortCounts(argv[++i]);
         else if (arg == "--jitter")
             options->jitter = std::chrono::microseconds(std::atoi(argv[++i]));
         else if (arg == "--program")

@@ -12,6 +12,7 @@
 #include <climits>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 extern char** environ;
 
@@ -57,6 +58,14 @@ ProgramRun RunProgram(const std::vector<std::string>& args, bool quiet,
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         run.failure = args[0] + " ended with status " + std::to_string(WEXITSTATUS(status));
     return run;
+}
+
+std::vector<int> ParsePortCounts(const std::string& text) {
+    std::vector<int> numbers;
+    std::stringstream items(text);
+    for (std::string item; std::getline(items, item, ',');)
+        numbers.push_back(std::atoi(item.c_str()));
+    return numbers;
 }
 
 std::string BesideThisProgram(const char* name) {

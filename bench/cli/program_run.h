@@ -24,6 +24,9 @@ struct ProgramRun {
 ProgramRun RunProgram(const std::vector<std::string>& args, bool quiet = false,
                       const Processors* processors = nullptr);
 
+// A comma-separated list of numbers ("1,16,64"), as --ports takes it; a bad item reads as 0.
+std::vector<int> ParsePortCounts(const std::string& text);
+
 // `name` in the folder of the running program.
 std::string BesideThisProgram(const char* name);
 

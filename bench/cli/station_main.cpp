@@ -58,14 +58,6 @@ const char kUsage[] =
     "  --wine-prefix DIR       Wine prefix, made when missing (default: "
     "<build>/bench-wine-prefix)\n";
 
-std::vector<int> ParseList(const std::string& text) {
-    std::vector<int> numbers;
-    std::stringstream items(text);
-    for (std::string item; std::getline(items, item, ',');)
-        numbers.push_back(std::atoi(item.c_str()));
-    return numbers;
-}
-
 bool Parse(int argc, char** argv, Options* options) {
     options->program = bench::BesideThisProgram("korvane-cli");
     options->windowsProgram = bench::BesideThisProgram("../windows/bin/korvane-cli.exe");
@@ -91,7 +83,7 @@ bool Parse(int argc, char** argv, Options* options) {
         else if (arg == "--gap")
             options->line.gap = std::chrono::milliseconds(std::atoi(value.c_str()));
         else if (arg == "--ports")
-            options->portCounts = ParseList(value);
+            options->portCounts = bench::ParsePortCounts(value);
         else if (arg == "--jitter")
             options->line.jitter = std::chrono::microseconds(std::atoi(value.c_str()));
         else if (arg == "--program")
