@@ -261,7 +261,10 @@ int Report(const Options& options, const std::string& build, const Figures& f) {
 }
 
 // The Windows build's figures, for the record: Wine is not Windows, so they decide nothing.
-void MeasureUnderWine(const Options& options, const std::string& imagePath) {
+void MeasureUnderWine(Options options, const std::string& imagePath) {
+    bench::WithoutCountsPastWine(&options.portCounts);
+    if (options.portCounts.empty())
+        return;
     bench::WineLauncher wine(options.windowsProgram, options.winePrefix);
     std::string error;
     Figures figures;

@@ -225,7 +225,10 @@ int Report(const Options& options, const std::string& build,
 
 // The Windows build's figures, for the record: Wine is not Windows, so they decide nothing.
 // The CPU per board counts Wine's server; Wine's start of the program is said apart.
-void MeasureUnderWine(const Options& options, const std::string& imagePath) {
+void MeasureUnderWine(Options options, const std::string& imagePath) {
+    bench::WithoutCountsPastWine(&options.portCounts);
+    if (options.portCounts.empty())
+        return;
     int most = 1;
     for (int count : options.portCounts)
         most = std::max(most, count);

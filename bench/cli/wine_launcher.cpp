@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@ namespace bench {
 namespace {
 
 constexpr int kFirstPort = 5;  // COM5: Wine keeps COM1 to COM4 for its own mapping
+static_assert(kFirstPort + WineLauncher::kMostPorts - 1 == 255, "COM names end at COM255");
 
 std::string OnPath(const std::string& name) {
     const char* path = std::getenv("PATH");
@@ -199,6 +201,16 @@ double WineLauncher::HelperCpuMs() {
     const double spent = now - serverCpuMs_;
     serverCpuMs_ = now;
     return spent;
+}
+
+void WithoutCountsPastWine(std::vector<int>* counts) {
+    for (int count : *counts) {
+        if (count > WineLauncher::kMostPorts)
+            std::printf("\nunder Wine: %d ports are past COM255, not measured\n", count);
+    }
+    counts->erase(std::remove_if(counts->begin(), counts->end(),
+                                 [](int count) { return count > WineLauncher::kMostPorts; }),
+                  counts->end());
 }
 
 }  // namespace bench

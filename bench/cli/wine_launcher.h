@@ -20,6 +20,9 @@ namespace bench {
 
 class WineLauncher : public Launcher {
 public:
+    // The most ports it maps: COM5 to COM255.
+    static constexpr int kMostPorts = 251;
+
     // `exe` is korvane-cli.exe; `prefix` the Wine prefix to use (made when missing).
     WineLauncher(std::string exe, std::string prefix);
     ~WineLauncher() override;
@@ -50,6 +53,10 @@ private:
     pid_t server_ = -1;
     double serverCpuMs_ = 0;  // at the last HelperCpuMs
 };
+
+// Wine names no more ports than COM255: larger counts are left out, and said so on standard
+// output.
+void WithoutCountsPastWine(std::vector<int>* counts);
 
 }  // namespace bench
 
