@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "bench/line_pace.h"
 #include "bench/machine_info.h"
 #include "bench/stats.h"
 
@@ -216,7 +217,7 @@ void PrintHeader(std::ostream& out, const BenchContext& context) {
            "pseudo-terminal\n";
     out << "machine   " << DescribeMachine() << "; load average " << Format(context.loadBefore, 2)
         << " before, " << Format(context.loadAfter, 2) << " after\n";
-    out << "line      19200 baud 8N1 when paced: one byte takes " << Format(10000.0 / 19200, 3)
+    out << "line      19200 baud 8N1 when paced: one byte takes " << Format(kPacedByteMs, 3)
         << " ms, in either direction\n";
     out << "device    greets after " << context.setup.syncsBeforeGreeting
         << " sync bytes, answers at once, waits " << context.setup.finalDelay.count()

@@ -45,7 +45,7 @@ private:
             return;
         std::string text = PortLine(report);
         if (report.status.phase == Phase::kTransfer)
-            text = report.port + ": sending the " + std::to_string(kBlockCount) + " blocks";
+            text = report.port + ": sending the " + std::to_string(BLOCK_COUNT) + " blocks";
         PrintMessage(out_, text);
     }
 
@@ -90,7 +90,7 @@ private:
         const Phase phase = report.status.phase;
         line += DescribeState(report);
         if (phase == Phase::kTransfer || phase == Phase::kClosing)
-            line += " " + ProgressBar(report.status.blocksConfirmed, kBlockCount, kBarWidth);
+            line += " " + ProgressBar(report.status.blocksConfirmed, BLOCK_COUNT, kBarWidth);
         return line;
     }
 

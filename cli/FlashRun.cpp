@@ -8,8 +8,6 @@
 namespace cli {
 namespace {
 
-constexpr size_t kReadChunk = 1024;  // what the window's receive worker reads at a time
-
 std::string HexByte(unsigned value) {
     char text[8];
     std::snprintf(text, sizeof text, "0x%02X", value & 0xFF);
@@ -102,7 +100,7 @@ TimePoint FlashRun::NextDeadline() const {
 bool FlashRun::OnReadable(TimePoint now) {
     if (Finished())
         return false;
-    uint8_t chunk[kReadChunk];
+    uint8_t chunk[RUN_READ_BYTES];
     size_t got = 0;
     const serial_line::Status status = link_.Read(chunk, sizeof chunk, &got);
     if (status.error == serial_line::Error::kHungUp) {
@@ -269,7 +267,7 @@ std::string FlashRun::Where() const {
             return "during the handshake";
         default:
             return "at block " + std::to_string(status_.blocksSent) + " of " +
-                   std::to_string(kBlockCount);
+                   std::to_string(BLOCK_COUNT);
     }
 }
 

@@ -23,15 +23,13 @@
 #include "cli/PortLink.h"
 #include "cli/ReplyGatherer.h"
 #include "cli/RunFailures.h"
+#include "protocol/LoaderLine.h"
 #include "protocol/LoaderProtocol.h"
 
 namespace cli {
 
 using Clock = std::chrono::steady_clock;
 using TimePoint = Clock::time_point;
-
-// The data frames of every run: the whole image, a block a frame.
-constexpr int kBlockCount = IMAGE_MAX_BYTES / BLOCK_BYTES;
 
 struct ResetPulse {
     ModemLine line = ModemLine::kDtr;
@@ -40,9 +38,9 @@ struct ResetPulse {
 };
 
 struct RunTiming {
-    std::chrono::milliseconds syncPeriod{10};
-    std::optional<std::chrono::milliseconds> greetingWait;  // none: wait until interrupted
-    std::chrono::milliseconds silenceLimit{10000};          // the window's watchdog, about 10 s
+    std::chrono::milliseconds syncPeriod{RUN_SYNC_PERIOD_MS};
+    std::optional<std::chrono::milliseconds> greetingWait;         // none: wait until interrupted
+    std::chrono::milliseconds silenceLimit{RUN_SILENCE_LIMIT_MS};  // the window's watchdog
     std::optional<ResetPulse> reset;
 };
 

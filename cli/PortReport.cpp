@@ -16,7 +16,7 @@ std::string Seconds(double seconds) {
 }
 
 std::string Blocks(int count) {
-    return std::to_string(count) + "/" + std::to_string(kBlockCount);
+    return std::to_string(count) + "/" + std::to_string(BLOCK_COUNT);
 }
 
 }  // namespace

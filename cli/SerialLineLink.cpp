@@ -1,18 +1,32 @@
 // SPDX-License-Identifier: MIT
 // A board's port on the program's serial line layer.
+#include <string>
 #include <utility>
 
 #include "cli/PortOpener.h"
 #include "cli/PortRefusals.h"
 #include "cli/RunFailures.h"
 #include "platform/serial_line/line.h"
+#include "protocol/LoaderLine.h"
 
 namespace cli {
 namespace {
 
-// The window's line: 19200 baud, 8 data bits, no parity, one stop bit, no flow control.
+// The boot loader's line, as the window sets it: no parity, one stop bit, no flow control.
+static_assert(!LINE_PARITY_BIT && LINE_STOP_BITS == 1, "the format below says no parity, 1 stop");
 serial_line::LineFormat BootLoaderFormat() {
-    return serial_line::LineFormat{};
+    serial_line::LineFormat format;
+    format.baudRate = LINE_BAUD_RATE;
+    format.dataBits = LINE_DATA_BITS;
+    format.parity = serial_line::Parity::kNone;
+    format.stopBits = serial_line::StopBits::kOne;
+    return format;
+}
+
+// "19200 baud 8N1"
+std::string BootLoaderFormatText() {
+    return std::to_string(LINE_BAUD_RATE) + " baud " + std::to_string(LINE_DATA_BITS) + "N" +
+           std::to_string(LINE_STOP_BITS);
 }
 
 class SerialLineLink : public PortLink {
@@ -76,7 +90,7 @@ std::unique_ptr<PortLink> OpenFlashPort(const std::string& device, const PortNee
     }
     status = line->SetFormat(BootLoaderFormat());
     if (!status.ok()) {
-        *error = "cannot set 19200 baud 8N1: " + serial_line::StatusText(status);
+        *error = "cannot set " + BootLoaderFormatText() + ": " + serial_line::StatusText(status);
         return nullptr;
     }
     if (needs.resetLine && !HasModemLines(*line, error))

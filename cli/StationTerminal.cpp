@@ -73,7 +73,7 @@ std::string RowLine(const StationRow& row, size_t portWidth, size_t width, bool 
 // Many ports: a short cell each, "ttyUSB3  23/40  12/1", several to a line.
 std::string ShortWord(const StationRow& row, const RowLook& look) {
     if (row.state == PortState::kFlashing)
-        return std::to_string(row.blocksConfirmed) + "/" + std::to_string(kBlockCount);
+        return std::to_string(row.blocksConfirmed) + "/" + std::to_string(BLOCK_COUNT);
     if (look.word == "CONFIRMED")
         return "OK";
     if (look.word == "FAILED")

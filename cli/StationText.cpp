@@ -37,8 +37,8 @@ RowLook Flashing(const StationRow& row) {
         return {"FLASHING", Tone::kBusy, board + "handshake"};
     return {"FLASHING", Tone::kBusy,
             board + "block " + std::to_string(row.blocksConfirmed) + "/" +
-                std::to_string(kBlockCount) + " " +
-                ProgressBar(row.blocksConfirmed, kBlockCount, 20)};
+                std::to_string(BLOCK_COUNT) + " " +
+                ProgressBar(row.blocksConfirmed, BLOCK_COUNT, 20)};
 }
 
 }  // namespace

@@ -5,20 +5,19 @@
 #include <memory>
 
 #include "bench/cli/program_run.h"
+#include "bench/line_pace.h"
 #include "bench/run_record.h"
 #include "tools/devsim/simulator.h"
 
 namespace bench {
 namespace {
 
-constexpr int kBaud = 19200;
-constexpr double kByteMs = 10 * 1000.0 / kBaud;  // start bit, 8 data bits, stop bit
 constexpr auto kRecordTimeout = std::chrono::seconds(5);
 
 devsim::Options PacedDevice(const devsim::Bytes& image, std::chrono::microseconds jitter,
                             int port) {
     devsim::Options options;
-    options.pace_baud = kBaud;
+    options.pace_baud = kPaceBaud;
     options.reply_jitter = jitter;
     options.seed = static_cast<unsigned>(port) + 1;
     options.final_frame = false;  // the tool closes the run right after the last echo
@@ -35,7 +34,7 @@ bool PortFigures(const devsim::Simulator& device, RunFigures* figures, CliRun* r
         return false;
     }
     RunRecord record;
-    record.byteMs = kByteMs;
+    record.byteMs = kPacedByteMs;
     const devsim::Report report = device.Snapshot();
     run->lateMs.insert(run->lateMs.end(), report.pace_late_ms.begin(), report.pace_late_ms.end());
     record.download = report.downloads.back();
@@ -43,7 +42,7 @@ bool PortFigures(const devsim::Simulator& device, RunFigures* figures, CliRun* r
         *failure = "a device saw the wire format broken";
         return false;
     }
-    record.boxMs = record.download.frames.back().first_ms - kByteMs;
+    record.boxMs = record.download.frames.back().first_ms - kPacedByteMs;
     *figures = ComputeFigures(record);
     return true;
 }
