@@ -3,10 +3,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sys/stat.h>
 
+#include "cli/FileSystem.h"
 #include "cli/IntelHex.h"
 
 namespace cli {
@@ -28,29 +26,23 @@ bool NamedLikeHex(const std::string& name) {
     return EndsWith(name, ".hex") || EndsWith(name, ".ihx");
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* content, std::string* reason) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) {
+bool ReadImageFile(const std::string& path, std::vector<uint8_t>* content, std::string* reason) {
+    FileFacts facts;
+    if (!LookUpFile(path, &facts)) {
         *reason = std::strerror(errno);
         return false;
     }
-    if (!S_ISREG(info.st_mode)) {
+    if (!facts.regular) {
         *reason = "not a regular file";
         return false;
     }
-    if (static_cast<unsigned long long>(info.st_size) > kMaxFileBytes) {
-        *reason = std::to_string(info.st_size) + " bytes, far too large for a " +
+    if (facts.size > kMaxFileBytes) {
+        *reason = std::to_string(facts.size) + " bytes, far too large for a " +
                   std::to_string(IMAGE_MAX_BYTES) + "-byte chip";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (!ReadWholeFile(path, content)) {
         *reason = std::strerror(errno);
-        return false;
-    }
-    content->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        *reason = "read error";
         return false;
     }
     return true;
@@ -105,7 +97,7 @@ bool ParseFirmwareImage(const std::string& name, const std::vector<uint8_t>& con
 bool ReadFirmwareImage(const std::string& path, FirmwareImage* image, ImageError* error) {
     std::vector<uint8_t> content;
     std::string reason;
-    if (!ReadWholeFile(path, &content, &reason)) {
+    if (!ReadImageFile(path, &content, &reason)) {
         *error = {path, 0, reason};
         return false;
     }

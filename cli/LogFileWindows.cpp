@@ -1,26 +1,42 @@
 // SPDX-License-Identifier: MIT
-// The log on Windows files, through the C library's descriptors: _O_APPEND, _write(), _commit()
-// (FlushFileBuffers), in binary, so that a line ends in LF as on Linux. The manifest makes the path
-// UTF-8 for _open.
+// The log on Windows: a file handle opened by CreateFileW, which takes a path of any length, then
+// the C library's descriptor on it: _O_APPEND, _write(), _commit() (FlushFileBuffers), in
+// binary, so that a line ends in LF as on Linux.
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "cli/LogFile.h"
+#include "platform/windows/file_calls.h"
 
 namespace cli {
 namespace {
 
-constexpr int kFlags = _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT;
+// Others may read and append to the log meanwhile; the handle is not inherited.
+HANDLE OpenHandle(const std::wstring& path, DWORD access) {
+    return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
 
 }  // namespace
 
 int OpenForAppending(const std::string& path) {
-    int fd = _open(path.c_str(), _O_RDWR | kFlags, _S_IREAD | _S_IWRITE);
-    if (fd < 0 && errno == EACCES)
-        fd = _open(path.c_str(), _O_WRONLY | kFlags, _S_IREAD | _S_IWRITE);
+    const std::wstring wide = windows_text::WidePath(path);
+    HANDLE handle = OpenHandle(wide, GENERIC_READ | GENERIC_WRITE);
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
+        handle = OpenHandle(wide, GENERIC_WRITE);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = windows_text::ErrnoOfFileError(GetLastError());
+        return -1;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_APPEND);
+    if (fd < 0)
+        CloseHandle(handle);
     return fd;
 }
 

@@ -3,6 +3,7 @@
 // reads, waits and their wake-ups, writes, hang-ups and modem lines.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -214,6 +215,37 @@ TEST(SerialLineWaitTest, BoundEndsAWaitAndAWakeIsKeptForTheNextWait) {
     ASSERT_TRUE(pty.Send({1}));
     EXPECT_TRUE(line->WaitForInput(5000).ok());
     EXPECT_TRUE(line->WaitForInput(0).ok()) << "queued input ends a wait at once";
+}
+
+// Input that another reader of the terminal takes after the line was told of it (an opener from
+// before the line's exclusive flag, or root, which the flag lets in): the read gives nothing at
+// once, and the next wait lasts its bound, not until more input comes.
+TEST(SerialLineWaitTest, InputAnotherReaderTookEndsNoCallPastItsBound) {
+    PtyPair pty(7);
+    const int other = open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(other, 0) << std::strerror(errno);
+    auto line = OpenLine(pty.SlavePath());
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(pty.Send(std::vector<BYTE>(64, 0x55)));
+    ASSERT_TRUE(line->WaitForInput(5000).ok());
+    size_t taken = 0;  // all of it, however the pty hands it over
+    for (pollfd ready{other, POLLIN, 0}; taken < 64 && poll(&ready, 1, 5000) > 0;) {
+        char bytes[64];
+        const ssize_t n = read(other, bytes, sizeof bytes);
+        taken += n > 0 ? static_cast<size_t>(n) : 0;
+    }
+    ASSERT_EQ(taken, 64u);
+
+    BYTE buffer[64];
+    size_t got = 99;
+    auto start = Clock::now();
+    EXPECT_TRUE(line->ReadQueued(buffer, sizeof buffer, &got).ok());
+    EXPECT_EQ(got, 0u);
+    EXPECT_LT(MsSince(start), 1000.0);
+    start = Clock::now();
+    EXPECT_EQ(line->WaitForInput(100).error, Error::kTimedOut);
+    EXPECT_LT(MsSince(start), 1000.0);
+    close(other);
 }
 
 // A dead line reports POLLHUP for ever. Its first wait says so at once; later ones sleep their

@@ -4,14 +4,15 @@ Wine session: one board, then three at once with a refusing one among them, each
 and its exit status; frames byte for byte those of the Linux build's korvane-cli for the same
 image; Ctrl+C and a hang-up in the middle of a run; the exit statuses of a bad image, bad usage,
 a port that is not there and --reset on a port without modem lines; the port list as far as
-Wine's SetupAPI and serial device map go; and the loop's wait over more ports than one
-WaitForMultipleObjects takes."""
+Wine's SetupAPI and serial device map go; the loop's wait over more ports than one
+WaitForMultipleObjects takes; and the line's waits while a second opener of its port, which Wine
+lets in, takes bytes it was told of."""
 import json
 import os
 import subprocess
 import time
 
-from cli_case import Cli, downloads, frames_of
+from cli_case import Cli, Echo, downloads, frames_of
 from wine_case import check, check_equal, main
 from xsession import wait_until
 
@@ -99,27 +100,37 @@ def listing(cli):
     check(status == 0 and out.startswith("DEVICE") and "COM8" in out, "the table: " + out)
 
 
-def waits(context, cli):
-    """The loop's wait itself, with the second tier of waits past 64 handles:
-    tests/windows/port_wait_check.cpp on the real Win32."""
-    check_program = os.path.join(context.args.windows_bin, "port_wait_check.exe")
-    result = subprocess.run(["wine", check_program], env=cli.prefix.env(context.session.env),
+def run_check(context, cli, program, *args):
+    """A check program of tests/windows/ on the real Win32: its lines printed, its exit status
+    0."""
+    path = os.path.join(context.args.windows_bin, program)
+    result = subprocess.run(["wine", path, *args], env=cli.prefix.env(context.session.env),
                             stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
     print(result.stdout.decode(errors="replace"), end="")
-    check_equal(result.returncode, 0, "port_wait_check.exe's exit status")
+    check_equal(result.returncode, 0, f"{program}'s exit status")
+
+
+def waits(context, cli, echoed_port):
+    """The loop's wait itself, with the second tier of waits past 64 handles
+    (tests/windows/port_wait_check.cpp); the line's read of held bytes on a pipe whose read never
+    completes, and on `echoed_port`, looped back and shared with a second handle
+    (tests/windows/line_wait_check.cpp)."""
+    run_check(context, cli, "port_wait_check.exe")
+    run_check(context, cli, "line_wait_check.exe", echoed_port)
 
 
 def case(context):
     cli = Cli(context)
     image = context.image(3000)
     linux_frames = cli.linux_frames(image)
+    echo = Echo()
     devices = cli.devices({
         "COM5": [],
         "COM6": [],
         "COM7": ["--refuse-block", str(REFUSED_BLOCK)],
         "COM8": ["--silent-after", "0"],
         "COM9": ["--silent-after", "0"],
-    })
+    }, others={"COM4": echo.path})
     started = time.monotonic()
     one_board(cli, devices, context.prefix.windows_path(image), linux_frames)
     three_boards(cli, devices, image)
@@ -127,7 +138,8 @@ def case(context):
     hung_up(cli, devices, image)
     refusals(cli, image)
     listing(cli)
-    waits(context, cli)
+    waits(context, cli, "COM4")
+    echo.stop()
     print(f"korvane-cli.exe runs: {time.monotonic() - started:.1f} s")
 
 

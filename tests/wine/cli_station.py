@@ -4,10 +4,13 @@ boards each one after another, the second board of COM6 refusing a block. The st
 the nine boards and ends with exit status 6; its log holds one line per board, in the same
 order and with the same fields as --json's standard output, each line against what its
 simulated board recorded, and the image's SHA-256 of the 5120 bytes the boards received. Then
-Ctrl+C ends a station with a board under way: exit status 130, the board cut off as failed."""
+Ctrl+C ends a station with a board under way: exit status 130, the board cut off as failed. Last,
+an image and a log whose absolute paths pass Windows' 260 characters: the board is flashed and
+logged."""
 import hashlib
 import json
 import os
+import shutil
 import time
 
 from cli_case import Cli
@@ -57,6 +60,25 @@ def stopped(cli, image):
                 [("failed", "cut off: the station was stopped by Ctrl+C")], "the board cut off")
 
 
+def long_paths(context, cli, image):
+    folder = context.session.dir
+    while len(context.prefix.windows_path(folder)) <= 300:
+        folder = os.path.join(folder, "a-folder-of-the-line-with-a-rather-long-name")
+    os.makedirs(folder)
+    long_image = os.path.join(folder, "image.bin")
+    shutil.copy(image, long_image)
+    log = os.path.join(folder, "station.jsonl")
+    status, out, err = cli.run("station", context.prefix.windows_path(long_image), "-p", "COM9",
+                               "--boards", "1", "--log", context.prefix.windows_path(log),
+                               "--json")
+    check_equal(status, 0, "exit status with an image and a log past 260 characters: " + err)
+    with open(log, encoding="utf-8") as f:
+        logged = lines(f.read())
+    check_equal([(line["outcome"], line["blocks_confirmed"]) for line in logged],
+                [("confirmed", 40)], "the board in the log past 260 characters")
+    check_equal(logged, lines(out), "--json's line against the log's")
+
+
 def case(context):
     cli = Cli(context)
     image = context.image(3000)
@@ -66,9 +88,11 @@ def case(context):
         "COM6": fixture + ["--misbehaving-boards", "2", "--refuse-block", str(REFUSED_BLOCK)],
         "COM7": fixture,
         "COM8": ["--boards", "1", "--silent-after", "3"],
+        "COM9": ["--boards", "1"],
     })
     nine_boards(context, cli, image)
     stopped(cli, image)
+    long_paths(context, cli, image)
 
 
 if __name__ == "__main__":

@@ -2,6 +2,10 @@
 // CFile on Windows: a file handle.
 #include "platform/afx/cfile.h"
 
+#include <string>
+
+#include "platform/windows/file_calls.h"
+
 namespace {
 
 // Only a file on a disk is a file here: a pipe or a device is refused as an invalid file, since
@@ -51,9 +55,10 @@ int CFileException::OsErrorToException(LONG lOsError) {
 BOOL CFile::Open(LPCTSTR lpszFileName, UINT, CFileException* pError) {
     Close();
     // Others may go on reading and writing the file: a run reads it once and keeps the bytes.
-    m_hFile = ::CreateFileA(lpszFileName ? lpszFileName : "", GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    // The W call takes a path of any length; the A call stops at MAX_PATH.
+    const std::wstring path = windows_text::WidePath(lpszFileName ? lpszFileName : "");
+    m_hFile = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD dwError = m_hFile == INVALID_HANDLE_VALUE ? ::GetLastError() : NotDiskFileError(m_hFile);
     if (m_hFile != INVALID_HANDLE_VALUE && dwError != ERROR_SUCCESS) {
         ::CloseHandle(m_hFile);

@@ -72,6 +72,12 @@ bool MeansDeviceGone(DWORD code) {
     return false;
 }
 
+Status StatusFromIoError(DWORD code) {
+    if (MeansDeviceGone(code))
+        return Status{Error::kHungUp, static_cast<int>(code)};
+    return StatusFromWinError(code);
+}
+
 // Windows ends its messages with a full stop and a line break; the line's texts have neither.
 std::string SystemErrorText(int code) {
     std::string text = windows_text::Narrow(SystemMessage(static_cast<DWORD>(code)));

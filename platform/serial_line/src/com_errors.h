@@ -18,6 +18,9 @@ Status StatusFromWinError(DWORD code);
 // under Wine.
 bool MeansDeviceGone(DWORD code);
 
+// The code of a failed read, write or query of an open port: kHungUp once the device has gone.
+Status StatusFromIoError(DWORD code);
+
 }  // namespace serial_line
 
 #endif

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/serial_line/src/com_errors.h"
+#include "platform/serial_line/src/com_held_read.h"
 #include "platform/serial_line/src/com_line.h"
 
 namespace serial_line {
@@ -37,12 +38,6 @@ Status ComLine::MarkIfGone(Status status) {
 
 namespace {
 
-Status Failure(DWORD code) {
-    if (MeansDeviceGone(code))
-        return Status{Error::kHungUp, static_cast<int>(code)};
-    return StatusFromWinError(code);
-}
-
 // Whether an overlapped call has ended, without waiting: with the bytes it moved, or with
 // *failure set when it failed.
 bool Ended(HANDLE port, OVERLAPPED* io, DWORD* transferred, Status* failure) {
@@ -53,7 +48,7 @@ bool Ended(HANDLE port, OVERLAPPED* io, DWORD* transferred, Status* failure) {
     const DWORD error = GetLastError();
     if (error == ERROR_IO_INCOMPLETE)
         return false;
-    *failure = Failure(error);
+    *failure = StatusFromIoError(error);
     return true;
 }
 
@@ -69,7 +64,7 @@ Status ComLine::StartRead() {
     if (!ReadFile(handle_, received_.data(), 1, &got, &readIo_)) {
         const DWORD error = GetLastError();
         if (error != ERROR_IO_PENDING)
-            return Failure(error);
+            return StatusFromIoError(error);
         readUnderWay_ = true;
         return Status{};
     }
@@ -98,18 +93,16 @@ Status ComLine::TakeQueued() {
     COMSTAT state{};
     DWORD errors = 0;
     if (!ClearCommError(handle_, &errors, &state))
-        return Failure(GetLastError());
+        return StatusFromIoError(GetLastError());
     const DWORD count =
         static_cast<DWORD>(std::min<std::size_t>(state.cbInQue, received_.size() - receivedEnd_));
     if (count == 0)
         return Status{};
     DWORD got = 0;
-    if (!ReadFile(handle_, received_.data() + receivedEnd_, count, &got, &queuedIo_) &&
-        (GetLastError() != ERROR_IO_PENDING ||
-         !GetOverlappedResult(handle_, &queuedIo_, &got, TRUE)))
-        return Failure(GetLastError());
+    const Status status =
+        ReadHeldBytes(handle_, &queuedIo_, received_.data() + receivedEnd_, count, &got);
     receivedEnd_ += got;
-    return Status{};
+    return status;
 }
 
 void ComLine::CancelRead() {
@@ -193,7 +186,8 @@ bool ComLine::IsHungUp() {
     Guarded([&]() {
         COMSTAT state{};
         DWORD errors = 0;
-        return ClearCommError(handle_, &errors, &state) ? Status{} : Failure(GetLastError());
+        return ClearCommError(handle_, &errors, &state) ? Status{}
+                                                        : StatusFromIoError(GetLastError());
     });
     return hungUp_.load(std::memory_order_acquire);
 }
@@ -217,7 +211,7 @@ Status ComLine::CollectWrite(DWORD waitMs) {
         if (!WriteFile(handle_, sending_.data(), static_cast<DWORD>(sending_.size()), nullptr,
                        &writeIo_) &&
             GetLastError() != ERROR_IO_PENDING)
-            return Failure(GetLastError());
+            return StatusFromIoError(GetLastError());
         writeUnderWay_ = true;
     }
     return Status{};
@@ -263,7 +257,7 @@ Status ComLine::Drain(const Deadline& deadline, bool closeEnds) {
         COMSTAT state{};
         DWORD errors = 0;
         if (!ClearCommError(handle_, &errors, &state))
-            return Failure(GetLastError());
+            return StatusFromIoError(GetLastError());
         if (state.cbOutQue == 0)
             return Status{};
         if (deadline.HasPassed())
@@ -292,7 +286,7 @@ Status ComLine::Write(const void* data, std::size_t length, const Deadline& dead
         sending_.assign(bytes, bytes + length);
         if (!WriteFile(handle_, sending_.data(), static_cast<DWORD>(length), nullptr, &writeIo_) &&
             GetLastError() != ERROR_IO_PENDING)
-            return Failure(GetLastError());
+            return StatusFromIoError(GetLastError());
         writeUnderWay_ = true;
         status = WaitForWrite(deadline, true, &unsent);
         if (status.ok())
@@ -322,7 +316,7 @@ Status ComLine::WriteQueued(const void* data, std::size_t length, std::size_t* s
         sending_.assign(bytes, bytes + length);
         if (!WriteFile(handle_, sending_.data(), static_cast<DWORD>(length), nullptr, &writeIo_) &&
             GetLastError() != ERROR_IO_PENDING)
-            return Failure(GetLastError());
+            return StatusFromIoError(GetLastError());
         writeUnderWay_ = true;
         *sent = length;
         return Status{};
@@ -337,7 +331,7 @@ Status ComLine::QueuedInput(std::size_t* bytes) {
         COMSTAT state{};
         DWORD errors = 0;
         if (!status.ok() || !ClearCommError(handle_, &errors, &state))
-            return status.ok() ? Failure(GetLastError()) : status;
+            return status.ok() ? StatusFromIoError(GetLastError()) : status;
         *bytes = state.cbInQue + (receivedEnd_ - receivedStart_);
         return Status{};
     });
@@ -351,7 +345,7 @@ Status ComLine::QueuedOutput(std::size_t* bytes) {
         COMSTAT state{};
         DWORD errors = 0;
         if (!status.ok() || !ClearCommError(handle_, &errors, &state))
-            return status.ok() ? Failure(GetLastError()) : status;
+            return status.ok() ? StatusFromIoError(GetLastError()) : status;
         *bytes = std::max<std::size_t>(state.cbOutQue, writeUnderWay_ ? sending_.size() : 0);
         return Status{};
     });
@@ -362,7 +356,7 @@ Status ComLine::FlushInput() {
         std::lock_guard<std::mutex> lock(readMutex_);
         CancelRead();
         if (!PurgeComm(handle_, PURGE_RXCLEAR))
-            return Failure(GetLastError());
+            return StatusFromIoError(GetLastError());
         return access_ == Access::kWrite ? Status{} : StartRead();
     });
 }

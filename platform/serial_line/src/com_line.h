@@ -3,7 +3,7 @@
 //
 // Receiving: one overlapped ReadFile of one byte is kept under way into the line's own buffer,
 // without timeouts, so that it completes with the first byte that arrives, and not before;
-// what the driver holds besides is then read at once. Its event is the line's input event:
+// what the driver holds besides is then read at once, within a bound (com_held_read.h). Its event is the line's input event:
 // set while received bytes wait in the buffer, or once the line has hung up. ReadQueued hands
 // the buffer out and starts the next read when it is empty.
 //

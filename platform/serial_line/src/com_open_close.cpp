@@ -7,6 +7,7 @@
 
 #include "platform/serial_line/src/com_errors.h"
 #include "platform/serial_line/src/com_line.h"
+#include "platform/windows/file_calls.h"
 #include "platform/windows/wide_text.h"
 
 namespace serial_line {
@@ -16,11 +17,11 @@ constexpr std::size_t kReceiveBytes = 4096;
 constexpr DWORD kDriverQueueBytes = 4096;
 
 // A bare device name ("COM12", "CNCA0") is opened in the device namespace, where every COM
-// number opens (plain "COM10" and up do not); a path is opened as it is.
-std::string DevicePath(const std::string& path) {
+// number opens (plain "COM10" and up do not); a path is opened as it is, at any length.
+std::wstring DevicePath(const std::string& path) {
     if (path.find_first_of("\\/:") != std::string::npos)
-        return path;
-    return "\\\\.\\" + path;
+        return windows_text::WidePath(path);
+    return windows_text::Widen("\\\\.\\" + path);
 }
 
 DWORD AccessRights(Access access) {
@@ -49,7 +50,7 @@ std::unique_ptr<Line> Line::Open(const std::string& path, Status* status, Access
 // Share mode 0 makes the open exclusive: Windows turns every other opener away while we hold
 // the port, and fails ours when another program holds it.
 std::unique_ptr<Line> ComLine::OpenPort(const std::string& path, Status* status, Access access) {
-    const std::wstring name = windows_text::Widen(DevicePath(path));
+    const std::wstring name = DevicePath(path);
     HANDLE handle = CreateFileW(name.c_str(), AccessRights(access), 0, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_OVERLAPPED, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
