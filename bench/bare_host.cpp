@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "cli/FlashRun.h"
-#include "cli/PortOpener.h"
+#include "cli/link/PortOpener.h"
+#include "cli/run/FlashRun.h"
 
 namespace bench {
 namespace {

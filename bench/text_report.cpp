@@ -64,7 +64,7 @@ bool WithinBareHost(double value, double bare) {
 }
 
 const std::vector<Figure>& AllFigures() {
-    static const std::vector<Figure> figures = {
+    static const std::vector<Figure> kFigures = {
         {"first command frame to final message", "ms", 2, Scope::kAll,
          [](auto& f, auto&) { return f.elapsedMs; }},
         {"line time of the bytes that crossed", "ms", 2, Scope::kPaced,
@@ -117,7 +117,7 @@ const std::vector<Figure>& AllFigures() {
          [](auto&, auto& r) { return r.peakRssKb / 1024.0; }, "<= 80 MB",
          [](double v, double) { return v <= 80; }},
     };
-    return figures;
+    return kFigures;
 }
 
 bool Applies(const Figure& figure, const ModeResult& mode) {

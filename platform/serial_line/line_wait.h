@@ -2,7 +2,7 @@
 // One sleep over many lines: a caller that serves them all names, turn by turn, the wait points
 // (Line::Waitable) it wants to hear from and whether each has bytes to send, and sleeps until
 // one of them is ready or its timeout passes. The build chooses how:
-// - Linux (src/line_wait_epoll.cpp): epoll. A point stays with the kernel from one turn to the
+// - Linux (src/line_wait_posix.cpp): epoll. A point stays with the kernel from one turn to the
 //   next, so a turn costs the lines that are ready, not the lines watched; only a point that
 //   comes, goes or changes what it waits for costs a call.
 // - Windows (src/line_wait_windows.cpp): WaitForMultipleObjects over the points' events, past

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "cli/RunFailures.h"
+#include "cli/run/RunFailures.h"
 #include "tests/download/download_fixture.h"
 
 using testsupport::PumpUntil;

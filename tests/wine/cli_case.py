@@ -48,12 +48,12 @@ class Cli:
         subprocess.run(["wineserver", "-p"], check=True, **quiet)
         subprocess.run(["wine", "cmd", "/c", "exit"], check=True, **quiet)
 
-    def run(self, *args, timeout=60):
-        """korvane-cli.exe with `args` to its end: (exit status, standard output, standard
-        error), both texts UTF-8."""
+    def run(self, *args, timeout=60, stdin=b""):
+        """korvane-cli.exe with `args` to its end, fed `stdin` through a pipe: (exit status,
+        standard output, standard error), both texts UTF-8."""
         result = subprocess.run(["wine", self.exe, *args], env=self.prefix.env(self.session.env),
-                                cwd=self.session.dir, stdin=subprocess.DEVNULL,
-                                capture_output=True, timeout=timeout)
+                                cwd=self.session.dir, input=stdin, capture_output=True,
+                                timeout=timeout)
         return result.returncode, result.stdout.decode(), result.stderr.decode()
 
     def start(self, *args):

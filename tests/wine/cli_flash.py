@@ -2,7 +2,8 @@
 """korvane-cli.exe flash on Wine's Win32, against simulators mapped as COM5 to COM9, all in one
 Wine session: one board, then three at once with a refusing one among them, each with --json
 and its exit status; frames byte for byte those of the Linux build's korvane-cli for the same
-image; Ctrl+C and a hang-up in the middle of a run; the exit statuses of a bad image, bad usage,
+image; an image piped in on standard input, its CR LF and Ctrl+Z bytes unchanged; Ctrl+C and a
+hang-up in the middle of a run; the exit statuses of a bad image, bad usage,
 a port that is not there and --reset on a port without modem lines; the port list as far as
 Wine's SetupAPI and serial device map go; the loop's wait over more ports than one
 WaitForMultipleObjects takes; and the line's waits while a second opener of its port, which Wine
@@ -35,6 +36,16 @@ def one_board(cli, devices, image, linux_frames):
     check_equal(len(frames_of(run)), 49, "frames of korvane-cli.exe")
     check(frames_of(run) == linux_frames, "korvane-cli.exe's frames differ from the Linux tool's")
     check("confirmed 40/40 blocks" in err, "no outcome line on standard error: " + err)
+
+
+def piped(cli, devices):
+    """`flash -`: a raw image whose bytes a text-mode standard input would change (CR LF to LF,
+    Ctrl+Z taken for its end) reaches the chip as it is."""
+    image = bytes([0x0D, 0x0A, 0x1A, 0x0A, 0x0D] * 100)
+    status, _, err = cli.run("flash", "-", "--port", "COM5", stdin=image)
+    check_equal(status, 0, "exit status of an image piped in: " + err)
+    received = downloads(devices["COM5"], 2)[-1]["image"]
+    check_equal(received, image.ljust(5120, b"\0").hex(), "the image the chip received")
 
 
 def three_boards(cli, devices, image):
@@ -101,7 +112,7 @@ def listing(cli):
 
 
 def run_check(context, cli, program, *args):
-    """A check program of tests/windows/ on the real Win32: its lines printed, its exit status
+    """A check program of the Windows build on the real Win32: its lines printed, its exit status
     0."""
     path = os.path.join(context.args.windows_bin, program)
     result = subprocess.run(["wine", path, *args], env=cli.prefix.env(context.session.env),
@@ -111,10 +122,11 @@ def run_check(context, cli, program, *args):
 
 
 def waits(context, cli, echoed_port):
-    """The loop's wait itself, with the second tier of waits past 64 handles
-    (tests/windows/port_wait_check.cpp); the line's read of held bytes on a pipe whose read never
-    completes, and on `echoed_port`, looped back and shared with a second handle
-    (tests/windows/line_wait_check.cpp)."""
+    """The serial line's wait over many lines, with the second tier of waits
+    past 64 handles (tests/platform/serial_line/port_wait_check.cpp); the
+    line's read of held bytes on a pipe whose read never completes, and on
+    `echoed_port`, looped back and shared with a second handle
+    (tests/platform/serial_line/line_wait_check.cpp)."""
     run_check(context, cli, "port_wait_check.exe")
     run_check(context, cli, "line_wait_check.exe", echoed_port)
 
@@ -133,6 +145,7 @@ def case(context):
     }, others={"COM4": echo.path})
     started = time.monotonic()
     one_board(cli, devices, context.prefix.windows_path(image), linux_frames)
+    piped(cli, devices)
     three_boards(cli, devices, image)
     interrupted(cli, image)
     hung_up(cli, devices, image)

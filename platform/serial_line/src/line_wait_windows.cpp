@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/serial_line/line_wait.h"
-#include "platform/serial_line/src/com_errors.h"
+#include "platform/serial_line/src/errors_windows.h"
 #include "platform/serial_line/src/wait_tier_windows.h"
 
 namespace serial_line {

@@ -8,9 +8,9 @@
 #include "platform/serial_ports/com_numbers.h"
 #include "platform/serial_ports/serial_ports.h"
 #include "platform/serial_ports/src/device_presence.h"
+#include "platform/serial_ports/src/port_ids_windows.h"
 #include "platform/serial_ports/src/port_order.h"
-#include "platform/serial_ports/src/windows_ports.h"
-#include "platform/serial_ports/src/windows_records.h"
+#include "platform/serial_ports/src/port_records_windows.h"
 #include "platform/windows/file_calls.h"
 #include "platform/windows/wide_text.h"
 
