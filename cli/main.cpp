@@ -3,9 +3,11 @@
 #include <iostream>
 
 #include "cli/CommandLine.h"
+#include "cli/Display.h"
 #include "cli/FlashCommand.h"
 #include "cli/StationCommand.h"
 #include "cli/Terminal.h"
+#include "cli/ports/PortArgument.h"
 #include "cli/ports/PortsCommand.h"
 
 int main(int argc, char** argv) {
@@ -18,5 +20,7 @@ int main(int argc, char** argv) {
         return cli::RunFlashCommand(command.flash);
     if (command.kind == cli::CommandKind::kStation)
         return cli::RunStationCommand(command.station);
+    for (const std::string& warning : cli::IgnoredComVariableWarnings())
+        cli::PrintMessage(stderr, warning);
     return cli::RunPortsCommand(cli::PortsOptions{command.portsJson}, std::cout);
 }

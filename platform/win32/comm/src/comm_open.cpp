@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/com_names/com_names.h"
 #include "platform/win32/comm/src/comm_errors.h"
 #include "platform/win32/comm/src/comm_names.h"
 #include "platform/win32/comm/src/comm_port.h"
@@ -98,7 +99,7 @@ void TraceUnsupportedOpen(DWORD share, LPSECURITY_ATTRIBUTES security, DWORD cre
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                    DWORD creation, DWORD flags, HANDLE templateFile) {
     win32::TraceUnsupportedOpen(share, security, creation, flags);
-    const int portNumber = win32::ParseComPortName(name);
+    const int portNumber = name != nullptr ? com_names::ParseComDeviceName(name) : 0;
     if (portNumber == 0) {
         win32::TraceFixme("CreateFileA", std::string("\"") + (name ? name : "") +
                                              "\" is not a COM port, which alone opens here");
