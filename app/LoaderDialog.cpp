@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/LoaderDialog.h"
 
+#include <cstdio>
 #include <cstring>
 
 // The message map: every window message and command the main dialog handles itself.
@@ -23,9 +24,14 @@ END_MESSAGE_MAP()
 
 namespace {
 
-const char* const kBaudRates[] = {"  1200", "  2400", "  4800", "  9600",
-                                  " 19200", " 38400", " 57600", "115200"};
 constexpr const char* kCaption = "Korvane-V1.0  korvane@example.com";
+
+// A rate as the baud box shows it: right-aligned in six places.
+void AddBaudRate(CComboBox& box, DWORD nRate) {
+    char szRate[12];
+    std::snprintf(szRate, sizeof szRate, "%6lu", static_cast<unsigned long>(nRate));
+    box.SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(szRate));
+}
 
 }  // namespace
 
@@ -50,9 +56,9 @@ BOOL CLoaderDialog::OnInitDialog() {
     m_hAccel = ::LoadAccelerators(AfxGetResourceHandle(), m_lpszTemplateName);
     SetWindowText(kCaption);
 
-    for (const char* rate : kBaudRates)
-        m_comboBaud.SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(rate));
-    m_comboBaud.SendMessage(CB_SETCURSEL, BAUD_INDEX_19200, 0);
+    for (int i = 0; i < BAUD_BOX_ENTRIES; ++i)
+        AddBaudRate(m_comboBaud, g_dwBaudRates[i]);
+    m_comboBaud.SendMessage(CB_SETCURSEL, LINE_BAUD_INDEX, 0);
     m_comboBaud.EnableWindow(FALSE);
     FillPortBox();
 

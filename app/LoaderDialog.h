@@ -7,29 +7,37 @@
 #include "platform/afx/afxwin.h"
 #include "platform/afx/cfile.h"
 #include "protocol/ImageRules.h"
+#include "protocol/LoaderLine.h"
 #include "protocol/LoaderProtocol.h"
 #include "res/resource.h"
 #include "serial/ComPortList.h"
 #include "serial/SerialPort.h"
 
 // The size of each of the dialog's byte buffers; the receive worker reads at most one less.
-constexpr DWORD RX_BUFFER_BYTES = 1025;
+constexpr DWORD RX_BUFFER_BYTES = RUN_READ_BYTES + 1;
 // Sent by the receive worker for every read that returned bytes; wParam and lParam are 0.
 constexpr UINT WM_RXDATA = WM_USER + 1;
 
 // Sync bytes go out every 10 ms until the first command frame; then the progress timer runs.
 constexpr UINT_PTR TIMER_SYNC = 1;
-constexpr UINT TIMER_SYNC_MS = 10;
+constexpr UINT TIMER_SYNC_MS = RUN_SYNC_PERIOD_MS;
 constexpr UINT_PTR TIMER_PROGRESS = 2;
 constexpr UINT TIMER_PROGRESS_MS = 1;  // the window system raises it to its 10 ms minimum
-// Progress ticks without a frame written after which the watchdog ends the run (about 10 s).
-constexpr DWORD WATCHDOG_TICKS = 1000;
+// Progress ticks without a frame written after which the watchdog ends the run (about 10 s):
+// they come at the window system's minimum period.
+constexpr DWORD WATCHDOG_TICKS = RUN_SILENCE_LIMIT_MS / USER_TIMER_MINIMUM;
 
 // The port box offers COM 1 to COM 4.
 constexpr int PORT_BOX_NUMBERS = 4;
 
-// The line runs at 19200 baud: entry 4 of the rate table and of the baud box alike.
-constexpr BYTE BAUD_INDEX_19200 = 4;
+// The baud box lists the first entries of the rate table, and so shares its numbering.
+constexpr int BAUD_BOX_ENTRIES = 8;
+// The line's rate as the settings word and the baud box name it: its entry in the rate table.
+constexpr BYTE LINE_BAUD_INDEX = BaudIndexOf(LINE_BAUD_RATE);
+static_assert(LINE_BAUD_INDEX < BAUD_BOX_ENTRIES, "the baud box shows the line's rate");
+// The settings word of every run: the boot loader's line.
+static_assert(!LINE_PARITY_BIT && LINE_STOP_BITS == 1, "the word below says no parity, 1 stop");
+constexpr SerialSettings LINE_SETTINGS{LINE_BAUD_INDEX, LINE_DATA_BITS, NOPARITY, ONESTOPBIT};
 
 // The texts that end a run, each stated once: every success's box, and the status line after
 // the closing frame; the status line of a success the watchdog ends; a failure's status line

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// A host without the program: the protocol engine alone, on one thread that spins on the
-// pseudo-terminal as the receive worker does and answers at once, with no window, message,
-// timer or file in between. Its turnarounds are the floor that the pseudo-terminal and the
-// simulated device set; what the program adds to them is the program's own share.
+// A host without the program: korvane-cli's run of one board (cli/run/FlashRun.h) on the tool's
+// own port, driven by a thread that spins on the pseudo-terminal, calling in at once when there is
+// something to read, to write or to time, with no window, message, wait or file in between.
+// Its turnarounds are the floor that the pseudo-terminal and the simulated device set; what the
+// program adds to them is the program's own share.
 #ifndef KORVANE_BENCH_BARE_HOST_H
 #define KORVANE_BENCH_BARE_HOST_H
 

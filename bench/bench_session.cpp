@@ -61,8 +61,8 @@ void BenchSession::Run() {
             RunMode(hwnd, Mode("the program, paced at 19200 baud", "paced", true, true)));
         modes_.push_back(RunMode(
             hwnd, Mode("the program, unpaced: the software's own limit", "unpaced", false, true)));
-        modes_.push_back(RunMode(hwnd, Mode("a bare host (the engine alone, spinning on the line), "
-                                            "paced: the floor that pty and device set",
+        modes_.push_back(RunMode(hwnd, Mode("a bare host (korvane-cli's run alone, spinning on "
+                                            "the line), paced: the floor that pty and device set",
                                             "bare", true, false)));
         modes_.push_back(RunMode(hwnd, Mode("a bare host, unpaced", "bare-u", false, false)));
         MeasureSyncing(hwnd);

@@ -3,18 +3,17 @@
 
 #include <set>
 
+#include "bench/line_pace.h"
 #include "bench/process_usage.h"
 
 namespace bench {
 namespace {
 
-constexpr int kBaud = 19200;
-constexpr double kBitsPerByte = 10;  // start bit, 8 data bits, stop bit
 constexpr auto kDeviceRecordTimeout = std::chrono::seconds(2);
 
 devsim::Options DeviceOptions(const RunSetup& setup, const devsim::Bytes& image) {
     devsim::Options options;
-    options.pace_baud = setup.paced ? kBaud : 0;
+    options.pace_baud = setup.paced ? kPaceBaud : 0;
     options.syncs_before_greeting = setup.syncsBeforeGreeting;
     options.final_delay = setup.finalDelay;
     options.expected_image = image;
@@ -37,7 +36,7 @@ bool DownloadClosed(const devsim::Report& report) {
 }  // namespace
 
 double ByteMs(const RunSetup& setup) {
-    return setup.paced ? kBitsPerByte * 1000.0 / kBaud : 0;
+    return setup.paced ? kPacedByteMs : 0;
 }
 
 SimulatedLine::SimulatedLine(const RunSetup& setup, const devsim::Bytes& image)

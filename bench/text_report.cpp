@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "bench/line_pace.h"
 #include "bench/machine_info.h"
 #include "bench/stats.h"
 
@@ -63,7 +64,7 @@ bool WithinBareHost(double value, double bare) {
 }
 
 const std::vector<Figure>& AllFigures() {
-    static const std::vector<Figure> figures = {
+    static const std::vector<Figure> kFigures = {
         {"first command frame to final message", "ms", 2, Scope::kAll,
          [](auto& f, auto&) { return f.elapsedMs; }},
         {"line time of the bytes that crossed", "ms", 2, Scope::kPaced,
@@ -116,7 +117,7 @@ const std::vector<Figure>& AllFigures() {
          [](auto&, auto& r) { return r.peakRssKb / 1024.0; }, "<= 80 MB",
          [](double v, double) { return v <= 80; }},
     };
-    return figures;
+    return kFigures;
 }
 
 bool Applies(const Figure& figure, const ModeResult& mode) {
@@ -216,7 +217,7 @@ void PrintHeader(std::ostream& out, const BenchContext& context) {
            "pseudo-terminal\n";
     out << "machine   " << DescribeMachine() << "; load average " << Format(context.loadBefore, 2)
         << " before, " << Format(context.loadAfter, 2) << " after\n";
-    out << "line      19200 baud 8N1 when paced: one byte takes " << Format(10000.0 / 19200, 3)
+    out << "line      19200 baud 8N1 when paced: one byte takes " << Format(kPacedByteMs, 3)
         << " ms, in either direction\n";
     out << "device    greets after " << context.setup.syncsBeforeGreeting
         << " sync bytes, answers at once, waits " << context.setup.finalDelay.count()

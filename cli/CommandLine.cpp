@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "cli/ExitCodes.h"
-#include "cli/Display.h"
+#include "cli/output/Display.h"
+#include "cli/output/ExitCodes.h"
 
 namespace cli {
 namespace {
@@ -34,7 +34,10 @@ struct FlashArguments {
 // What every flashing subcommand takes: the image, the ports and the reset pulse.
 void AddImagePortsAndReset(CLI::App* command, std::string* image, std::vector<std::string>* ports,
                            FlashArguments* arguments, const char* resetHelp) {
-    command->add_option("IMAGE", *image, "the image file (.bin, .hex, .ihx)")->required();
+    command
+        ->add_option("IMAGE", *image,
+                     "the image file (.bin, .hex, .ihx), or - to read it from standard input")
+        ->required();
     command->add_option("-p,--port", *ports, kPortHelp)
         ->required()
         ->allow_extra_args(false)
@@ -92,7 +95,8 @@ void AddStation(CLI::App& app, Command* command, FlashArguments* arguments) {
 
 void AddPorts(CLI::App& app, Command* command) {
     CLI::App* ports = app.add_subcommand("ports", "List the serial ports of this machine.");
-    ports->add_flag("--json", command->portsJson, "one JSON object per port on standard output");
+    ports->add_flag("--json", command->portsJson,
+                    "print the ports as one JSON array on standard output, an object per port");
     ports->footer(PortsExitStatusHelp());
     ports->callback([command] { command->kind = CommandKind::kPorts; });
 }
@@ -119,10 +123,33 @@ bool Finish(const FlashArguments& arguments, RunTiming* timing, std::string* err
     return true;
 }
 
+// An empty value is a mistake of the command line, never "none": a script whose $LOG is unset
+// would otherwise run a station without its log. One check for every option that takes a
+// value, the image included.
+void RefuseEmptyValues(CLI::App& app) {
+    const CLI::Validator notEmpty(
+        [](std::string& value) { return value.empty() ? "the value is empty" : ""; }, "");
+    for (CLI::Option* option : app.get_options()) {
+        if (option->get_type_size() != 0)
+            option->check(notEmpty);
+    }
+    for (CLI::App* subcommand : app.get_subcommands({}))
+        RefuseEmptyValues(*subcommand);
+}
+
 int Complain(const std::string& text, const std::string& app) {
     PrintMessage(stderr, text);
     PrintMessage(stderr, "try '" + app + " --help'");
     return kExitUsage;
+}
+
+// What was wrong: an argument nobody takes comes first, since a missing part ("IMAGE is
+// required") is often the mistyped option itself.
+std::string Unexpected(const CLI::App& app, const CLI::ParseError& error) {
+    const std::vector<std::string> extra = app.remaining(true);
+    if (!extra.empty() && dynamic_cast<const CLI::RequiredError*>(&error))
+        return "The following argument was not expected: " + extra.front();
+    return error.what();
 }
 
 // "korvane-cli flash" once the subcommand was given, so that the hint leads to its options.
@@ -188,19 +215,24 @@ int ParseCommandLine(int argc, const char* const* argv, Command* command) {
     // The same options on every system: on Windows, too, "/x" is a path and no option.
     app.allow_windows_style_options(false);
     app.set_version_flag("--version", "korvane-cli " KORVANE_VERSION);
-    app.require_subcommand(1);
+    // At most one subcommand, and none is checked after parsing: an unknown option before it
+    // is then named as such rather than taken for a missing subcommand.
+    app.require_subcommand(0, 1);
     app.footer(ExitStatusHelp());
     FlashArguments arguments;
     AddFlash(app, command, &arguments);
     AddStation(app, command, &arguments);
     AddPorts(app, command);
+    RefuseEmptyValues(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0)
             return app.exit(e, std::cout, std::cerr);
-        return Complain(e.what(), CommandName(app));
+        return Complain(Unexpected(app, e), CommandName(app));
     }
+    if (command->kind == CommandKind::kNone)
+        return Complain("a subcommand is required: flash, station or ports", "korvane-cli");
     std::string error;
     if (command->kind == CommandKind::kFlash && !Finish(arguments, &command->flash.timing, &error))
         return Complain(error, "korvane-cli flash");

@@ -4,8 +4,8 @@
 #ifndef KORVANE_CLI_COMMANDLINE_H
 #define KORVANE_CLI_COMMANDLINE_H
 
-#include "cli/FlashOptions.h"
-#include "cli/StationOptions.h"
+#include "cli/flash/FlashOptions.h"
+#include "cli/station/StationOptions.h"
 
 namespace cli {
 

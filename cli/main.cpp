@@ -3,12 +3,12 @@
 #include <iostream>
 
 #include "cli/CommandLine.h"
-#include "cli/Display.h"
-#include "cli/FlashCommand.h"
-#include "cli/StationCommand.h"
-#include "cli/Terminal.h"
+#include "cli/flash/FlashCommand.h"
+#include "cli/output/Display.h"
+#include "cli/output/Terminal.h"
 #include "cli/ports/PortArgument.h"
 #include "cli/ports/PortsCommand.h"
+#include "cli/station/StationCommand.h"
 
 int main(int argc, char** argv) {
     const cli::ConsoleSetup console;

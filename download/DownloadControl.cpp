@@ -5,8 +5,6 @@
 #include <mmsystem.h>
 
 namespace {
-// 19200 baud, 8 data bits, no parity, one stop bit: every run.
-constexpr SerialSettings kLineSettings{BAUD_INDEX_19200, 8, 0, 0};
 constexpr UINT kRunTimerPeriodMs = 1;
 }  // namespace
 
@@ -18,8 +16,8 @@ void CLoaderDialog::OnStart() {
     if (IsRunning())
         return;
     WaitForReceiveWorker();  // the last run's worker may still be finishing its pass
-    m_settings = kLineSettings;
-    m_comboBaud.SendMessage(CB_SETCURSEL, BAUD_INDEX_19200, 0);
+    m_settings = LINE_SETTINGS;
+    m_comboBaud.SendMessage(CB_SETCURSEL, LINE_BAUD_INDEX, 0);
     // The image is read and checked before the port opens: a bad one leaves nothing to undo.
     DWORD nImageLength = 0;
     int nCheck = TakeImageSnapshot(&nImageLength);

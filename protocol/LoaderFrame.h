@@ -46,7 +46,8 @@ constexpr int DEVICE_FRAME_MIN_RECEIVED = 8;
 // The image and its blocks.
 constexpr int IMAGE_MAX_BYTES = 5120;  // image capacity; every complete run sends this many bytes
 constexpr int BLOCK_BYTES = 128;       // image bytes carried by one data frame
-constexpr int HANDSHAKE_REPEATS = 5;   // CMD_REPEAT frames between CMD_SETUP2 and CMD_PREPARE
+constexpr int BLOCK_COUNT = IMAGE_MAX_BYTES / BLOCK_BYTES;  // the data frames of every run
+constexpr int HANDSHAKE_REPEATS = 5;  // CMD_REPEAT frames between CMD_SETUP2 and CMD_PREPARE
 
 // Data frame: the header, then the block, then checksum and end byte.
 constexpr int DATA_OFS_ADDRESS = 6;          // 32-bit offset of the block within the image

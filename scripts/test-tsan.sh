@@ -12,8 +12,11 @@ build=${1:-$here/build-tsan}
 # Also in force while building: test discovery runs the test programs.
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
-areas="protocol;serial;serial_ports;cli;cli_ports;devsim"
-targets=(protocol_tests serial_tests serial_ports_tests cli_tests cli_ports_tests devsim_tests)
+areas="protocol;serial;platform/serial_line;platform/win32/comm;platform/win32/devices"
+areas+=";platform/serial_ports;cli;cli/link;cli/image;cli/run;cli/station;cli/ports;tools/devsim"
+targets=(protocol_tests serial_tests serial_line_tests win32_comm_tests win32_devices_tests
+  serial_ports_tests cli_tests cli_image_tests cli_run_tests cli_station_tests cli_ports_tests
+  devsim_tests)
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=thread \
   -DKORVANE_TEST_AREAS="$areas" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"

@@ -19,7 +19,17 @@ static_assert(offsetof(SerialSettings, byBaudIndex) == 0 &&
                   offsetof(SerialSettings, byStopBits) == 3,
               "the baud index is the lowest byte of the word");
 
+// Two more rates than the main window's baud box lists.
 constexpr int BAUD_RATE_COUNT = 10;
-extern const DWORD g_dwBaudRates[BAUD_RATE_COUNT];
+inline constexpr DWORD g_dwBaudRates[BAUD_RATE_COUNT] = {1200,  2400,  4800,   9600,   19200,
+                                                         38400, 57600, 115200, 128000, 256000};
+
+// The index of nRate in g_dwBaudRates; BAUD_RATE_COUNT when the table has no such rate.
+constexpr BYTE BaudIndexOf(DWORD nRate) {
+    BYTE nIndex = 0;
+    while (nIndex < BAUD_RATE_COUNT && g_dwBaudRates[nIndex] != nRate)
+        ++nIndex;
+    return nIndex;
+}
 
 #endif

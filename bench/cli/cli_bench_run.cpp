@@ -5,19 +5,18 @@
 #include <memory>
 
 #include "bench/cli/program_run.h"
+#include "bench/line_pace.h"
 #include "bench/run_record.h"
 #include "tools/devsim/simulator.h"
 
 namespace bench {
 namespace {
 
-constexpr int kBaud = 19200;
-constexpr double kByteMs = 10 * 1000.0 / kBaud;  // start bit, 8 data bits, stop bit
 constexpr auto kRecordTimeout = std::chrono::seconds(5);
 
 devsim::Options PacedDevice(const devsim::Bytes& image) {
     devsim::Options options;
-    options.pace_baud = kBaud;
+    options.pace_baud = kPaceBaud;
     options.final_frame = false;  // the tool closes the run right after the last echo
     options.expected_image = image;
     return options;
@@ -31,13 +30,13 @@ bool PortFigures(const devsim::Simulator& device, RunFigures* figures, std::stri
         return false;
     }
     RunRecord record;
-    record.byteMs = kByteMs;
+    record.byteMs = kPacedByteMs;
     record.download = device.Snapshot().downloads.back();
     if (!record.download.violations.empty() || record.download.frames.empty()) {
         *failure = "a device saw the wire format broken";
         return false;
     }
-    record.boxMs = record.download.frames.back().first_ms - kByteMs;
+    record.boxMs = record.download.frames.back().first_ms - kPacedByteMs;
     *figures = ComputeFigures(record);
     return true;
 }

@@ -6,19 +6,18 @@
 #include <memory>
 
 #include "bench/cli/program_run.h"
+#include "bench/line_pace.h"
 #include "bench/run_figures.h"
 #include "tools/devsim/simulator.h"
 
 namespace bench {
 namespace {
 
-constexpr int kBaud = 19200;
-constexpr double kByteMs = 10 * 1000.0 / kBaud;  // start bit, 8 data bits, stop bit
 constexpr auto kRecordTimeout = std::chrono::seconds(5);
 
 devsim::Options Fixture(const devsim::Bytes& image, const StationLine& line) {
     devsim::Options options;
-    options.pace_baud = kBaud;
+    options.pace_baud = kPaceBaud;
     options.boards = line.boards;
     options.gap = line.gap;
     options.final_frame = false;  // the station closes each board right after the last echo
@@ -30,23 +29,23 @@ devsim::Options Fixture(const devsim::Bytes& image, const StationLine& line) {
 // its greeting, the greeting, and the download from the first command frame on.
 double BoardLimitMs(const devsim::Download& download, const StationLine& line) {
     RunRecord record;
-    record.byteMs = kByteMs;
+    record.byteMs = kPacedByteMs;
     record.download = download;
-    record.boxMs = download.frames.back().first_ms - kByteMs;
+    record.boxMs = download.frames.back().first_ms - kPacedByteMs;
     const RunFigures figures = ComputeFigures(record);
     const devsim::ReplyRecord& greeting = download.replies.front();
-    const double greetingMs = static_cast<double>(greeting.written.size()) * kByteMs;
+    const double greetingMs = static_cast<double>(greeting.written.size()) * kPacedByteMs;
     const double syncArrived = download.sync_ms.empty() ? 0 : download.sync_ms.front();
     const double deviceMs = std::max(0.0, greeting.time_ms - greetingMs - syncArrived);
-    return static_cast<double>(line.gap.count()) + kByteMs + deviceMs + greetingMs +
+    return static_cast<double>(line.gap.count()) + kPacedByteMs + deviceMs + greetingMs +
            figures.limitMs;
 }
 
 double HostTurnaroundsMs(const devsim::Download& download) {
     RunRecord record;
-    record.byteMs = kByteMs;
+    record.byteMs = kPacedByteMs;
     record.download = download;
-    record.boxMs = download.frames.back().first_ms - kByteMs;
+    record.boxMs = download.frames.back().first_ms - kPacedByteMs;
     double sum = 0;
     for (double turnaround : ComputeFigures(record).turnaroundsMs)
         sum += turnaround;
@@ -78,7 +77,7 @@ bool FixtureFigures(const devsim::Report& report, const StationLine& line, Stati
         run->periodsMs.push_back(board.ended_ms - report.boards[k - 1].ended_ms);
         run->limitsMs.push_back(BoardLimitMs(download, line));
         if (!download.sync_ms.empty())
-            run->syncWaitsMs.push_back(download.sync_ms.front() - kByteMs - board.inserted_ms);
+            run->syncWaitsMs.push_back(download.sync_ms.front() - kPacedByteMs - board.inserted_ms);
         run->turnaroundsMs.push_back(HostTurnaroundsMs(download));
     }
     return true;

@@ -29,7 +29,7 @@ public:
     CFileException(int cause = none, LONG osError = -1, LPCTSTR fileName = nullptr)
         : m_cause(cause), m_lOsError(osError), m_strFileName(fileName) {}
     CString GetErrorText() const override;
-    // The cause for an error of the system: errno on Linux, GetLastError() on Windows.
+    // The cause for an error of a file call, as GetLastError() gives it.
     static int OsErrorToException(LONG lOsError);
 
     int m_cause;
@@ -65,12 +65,7 @@ public:
     CString GetFilePath() const { return m_strFileName; }
 
 private:
-    // A file descriptor on Linux (cfile_posix.cpp), a file handle on Windows (cfile_win32.cpp).
-#ifdef _WIN32
     HANDLE m_hFile = INVALID_HANDLE_VALUE;
-#else
-    int m_fd = -1;
-#endif
     CString m_strFileName;
 };
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // One serial line, in plain C++: a Linux terminal device or a Windows COM port, the build
-// choosing which (src/terminal_line.h, src/com_line.h). Both keep the promises below.
+// choosing which (src/line_posix.h, src/line_windows.h). Both keep the promises below.
 //
 // What it promises:
 // - Open takes the device for this line alone. On Linux: flock(LOCK_EX) (which even root

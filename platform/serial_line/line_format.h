@@ -10,8 +10,9 @@ namespace serial_line {
 enum class Parity { kNone, kOdd, kEven, kMark, kSpace };
 enum class StopBits { kOne, kOneAndHalf, kTwo };
 
+// The rate has no default: every user of a line names the rate it runs at.
 struct LineFormat {
-    std::uint32_t baudRate = 19200;
+    std::uint32_t baudRate = 0;
     int dataBits = 8;  // 5 to 8
     Parity parity = Parity::kNone;
     StopBits stopBits = StopBits::kOne;

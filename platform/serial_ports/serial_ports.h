@@ -19,7 +19,7 @@
 // computers) is a port like the others here, marked as such: whoever sends on it writes into
 // the console, so callers keep it apart (no COM number of its own, no flash without asking).
 //
-// On Windows the same calls read Windows' own list (src/windows_records.cpp): SetupAPI for the
+// On Windows the same calls read Windows' own list (src/port_records_windows.cpp): SetupAPI for the
 // ports of Plug and Play, the serial device map for the rest. A port's name and device are its
 // COM name ("COM7"); a USB adapter's ids and serial number come from its device IDs, its by-id
 // name is the instance ID of its USB device ("USB\VID_0403&PID_6001\A600ABCD"), which names the

@@ -398,6 +398,18 @@ std::vector<ExitCase> ExitCases() {
              return Args{"station", t.Image()};
          },
          2, "korvane-cli: --port is required\nkorvane-cli: try 'korvane-cli station --help'\n"},
+        {"an unknown option before the subcommand", [](ExitStatusTest&) { return Args{"-V"}; }, 2,
+         "korvane-cli: The following argument was not expected: -V\n"},
+        {"an unknown option in place of the image",
+         [](ExitStatusTest&) {
+             return Args{"flash", "-V"};
+         },
+         2, "The following argument was not expected: -V\n", "IMAGE is required"},
+        {"an empty image name",
+         [](ExitStatusTest&) {
+             return Args{"flash", "", "-p", "x"};
+         },
+         2, "korvane-cli: IMAGE: the value is empty\n"},
         {"COM0, which is no COM number",
          [](ExitStatusTest& t) {
              return Args{"flash", t.Image(), "-p", "COM0"};
@@ -474,6 +486,113 @@ INSTANTIATE_TEST_SUITE_P(Table, ExitStatusTest, testing::ValuesIn(ExitCases()),
                          [](const testing::TestParamInfo<ExitCase>& info) {
                              return "case" + std::to_string(info.index);
                          });
+
+// The options that take a value, as a subcommand's --help lists them: a flag's name is followed
+// by the blanks up to its description, an option's by one blank and its value ("--wait SECONDS").
+std::vector<std::string> ValueOptions(const std::string& subcommand) {
+    std::vector<std::string> options;
+    std::istringstream help(RunCli({subcommand, "--help"}).out);
+    for (std::string line; std::getline(help, line);) {
+        const size_t end = line.find(' ', 2);
+        if (line.rfind("  -", 0) == 0 && end + 1 < line.size() && line[end + 1] != ' ') {
+            const std::string names = line.substr(2, end - 2);
+            options.push_back(names.substr(names.rfind(',') + 1));
+        }
+    }
+    return options;
+}
+
+// An empty value is never "none": a script whose $LOG is unset must not get a station without
+// its log, nor one whose $WAIT is unset a wait without end.
+TEST_F(ProgramTest, EveryOptionRefusesAnEmptyValue) {
+    for (const char* subcommand : {"flash", "station"}) {
+        const std::vector<std::string> options = ValueOptions(subcommand);
+        EXPECT_GE(options.size(), 2u) << subcommand;
+        for (const std::string& option : options) {
+            SCOPED_TRACE(std::string(subcommand) + " " + option);
+            std::vector<std::string> args = {subcommand, image_, option, ""};
+            if (option != "--port")
+                args.insert(args.end(), {"-p", "x"});
+            const CliResult result = RunCli(args);
+            EXPECT_EQ(result.exitCode, 2) << result.err;
+            EXPECT_NE(result.err.find("korvane-cli: " + option + ": the value is empty\n"),
+                      std::string::npos)
+                << result.err;
+        }
+    }
+}
+
+// The program fed on standard input by `feeder`, a shell command: "cat FILE", "printf ...".
+CliResult RunFed(const std::string& feeder, const std::vector<std::string>& args) {
+    return clitest::RunCliUnder({"sh", "-c", feeder + " | \"$0\" \"$@\""}, args);
+}
+
+// objcopy ... /dev/stdout | korvane-cli flash - ...: the image comes through a pipe, HEX or raw,
+// with the limits of a file, and goes by <stdin> in what is said of it.
+TEST_F(ProgramTest, ImageFromStandardInput) {
+    devsim::Bytes expected(5120, 0);
+    expected[0] = 0x11;
+    expected[1] = 0x22;
+    devsim::Options options;
+    options.expected_image = expected;
+    devsim::Simulator& sim = Device(options);
+    const CliResult hex = RunFed("printf ':020000001122CB\\r\\n:00000001FF\\r\\n'",
+                                 {"flash", "-", "-p", sim.PortPath()});
+    EXPECT_EQ(hex.exitCode, 0) << hex.err;
+    ASSERT_TRUE(sim.WaitForCompletion(5s));
+    EXPECT_EQ(sim.Snapshot().downloads.back().image, expected);
+
+    const std::string mute = MutePort();
+    const struct {
+        std::string feeder;
+        std::string says;
+    } refused[] = {
+        {"printf ':0100000001FF\\n'", "korvane-cli: <stdin>:1: checksum is 0xFF"},
+        {"true", "korvane-cli: <stdin>: the file is empty\n"},
+        {"head -c 1048577 /dev/zero", "<stdin>: more than 1048576 bytes, far too large"},
+    };
+    for (const auto& c : refused) {
+        const CliResult result = RunFed(c.feeder, {"flash", "-", "-p", mute});
+        EXPECT_EQ(result.exitCode, 3) << c.feeder << "\n" << result.err;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << c.feeder << "\n" << result.err;
+    }
+    // Nobody types an image in: a terminal on standard input is refused, not waited on.
+    const CliResult terminal = RunCli({"flash", "-", "-p", mute}, true);
+    EXPECT_EQ(terminal.exitCode, 3) << terminal.out;
+    EXPECT_NE(terminal.out.find("<stdin>: standard input is a terminal"), std::string::npos)
+        << terminal.out;
+}
+
+// A script reading --json learns why there is nothing else: one object for a refused image.
+TEST_F(ProgramTest, JsonSaysWhyTheImageWasRefused) {
+    const std::string bad = WriteFile("bad.hex", ":0100000001FF\n:00000001FF\n");
+    const std::string mute = MutePort();
+    const struct {
+        std::vector<std::string> args;
+        std::string feeder;
+        nlohmann::json expected;
+    } cases[] = {
+        {{"flash", bad, "-p", mute, "--json"},
+         "true",
+         {{"image", bad},
+          {"outcome", "image-refused"},
+          {"line", 1},
+          {"reason", "checksum is 0xFF, the record's bytes call for 0xFE"}}},
+        {{"station", "-", "-p", mute, "--json"},
+         "true",
+         {{"image", "<stdin>"},
+          {"outcome", "image-refused"},
+          {"line", nullptr},
+          {"reason", "the file is empty"}}},
+    };
+    for (const auto& c : cases) {
+        const CliResult result = RunFed(c.feeder, c.args);
+        EXPECT_EQ(result.exitCode, 3) << result.err;
+        ASSERT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
+        EXPECT_EQ(nlohmann::json::parse(result.out), c.expected);
+    }
+    EXPECT_EQ(RunCli({"flash", bad, "-p", mute}).out, "") << "without --json, nothing";
+}
 
 TEST_F(ProgramTest, JsonGivesOneObjectPerPortOnStandardOutput) {
     devsim::Options refusing;
@@ -626,6 +745,50 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.phase) + (info.param.terminal ? "_ctrl_c" : "_sigterm");
     });
 
+// korvane-devsim with `args`, on pipes: the shell runs it in place of korvane-cli.
+CliResult RunDevsim(const std::vector<std::string>& args) {
+    return clitest::RunCliUnder({"sh", "-c", "exec '" KORVANE_DEVSIM_PROGRAM "' \"$@\""}, args);
+}
+
+// The simulator beside the tool answers as the tool does: the same version, help laid out the
+// same way, the same complaint for an option it does not know.
+TEST_F(ProgramTest, TheSimulatorReadsAsTheTool) {
+    const CliResult cliVersion = RunCli({"--version"});
+    const CliResult simVersion = RunDevsim({"--version"});
+    EXPECT_EQ(simVersion.exitCode, 0);
+    EXPECT_EQ("korvane-devsim" + simVersion.out.substr(simVersion.out.find(' ')),
+              "korvane-devsim" + cliVersion.out.substr(cliVersion.out.find(' ')));
+    // Both helps are CLI11's: what korvane-cli's says, the simulator's says in the same words.
+    const auto lineOf = [](const std::string& text, const std::string& part) {
+        const size_t at = text.find(part);
+        if (at == std::string::npos)
+            return std::string("(no line with ") + part + ")";
+        const size_t begin = text.rfind('\n', at) + 1;
+        return text.substr(begin, text.find('\n', at) - begin + 1);
+    };
+    const std::string cliHelp = RunCli({"--help"}).out;
+    const std::string portsHelp = RunCli({"ports", "--help"}).out;
+    const std::string simHelp = RunDevsim({"--help"}).out;
+    std::string usage = lineOf(portsHelp, "Usage: ");
+    usage.replace(usage.find("korvane-cli ports"), 17, "korvane-devsim");
+    const std::string helpLine = lineOf(cliHelp, "-h,--help");
+    const size_t helpAt = cliHelp.find(helpLine);
+    const size_t headingAt = cliHelp.rfind("\n\n", helpAt);
+    const std::string options = cliHelp.substr(headingAt, helpAt + helpLine.size() - headingAt);
+    for (const std::string& part :
+         {usage, options, lineOf(cliHelp, "--version "), std::string("\nExit status:\n  0    ")})
+        EXPECT_NE(simHelp.find(part), std::string::npos) << part << "\n" << simHelp;
+    const CliResult cliWrong = RunCli({"-V"});
+    const CliResult simWrong = RunDevsim({"-V"});
+    EXPECT_EQ(simWrong.exitCode, 64) << "its own status for a bad command line";
+    const auto asTool = [](std::string text) {
+        for (size_t at; (at = text.find("korvane-devsim")) != std::string::npos;)
+            text.replace(at, 14, "korvane-cli");
+        return text;
+    };
+    EXPECT_EQ(asTool(simWrong.err), cliWrong.err);
+}
+
 TEST_F(ProgramTest, HelpAndVersion) {
     const CliResult version = RunCli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
@@ -641,6 +804,9 @@ TEST_F(ProgramTest, HelpAndVersion) {
     EXPECT_NE(ports.out.find("Exit status"), std::string::npos) << ports.out;
     for (const char* part : {"board", "--wait", "130"})
         EXPECT_EQ(ports.out.find(part), std::string::npos) << part << "\n" << ports.out;
+    // What scripts and the shell completion read: one array, as its help says.
+    EXPECT_NE(ports.out.find("as one JSON array"), std::string::npos) << ports.out;
+    EXPECT_TRUE(nlohmann::json::parse(RunCli({"ports", "--json"}).out).is_array());
     // A station has no --wait, so no chip is given up on.
     const CliResult station = RunCli({"station", "--help"});
     EXPECT_EQ(station.exitCode, 0);

@@ -51,7 +51,7 @@ TEST_P(Accumulation, StaysWithinItsBufferAndAnswersALaterFrame) {
     ASSERT_NE(line, nullptr);
     DownloadDialog dlg;
     RunModal(dlg, [&] {
-        ASSERT_EQ(dlg.m_port.Open(kRunSettings, 1), 0);
+        ASSERT_EQ(dlg.m_port.Open(LINE_SETTINGS, 1), 0);
         dlg.m_bRunning = TRUE;  // as a start marks it: only a running run's chunks are handled
         const ChunkRun& run = GetParam();
         for (size_t i = 0; i < run.chunkSizes.size(); ++i) {

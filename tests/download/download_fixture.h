@@ -49,9 +49,6 @@ public:
     using CLoaderDialog::OnStop;
 };
 
-// The line settings of every run: 19200 baud, 8 data bits, no parity, one stop bit.
-constexpr SerialSettings kRunSettings{4, 8, 0, 0};
-
 class DownloadTest : public testing::Test {
 public:
     // Whether the thread is one the program started, not one of Qt's or of a port's.

@@ -40,7 +40,7 @@ TEST_F(HeldUp, DeviceFramesWithEveryLengthByte) {
     ASSERT_NE(line, nullptr);
     DownloadDialog dlg;
     RunModal(dlg, [&] {
-        ASSERT_EQ(dlg.m_port.Open(kRunSettings, 1), 0);
+        ASSERT_EQ(dlg.m_port.Open(LINE_SETTINGS, 1), 0);
         dlg.m_bRunning = TRUE;  // as a start marks it
         for (int length = 0; length < 256; ++length) {
             dlg.m_bRxPartial = (length % 2) ? TRUE : FALSE;  // alone, or behind the last ones

@@ -46,7 +46,7 @@ public:
 class Worker {
 public:
     explicit Worker(ChunkRecordingDialog& dlg) : m_dlg(dlg) {
-        EXPECT_EQ(dlg.m_port.Open(kRunSettings, 1), 0);
+        EXPECT_EQ(dlg.m_port.Open(LINE_SETTINGS, 1), 0);
         const std::set<pid_t> before = bench::LiveThreads();
         SetRunning(TRUE);
         m_thread = AfxBeginThread(ReceiveThreadProc, &dlg, THREAD_PRIORITY_NORMAL, 0,

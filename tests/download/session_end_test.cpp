@@ -194,7 +194,7 @@ protected:
             << Describe(status) << "; told: " << child.Told();
         EXPECT_EQ(LockFilesOf(pid), std::vector<std::string>{}) << "a stale lock file";
         CSerialPort next;
-        EXPECT_EQ(next.Open(kRunSettings, 1), 0) << next.GetErrorText().Std();
+        EXPECT_EQ(next.Open(LINE_SETTINGS, 1), 0) << next.GetErrorText().Std();
         next.Close();
     }
 };

@@ -32,7 +32,7 @@ TEST_F(StartFailure, WithoutAFileAsksForOne) {
 TEST_F(StartFailure, BusyPortIsReportedAndLeavesTheStartUsable) {
     StartDevice();
     CSerialPort holder;
-    ASSERT_EQ(holder.Open(kRunSettings, 1), 0);
+    ASSERT_EQ(holder.Open(LINE_SETTINGS, 1), 0);
     DownloadDialog dlg;
     RunModal(dlg, [&] {
         StartRun(dlg, Pattern(300));
@@ -53,7 +53,7 @@ TEST_F(StartFailure, VanishedImageIsReportedBeforeThePortIsTried) {
     std::vector<uint8_t> image = Pattern(300);
     std::string path = WriteImage(image);
     CSerialPort holder;
-    ASSERT_EQ(holder.Open(kRunSettings, 1), 0);
+    ASSERT_EQ(holder.Open(LINE_SETTINGS, 1), 0);
     DownloadDialog dlg;
     RunModal(dlg, [&] {
         AddFile(dlg, path);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/FirmwareImage.h"
+#include "cli/image/FirmwareImage.h"
 
 namespace {
 

@@ -176,8 +176,9 @@ check_devsim_page_matches_help() {
     local page=$root/usr/share/man/man1/korvane-devsim.1.gz help
     [ -f "$page" ] || return 0
     help=$("$root/usr/bin/korvane-devsim" --help)
-    compare_lists "korvane-devsim's flags" <(grep -oE '^  --[a-z-]+' <<<"$help" | tr -d ' ') \
-        <(man_section_tags "$page" OPTIONS)
+    compare_lists "korvane-devsim's flags" \
+        <(grep -E '^  -' <<<"$help" | grep -oE -- '--[a-z-]+' | sort -u) \
+        <(man_section_tag_lines "$page" OPTIONS | grep -oE -- '--[a-z-]+' | sort -u)
     compare_lists "korvane-devsim's exit codes" \
         <(sed -n '/^Exit status:/,$p' <<<"$help" | grep -oE '^  [0-9]+' | tr -d ' ') \
         <(man_section_tags "$page" "EXIT STATUS")

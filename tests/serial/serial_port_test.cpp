@@ -15,7 +15,7 @@
 #include "platform/com_names/com_names.h"
 #include "platform/serial_line/src/driver.h"
 #include "serial/SerialPort.h"
-#include "tests/serial/pty_pair.h"
+#include "tests/support/pty_pair.h"
 
 namespace {
 

@@ -56,7 +56,7 @@ if [ "${1:-}" = "--in-private-namespace" ]; then
                 [ "$(identity "$3")" = "$(identity "$2")" ] || fail "$3 is not $2 after the bind"
                 shift 3 ;;
             --tmpfs)
-                mount -t tmpfs -o "size=$2,mode=0755" korvane-test "$3" ||
+                mount -t tmpfs -o "size=$2" korvane-test "$3" ||
                     fail "cannot mount a tmpfs of $2 on $3"
                 shift 3 ;;
         esac

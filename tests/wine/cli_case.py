@@ -6,8 +6,12 @@ output in pipes, and the Linux build's korvane-cli beside it for the same image.
 A console program needs no X server; the case's X server (wine_case.main) is there for Wine
 itself. The Wine session is started apart, before the first run (start_session)."""
 import os
+import pty
+import select
 import signal
 import subprocess
+import threading
+import tty
 
 from wine_case import check_equal  # first: it puts the display tier's helpers on the path
 from programs import Device  # noqa: E402
@@ -23,12 +27,15 @@ class Cli:
         self.devsim = os.path.join(context.args.linux_bin, "korvane-devsim")
         self.linux_cli = os.path.join(context.args.linux_bin, "korvane-cli")
 
-    def devices(self, boards):
+    def devices(self, boards, others=None):
         """One simulator per {"COM5": [flags], ...}, each serving download after download, and
-        the ports mapped to them; returns {"COM5": Device, ...}."""
+        the ports mapped to them, with `others` ({"COM4": path}) beside them; returns
+        {"COM5": Device, ...}."""
         devices = {port: Device(self.session, self.devsim, *flags, name=port.lower())
                    for port, flags in boards.items()}
-        self.prefix.map_ports(self.session.env, {port: d.link for port, d in devices.items()})
+        ports = {port: d.link for port, d in devices.items()}
+        ports.update(others or {})
+        self.prefix.map_ports(self.session.env, ports)
         self.start_session()
         return devices
 
@@ -41,12 +48,12 @@ class Cli:
         subprocess.run(["wineserver", "-p"], check=True, **quiet)
         subprocess.run(["wine", "cmd", "/c", "exit"], check=True, **quiet)
 
-    def run(self, *args, timeout=60):
-        """korvane-cli.exe with `args` to its end: (exit status, standard output, standard
-        error), both texts UTF-8."""
+    def run(self, *args, timeout=60, stdin=b""):
+        """korvane-cli.exe with `args` to its end, fed `stdin` through a pipe: (exit status,
+        standard output, standard error), both texts UTF-8."""
         result = subprocess.run(["wine", self.exe, *args], env=self.prefix.env(self.session.env),
-                                cwd=self.session.dir, stdin=subprocess.DEVNULL,
-                                capture_output=True, timeout=timeout)
+                                cwd=self.session.dir, input=stdin, capture_output=True,
+                                timeout=timeout)
         return result.returncode, result.stdout.decode(), result.stderr.decode()
 
     def start(self, *args):
@@ -80,6 +87,30 @@ class Cli:
         check_equal(result.returncode, 0, "the Linux korvane-cli's exit status")
         wait_until(lambda: device.process.poll() is not None, 10, "the Linux run's simulator")
         return frames_of(device.report()["downloads"][-1])
+
+
+class Echo:
+    """A pty whose far end sends back every byte it is sent, as a cable looped back would: for
+    the line's own checks. Its thread ends with stop()."""
+
+    def __init__(self):
+        self.master, self.slave = pty.openpty()  # the slave held: no hang-up between openers
+        tty.setraw(self.slave)
+        self.path = os.ttyname(self.slave)
+        self.stopping = threading.Event()
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    def serve(self):
+        while not self.stopping.is_set():
+            if select.select([self.master], [], [], 0.1)[0]:
+                os.write(self.master, os.read(self.master, 4096))
+
+    def stop(self):
+        self.stopping.set()
+        self.thread.join(timeout=10)
+        os.close(self.master)
+        os.close(self.slave)
 
 
 def downloads(device, count, timeout=10):

@@ -2,17 +2,19 @@
 """korvane-cli.exe flash on Wine's Win32, against simulators mapped as COM5 to COM9 and COM255,
 all in one Wine session: one board, then three at once with a refusing one among them, each
 with --json and its exit status; frames byte for byte those of the Linux build's korvane-cli for
-the same image; Ctrl+C and a hang-up in the middle of a run; the exit statuses of a bad image,
-bad usage (COM0 and COM05 as on Linux), a port that is not there and --reset on a port without
-modem lines; the highest port Wine maps; the port list as far as Wine's SetupAPI and serial
-device map go, with no COM port but the mapped ones; and the loop's wait over more ports than
-one WaitForMultipleObjects takes."""
+the same image; an image piped in on standard input, its CR LF and Ctrl+Z bytes unchanged;
+Ctrl+C and a hang-up in the middle of a run; the exit statuses of a bad image, bad usage (COM0
+and COM05 as on Linux), a port that is not there and --reset on a port without modem lines; the
+highest port Wine maps; the port list as far as Wine's SetupAPI and serial device map go, with
+no COM port but the mapped ones; the loop's wait over more ports than one WaitForMultipleObjects
+takes; and the line's waits while a second opener of its port, which Wine lets in, takes bytes
+it was told of."""
 import json
 import os
 import subprocess
 import time
 
-from cli_case import Cli, downloads, frames_of
+from cli_case import Cli, Echo, downloads, frames_of
 from wine_case import check, check_equal, main
 from xsession import wait_until
 
@@ -35,6 +37,16 @@ def one_board(cli, devices, image, linux_frames):
     check_equal(len(frames_of(run)), 49, "frames of korvane-cli.exe")
     check(frames_of(run) == linux_frames, "korvane-cli.exe's frames differ from the Linux tool's")
     check("confirmed 40/40 blocks" in err, "no outcome line on standard error: " + err)
+
+
+def piped(cli, devices):
+    """`flash -`: a raw image whose bytes a text-mode standard input would change (CR LF to LF,
+    Ctrl+Z taken for its end) reaches the chip as it is."""
+    image = bytes([0x0D, 0x0A, 0x1A, 0x0A, 0x0D] * 100)
+    status, _, err = cli.run("flash", "-", "--port", "COM5", stdin=image)
+    check_equal(status, 0, "exit status of an image piped in: " + err)
+    received = downloads(devices["COM5"], 2)[-1]["image"]
+    check_equal(received, image.ljust(5120, b"\0").hex(), "the image the chip received")
 
 
 def three_boards(cli, devices, image):
@@ -106,13 +118,13 @@ def high_number(cli, devices, image):
     downloads(devices["COM255"], 1)
 
 
-def listing(cli, devices):
+def listing(cli, mapped):
     status, out, err = cli.run("ports", "--json")
     check_equal(status, 0, "exit status of ports: " + err)
     ports = {port["device"]: port for port in json.loads(out)}
     # Wine would give the machine's own serial ports the numbers left free; the prefix keeps
     # every one of them off (scripts/wine-ports.sh).
-    check_equal(sorted(ports), sorted(devices), "the COM ports listed")
+    check_equal(sorted(ports), sorted(mapped), "the COM ports listed")
     for name in ("COM5", "COM6", "COM8"):
         check(name in ports, f"{name} is not listed: {sorted(ports)}")
         check_equal((ports[name]["usb"], ports[name]["driver"], ports[name]["com"]),
@@ -121,20 +133,30 @@ def listing(cli, devices):
     check(status == 0 and out.startswith("DEVICE") and "COM8" in out, "the table: " + out)
 
 
-def waits(context, cli):
-    """The loop's wait itself, with the second tier of waits past 64 handles:
-    tests/windows/port_wait_check.cpp on the real Win32."""
-    check_program = os.path.join(context.args.windows_bin, "port_wait_check.exe")
-    result = subprocess.run(["wine", check_program], env=cli.prefix.env(context.session.env),
+def run_check(context, cli, program, *args):
+    """A check program of the Windows build on the real Win32: its lines printed, its exit status
+    0."""
+    path = os.path.join(context.args.windows_bin, program)
+    result = subprocess.run(["wine", path, *args], env=cli.prefix.env(context.session.env),
                             stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
     print(result.stdout.decode(errors="replace"), end="")
-    check_equal(result.returncode, 0, "port_wait_check.exe's exit status")
+    check_equal(result.returncode, 0, f"{program}'s exit status")
+
+
+def waits(context, cli, echoed_port):
+    """The loop's wait itself, with the second tier of waits past 64 handles
+    (tests/cli/link/port_wait_check.cpp); the line's read of held bytes on a pipe whose read never
+    completes, and on `echoed_port`, looped back and shared with a second handle
+    (tests/platform/serial_line/line_wait_check.cpp)."""
+    run_check(context, cli, "port_wait_check.exe")
+    run_check(context, cli, "line_wait_check.exe", echoed_port)
 
 
 def case(context):
     cli = Cli(context)
     image = context.image(3000)
     linux_frames = cli.linux_frames(image)
+    echo = Echo()
     devices = cli.devices({
         "COM5": [],
         "COM6": [],
@@ -142,16 +164,18 @@ def case(context):
         "COM8": ["--silent-after", "0"],
         "COM9": ["--silent-after", "0"],
         "COM255": [],
-    })
+    }, others={"COM4": echo.path})
     started = time.monotonic()
     one_board(cli, devices, context.prefix.windows_path(image), linux_frames)
+    piped(cli, devices)
     three_boards(cli, devices, image)
     interrupted(cli, image)
     hung_up(cli, devices, image)
     refusals(cli, image)
     high_number(cli, devices, image)
-    listing(cli, devices)
-    waits(context, cli)
+    listing(cli, sorted(devices) + ["COM4"])
+    waits(context, cli, "COM4")
+    echo.stop()
     print(f"korvane-cli.exe runs: {time.monotonic() - started:.1f} s")
 
 

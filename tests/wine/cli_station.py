@@ -4,10 +4,14 @@ boards each one after another, the second board of COM6 refusing a block. The st
 the nine boards and ends with exit status 6; its log holds one line per board, in the same
 order and with the same fields as --json's standard output, each line against what its
 simulated board recorded, and the image's SHA-256 of the 5120 bytes the boards received. Then
-Ctrl+C ends a station with a board under way: exit status 130, the board cut off as failed."""
+Ctrl+C ends a station with a board under way: exit status 130, the board cut off as failed. Last,
+an image and a log whose absolute paths pass Windows' 260 characters: the board is flashed and
+logged. Before all that, logs that are no file (NUL, COM5 itself, a folder) or that are the image
+under another name are refused before any port is touched, the image left as it was."""
 import hashlib
 import json
 import os
+import shutil
 import time
 
 from cli_case import Cli
@@ -18,7 +22,38 @@ REFUSED_BLOCK = 11
 
 
 def lines(text):
-    return [json.loads(line) for line in text.splitlines() if line.strip()]
+    """The records of a log: one JSON object a line; a line that does not parse (cut short by a
+    power cut or a full disk) is skipped, saying so."""
+    records = []
+    for number, line in enumerate(text.splitlines(), 1):
+        try:
+            records.append(json.loads(line))
+        except ValueError:
+            print(f"log line {number} does not parse, skipped: {line!r}")
+    return records
+
+
+def refused_logs(context, cli, image):
+    windows = context.prefix.windows_path
+    os.link(image, image + ".link")
+    folder = os.path.join(context.session.dir, "sub")
+    os.mkdir(folder)
+    with open(image, "rb") as f:
+        before = f.read()
+    the_image = "is the image file itself"
+    no_file = "; only a regular file keeps the records"
+    for log, says in [(windows(image), the_image),
+                      (windows(folder) + "\\..\\" + os.path.basename(image), the_image),
+                      (windows(image + ".link"), the_image),
+                      ("NUL", "is a device" + no_file), ("COM5", "is a device" + no_file),
+                      ("\\\\.\\COM5", "is a device" + no_file),
+                      (windows(folder), "is a directory" + no_file)]:
+        status, _, err = cli.run("station", image, "-p", "COM5", "--log", log)
+        check_equal(status, 1, f"exit status with --log {log}: {err}")
+        check(says in err and "the station does not start without its log" in err,
+              f"why --log {log} is refused: {err}")
+    with open(image, "rb") as f:
+        check_equal(f.read(), before, "the image after the refused logs")
 
 
 def nine_boards(context, cli, image):
@@ -57,6 +92,25 @@ def stopped(cli, image):
                 [("failed", "cut off: the station was stopped by Ctrl+C")], "the board cut off")
 
 
+def long_paths(context, cli, image):
+    folder = context.session.dir
+    while len(context.prefix.windows_path(folder)) <= 300:
+        folder = os.path.join(folder, "a-folder-of-the-line-with-a-rather-long-name")
+    os.makedirs(folder)
+    long_image = os.path.join(folder, "image.bin")
+    shutil.copy(image, long_image)
+    log = os.path.join(folder, "station.jsonl")
+    status, out, err = cli.run("station", context.prefix.windows_path(long_image), "-p", "COM9",
+                               "--boards", "1", "--log", context.prefix.windows_path(log),
+                               "--json")
+    check_equal(status, 0, "exit status with an image and a log past 260 characters: " + err)
+    with open(log, encoding="utf-8") as f:
+        logged = lines(f.read())
+    check_equal([(line["outcome"], line["blocks_confirmed"]) for line in logged],
+                [("confirmed", 40)], "the board in the log past 260 characters")
+    check_equal(logged, lines(out), "--json's line against the log's")
+
+
 def case(context):
     cli = Cli(context)
     image = context.image(3000)
@@ -66,9 +120,12 @@ def case(context):
         "COM6": fixture + ["--misbehaving-boards", "2", "--refuse-block", str(REFUSED_BLOCK)],
         "COM7": fixture,
         "COM8": ["--boards", "1", "--silent-after", "3"],
+        "COM9": ["--boards", "1"],
     })
+    refused_logs(context, cli, image)
     nine_boards(context, cli, image)
     stopped(cli, image)
+    long_paths(context, cli, image)
 
 
 if __name__ == "__main__":

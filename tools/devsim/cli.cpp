@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tools/devsim/cli.h"
 
-#include <algorithm>
+#include <CLI/CLI.hpp>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -96,7 +97,7 @@ struct Flag {
     }
 
 const std::vector<Flag>& FlagTable() {
-    static const std::vector<Flag> table = {
+    static const std::vector<Flag> kFlags = {
         {"--link", "PATH", "also make a symbolic link PATH to the pty's other end",
          DEVSIM_SET((o->simulator.link = value, true))},
         {"--device", "PATH", "act on the serial device PATH instead of a pty",
@@ -171,21 +172,11 @@ const std::vector<Flag>& FlagTable() {
          DEVSIM_SET(ParseBytes(value, &o->simulator.chatter, error))},
         {"--chatter-period", "MS", "how often it sends it (default 100)",
          DEVSIM_SET(ParseMs(value, 1, &o->simulator.chatter_period, error))},
-        {"--help", nullptr, "show this help and exit", nullptr},
     };
-    return table;
+    return kFlags;
 }
 
 #undef DEVSIM_SET
-
-const Flag* FindFlag(const std::string& name) {
-    for (const Flag& flag : FlagTable()) {
-        if (name == flag.name) {
-            return &flag;
-        }
-    }
-    return nullptr;
-}
 
 bool CheckCombination(const ProgramOptions& options, std::string* error) {
     if (!options.simulator.device.empty() && !options.simulator.link.empty()) {
@@ -201,21 +192,16 @@ bool CheckCombination(const ProgramOptions& options, std::string* error) {
     return true;
 }
 
-constexpr char kHelpHeader[] =
-    "Usage: korvane-devsim [--link PATH | --device PATH] [--report FILE] [--print-report]\n"
-    "                      [flags]\n"
-    "\n"
+constexpr char kIntro[] =
     "Plays a microcontroller's serial boot loader for Korvane: answers the sync byte 0x7f\n"
     "with a greeting, each host frame with a device frame and each data frame with its\n"
     "block sum, stores the 5120 bytes received and checks every byte against the wire\n"
     "format. Without --device it opens a pseudo-terminal and prints the path of its other\n"
     "end on the first line of standard output (19200 baud, 8N1, raw). It runs until the\n"
     "first download is complete, or with --serve until SIGINT or SIGTERM, then writes\n"
-    "its report.\n"
-    "\n";
+    "its report.";
 
 constexpr char kHelpNumbering[] =
-    "\n"
     "LIST is 'all' or numbers and ranges: 3  or  3,7  or  9-12.\n"
     "Replies count the device frames of one download: 0 is the greeting, reply k answers\n"
     "the host's k-th frame (1 setup1, 2 setup2, 3-7 the repeats, 8 prepare, 9-48 the data\n"
@@ -243,30 +229,62 @@ constexpr char kHelpNumbering[] =
     "\n"
     "Exit status:\n";
 
+std::string Footer() {
+    std::string text = kHelpNumbering;
+    for (const ExitCodeInfo& info : kExitCodeTable) {
+        char line[160];
+        std::snprintf(line, sizeof line, "  %-4d %s\n", info.code, info.text);
+        text += line;
+    }
+    return text;
+}
+
+// The parser and its help from the one table, in the way korvane-cli's are made: every flag
+// applies its value in turn, as often as it is given (validators run in the order of the
+// command line).
+void AddFlags(CLI::App& app, ProgramOptions* options) {
+    app.set_version_flag("--version", VersionText());
+    app.footer(Footer());
+    for (const Flag& flag : FlagTable()) {
+        const Flag* entry = &flag;
+        if (flag.value == nullptr) {
+            app.add_flag_callback(
+                flag.name,
+                [entry, options] {
+                    std::string unused;
+                    entry->apply("", options, &unused);
+                },
+                flag.help);
+            continue;
+        }
+        const CLI::Validator applying(
+            [entry, options](std::string& value) {
+                std::string error;
+                return entry->apply(value, options, &error) ? std::string() : error;
+            },
+            "");
+        app.add_option(flag.name, flag.help)
+            ->type_name(flag.value)
+            ->check(applying)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    }
+}
+
 }  // namespace
 
 CliResult ParseCommandLine(const std::vector<std::string>& args) {
     CliResult result;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& name = args[i];
-        const Flag* flag = FindFlag(name == "-h" ? "--help" : name);
-        if (flag == nullptr) {
-            return {CliOutcome::kError, {}, "unknown argument '" + name + "'"};
-        }
-        if (flag->apply == nullptr) {
-            return {CliOutcome::kHelp, {}, {}};
-        }
-        std::string value;
-        if (flag->value != nullptr) {
-            if (++i == args.size()) {
-                return {CliOutcome::kError, {}, name + " needs a value (" + flag->value + ")"};
-            }
-            value = args[i];
-        }
-        std::string error;
-        if (!flag->apply(value, &result.options, &error)) {
-            return {CliOutcome::kError, {}, name + ": " + error};
-        }
+    CLI::App app(kIntro, "korvane-devsim");
+    AddFlags(app, &result.options);
+    std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them so
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        return {CliOutcome::kHelp, {}, {}};
+    } catch (const CLI::CallForVersion&) {
+        return {CliOutcome::kVersion, {}, {}};
+    } catch (const CLI::ParseError& e) {
+        return {CliOutcome::kError, {}, e.what()};
     }
     if (!CheckCombination(result.options, &result.error)) {
         result.outcome = CliOutcome::kError;
@@ -275,26 +293,18 @@ CliResult ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string HelpText() {
-    std::string text = kHelpHeader;
-    for (const Flag& flag : FlagTable()) {
-        std::string left = std::string("  ") + flag.name;
-        if (flag.value != nullptr) {
-            left += std::string(" ") + flag.value;
-        }
-        left.resize(std::max<size_t>(left.size() + 1, 24), ' ');
-        text += left + flag.help + "\n";
-    }
-    text += kHelpNumbering;
-    for (const ExitCodeInfo& info : kExitCodeTable) {
-        std::string code = "  " + std::to_string(info.code);
-        code.resize(6, ' ');
-        text += code + info.text + "\n";
-    }
-    return text;
+    CLI::App app(kIntro, "korvane-devsim");
+    ProgramOptions unused;
+    AddFlags(app, &unused);
+    return app.help();
+}
+
+std::string VersionText() {
+    return "korvane-devsim " KORVANE_VERSION;
 }
 
 std::vector<std::string> FlagNames() {
-    std::vector<std::string> names;
+    std::vector<std::string> names = {"--help", "--version"};
     for (const Flag& flag : FlagTable()) {
         names.push_back(flag.name);
     }

@@ -2,7 +2,8 @@
 #ifndef KORVANE_TOOLS_DEVSIM_CLI_H
 #define KORVANE_TOOLS_DEVSIM_CLI_H
 
-// The command line of korvane-devsim: one table of flags gives both the parser and --help.
+// The command line of korvane-devsim: one table of flags gives both the parser and --help, on
+// CLI11 as korvane-cli's, so that the two read and answer alike.
 
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ struct ProgramOptions {
     int timeout_s = 0;  // 0: no limit
 };
 
-enum class CliOutcome { kRun, kHelp, kError };
+enum class CliOutcome { kRun, kHelp, kVersion, kError };
 
 struct CliResult {
     CliOutcome outcome = CliOutcome::kRun;
@@ -34,8 +35,10 @@ struct CliResult {
 CliResult ParseCommandLine(const std::vector<std::string>& args);
 
 std::string HelpText();
+// "korvane-devsim 1.0.0.1"
+std::string VersionText();
 
-// Every flag's name ("--link"), for checks that the help covers them.
+// Every flag's long name ("--link", "--help"), for checks that the help covers them.
 std::vector<std::string> FlagNames();
 
 }  // namespace devsim

@@ -15,8 +15,12 @@ int main(int argc, char** argv) {
         case devsim::CliOutcome::kHelp:
             std::cout << devsim::HelpText();
             return devsim::kExitComplete;
+        case devsim::CliOutcome::kVersion:
+            std::cout << devsim::VersionText() << "\n";
+            return devsim::kExitComplete;
         case devsim::CliOutcome::kError:
-            std::cerr << "korvane-devsim: " << cli.error << "\nTry 'korvane-devsim --help'.\n";
+            std::cerr << "korvane-devsim: " << cli.error
+                      << "\nkorvane-devsim: try 'korvane-devsim --help'\n";
             return devsim::kExitUsage;
         case devsim::CliOutcome::kRun:
             break;

@@ -19,7 +19,7 @@ struct CommandInfo {
 };
 
 const std::vector<CommandInfo>& CommandTable() {
-    static const std::vector<CommandInfo> table = {
+    static const std::vector<CommandInfo> kCommands = {
         {kCmdSetup1, "setup1", {kCmdSetup1, 0x80, 0xFD, 0x00, 0x00, 0x00, 0x83}},
         {kCmdSetup2, "setup2", {kCmdSetup2, 0x80, 0xFD}},
         {kCmdRepeat, "repeat", {kCmdRepeat}},
@@ -27,7 +27,7 @@ const std::vector<CommandInfo>& CommandTable() {
         {kCmdData, "data", {}},
         {kCmdFinish, "finish", {kCmdFinish}},
     };
-    return table;
+    return kCommands;
 }
 
 const CommandInfo* FindCommand(uint8_t command) {

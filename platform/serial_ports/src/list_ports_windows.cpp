@@ -8,9 +8,10 @@
 #include "platform/serial_ports/com_numbers.h"
 #include "platform/serial_ports/serial_ports.h"
 #include "platform/serial_ports/src/device_presence.h"
+#include "platform/serial_ports/src/port_ids_windows.h"
 #include "platform/serial_ports/src/port_order.h"
-#include "platform/serial_ports/src/windows_ports.h"
-#include "platform/serial_ports/src/windows_records.h"
+#include "platform/serial_ports/src/port_records_windows.h"
+#include "platform/windows/file_calls.h"
 #include "platform/windows/wide_text.h"
 
 namespace serial_ports {
@@ -76,7 +77,7 @@ bool IsPseudoTerminal(const std::string&) {
 std::string WhyNotATerminal(const std::string& path, const SystemRoot&) {
     if (path.find_first_of("\\/:") == std::string::npos || path.compare(0, 4, "\\\\.\\") == 0)
         return "";
-    const DWORD attributes = GetFileAttributesW(windows_text::Widen(path).c_str());
+    const DWORD attributes = GetFileAttributesW(windows_text::WidePath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return "";
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? "a directory" : "a regular file";
@@ -98,7 +99,7 @@ bool SameDevice(const std::string& a, const std::string& b) {
 bool DevicePresent(const std::string& path) {
     const std::string name = CanonicalPortName(path);
     if (name.find_first_of("\\/:") != std::string::npos)
-        return GetFileAttributesW(windows_text::Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+        return GetFileAttributesW(windows_text::WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
     wchar_t target[512];
     return QueryDosDeviceW(windows_text::Widen(name).c_str(), target, 512) != 0;
 }

@@ -127,10 +127,10 @@ struct COMSTAT {
 using LPCOMSTAT = COMSTAT*;
 
 // Opens "COMn" or "\\.\COMn" (n from 1 to 4096), always exclusively: a port that another handle
-// or program holds fails with ERROR_ACCESS_DENIED, an absent one with ERROR_FILE_NOT_FOUND.
-// Other names fail with ERROR_FILE_NOT_FOUND. A terminal comes out raw and binary at its current
-// rate. A device that is not a terminal still opens, but every call below fails on it with
-// ERROR_INVALID_HANDLE; only CloseHandle works.
+// or program holds fails with ERROR_ACCESS_DENIED, an absent one with ERROR_FILE_NOT_FOUND. A
+// terminal comes out raw and binary at its current rate. A device that is not a terminal still
+// opens, but every call below fails on it with ERROR_INVALID_HANDLE; only CloseHandle works.
+// Every other name is a file of the disk (winbase.h), which ReadFile reads too.
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES attributes,
                    DWORD creation, DWORD flags, HANDLE templateFile);
 

@@ -11,12 +11,24 @@
 #define WAIT_FAILED 0xFFFFFFFFu
 
 #define ERROR_SUCCESS 0
+#define NO_ERROR 0
 #define ERROR_FILE_NOT_FOUND 2
+#define ERROR_PATH_NOT_FOUND 3
+#define ERROR_TOO_MANY_OPEN_FILES 4
 #define ERROR_ACCESS_DENIED 5
 #define ERROR_INVALID_HANDLE 6
 #define ERROR_NOT_ENOUGH_MEMORY 8
+#define ERROR_CRC 23
+#define ERROR_READ_FAULT 30
 #define ERROR_GEN_FAILURE 31
 #define ERROR_SHARING_VIOLATION 32
+#define ERROR_LOCK_VIOLATION 33
+#define ERROR_HANDLE_EOF 38
+#define ERROR_OPEN_FAILED 110
+#define ERROR_INVALID_NAME 123
+#define ERROR_NEGATIVE_SEEK 131
+#define ERROR_BAD_PATHNAME 161
+#define ERROR_FILENAME_EXCED_RANGE 206
 #define ERROR_INVALID_PARAMETER 87
 #define ERROR_OPERATION_ABORTED 995
 #define ERROR_IO_INCOMPLETE 996
@@ -41,6 +53,42 @@ void SetLastError(DWORD code);
 
 // Closes any kernel object handle. FALSE with ERROR_INVALID_HANDLE for a handle that is not open.
 BOOL CloseHandle(HANDLE handle);
+
+// Files of the disk, which CreateFileA opens for every name that is no COM port (commapi.h):
+// for reading only, and only one that exists (OPEN_EXISTING); others may read and write it
+// meanwhile, whatever the share mode. A directory fails with ERROR_ACCESS_DENIED, as on Windows;
+// a FIFO, socket or device opens without waiting and reads without waiting, and its type says
+// what it is. ReadFile on a file reads from its position on, moving it; 0 bytes at its end.
+#define FILE_SHARE_READ 0x00000001u
+#define FILE_SHARE_WRITE 0x00000002u
+
+#define FILE_TYPE_UNKNOWN 0x0000u
+#define FILE_TYPE_DISK 0x0001u
+#define FILE_TYPE_CHAR 0x0002u
+#define FILE_TYPE_PIPE 0x0003u
+
+#define FILE_BEGIN 0
+#define FILE_CURRENT 1
+#define FILE_END 2
+
+union LARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        LONG HighPart;
+    } u;
+    LONGLONG QuadPart;
+};
+using PLARGE_INTEGER = LARGE_INTEGER*;
+
+// FILE_TYPE_DISK for a regular file, FILE_TYPE_CHAR for a COM port or a character device,
+// FILE_TYPE_PIPE for a FIFO or socket; FILE_TYPE_UNKNOWN for other objects (the last error
+// NO_ERROR) and for a handle that is not open (ERROR_INVALID_HANDLE).
+DWORD GetFileType(HANDLE file);
+BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size);
+// Moves the position by `distance` from the start, the position or the end; a position before
+// the start fails with ERROR_NEGATIVE_SEEK and leaves it where it was.
+BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPosition,
+                      DWORD moveMethod);
 DWORD WaitForSingleObject(HANDLE handle, DWORD timeoutMs);
 
 // Events: manual-reset or auto-reset; a name is not supported and makes the call fail.

@@ -18,6 +18,8 @@ public:
     virtual DWORD Wait(DWORD timeoutMs);
     // Called once when the last handle to the object is closed; false makes CloseHandle fail.
     virtual bool OnClose() { return true; }
+    // What GetFileType says of the object: FILE_TYPE_UNKNOWN unless it is a file or a device.
+    virtual DWORD FileType() const;
 };
 
 HANDLE RegisterKernelObject(std::shared_ptr<KernelObject> object);

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The queue, mask, timeout, status and transfer calls on an open COM port.
+// The queue, mask, timeout, status and transfer calls on an open COM port; a read of a file is
+// the kernel's.
 #include "platform/win32/comm/src/comm_errors.h"
 #include "platform/win32/comm/src/comm_port.h"
 #include "platform/win32/comm/src/overlapped_record.h"
 #include "platform/win32/api/commapi.h"
+#include "platform/win32/kernel/disk_files.h"
 #include "platform/win32/trace/trace.h"
 
 namespace win32 {
@@ -76,6 +78,8 @@ BOOL ClearCommError(HANDLE handle, LPDWORD errors, LPCOMSTAT status) {
 }
 
 BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD done, LPOVERLAPPED overlapped) {
+    if (win32::IsDiskFile(handle))
+        return win32::ReadDiskFile(handle, buffer, count, done, overlapped);
     auto port = win32::TransferPort(handle, buffer, count, done);
     if (!port)
         return FALSE;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // CreateFileA for COM ports: find the device and open it as a serial line, which takes it for
-// us alone and makes it raw before any byte can cross it.
+// us alone and makes it raw before any byte can cross it. Any other name is the kernel's file.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include "platform/win32/comm/src/comm_names.h"
 #include "platform/win32/comm/src/comm_port.h"
 #include "platform/win32/api/commapi.h"
+#include "platform/win32/kernel/disk_files.h"
 #include "platform/win32/trace/trace.h"
 
 namespace win32 {
@@ -96,16 +97,13 @@ void TraceUnsupportedOpen(DWORD share, LPSECURITY_ATTRIBUTES security, DWORD cre
 }  // namespace
 }  // namespace win32
 
+// A name that is no COM port is a file of the disk, the kernel's.
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                    DWORD creation, DWORD flags, HANDLE templateFile) {
-    win32::TraceUnsupportedOpen(share, security, creation, flags);
     const int portNumber = name != nullptr ? com_names::ParseComDeviceName(name) : 0;
-    if (portNumber == 0) {
-        win32::TraceFixme("CreateFileA", std::string("\"") + (name ? name : "") +
-                                             "\" is not a COM port, which alone opens here");
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
-    }
+    if (portNumber == 0)
+        return win32::OpenDiskFile(name, access, share, creation, flags);
+    win32::TraceUnsupportedOpen(share, security, creation, flags);
     if (!win32::ValidOpenRequest(access, creation, templateFile)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;

@@ -29,6 +29,7 @@ public:
     // Wakes any call and transfer that is waiting, lets the transfers finish (aborted), then
     // releases the device.
     bool OnClose() override;
+    DWORD FileType() const override { return FILE_TYPE_CHAR; }
 
     bool IsTerminal() const { return m_line != nullptr; }
     // The line of a terminal port; only for ports that are one.

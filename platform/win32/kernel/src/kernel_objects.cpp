@@ -96,6 +96,10 @@ DWORD KernelObject::Wait(DWORD) {
     return WAIT_FAILED;
 }
 
+DWORD KernelObject::FileType() const {
+    return FILE_TYPE_UNKNOWN;
+}
+
 HANDLE RegisterKernelObject(std::shared_ptr<KernelObject> object) {
     return HandleTable::Instance().Add(std::move(object));
 }

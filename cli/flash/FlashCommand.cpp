@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: MIT
+#include "cli/flash/FlashCommand.h"
+
+#include <cstdio>
+#include <set>
+
+#include "cli/image/FirmwareImage.h"
+#include "cli/link/PortOpener.h"
+#include "cli/output/Display.h"
+#include "cli/output/ExitCodes.h"
+#include "cli/output/ImageArgument.h"
+#include "cli/output/JsonReport.h"
+#include "cli/output/TerminalStyle.h"
+#include "cli/ports/PortArgument.h"
+#include "cli/run/FlashLoop.h"
+#include "cli/system/SignalWatch.h"
+
+namespace cli {
+namespace {
+
+// Every PORT argument to its device. An argument that cannot mean any port is bad usage; one that
+// names no adapter, or several, only keeps its own board from being flashed.
+bool ResolveAll(const FlashOptions& options, std::vector<PortSession>* sessions) {
+    std::set<std::string> seen;
+    const std::vector<ResolvedPort> all = ResolvePortArguments(options.ports);
+    for (const std::string& warning : ComVariableWarnings(options.ports))
+        PrintMessage(stderr, warning);
+    for (size_t i = 0; i < all.size(); ++i) {
+        const std::string& portArg = options.ports[i];
+        const ResolvedPort& resolved = all[i];
+        PortSession session;
+        session.report.port = portArg;
+        if (resolved.error == PortArgumentError::kMalformed) {
+            PrintMessage(stderr, portArg + ": " + resolved.message);
+            return false;
+        }
+        session.report.device = resolved.ok() ? resolved.device : "";
+        session.report.cannotOpen = !resolved.ok();
+        session.report.status.reason = resolved.message;
+        session.holderWarning = HolderWarning(resolved);
+        // The same board twice would be two runs fighting over one line.
+        if (resolved.ok() && !seen.insert(serial_ports::CanonicalDevice(resolved.device)).second) {
+            PrintMessage(stderr, portArg + ": the same port is given twice");
+            return false;
+        }
+        sessions->push_back(std::move(session));
+    }
+    return true;
+}
+
+PortNeeds NeedsOf(const FlashOptions& options) {
+    PortNeeds needs;
+    if (options.timing.reset)
+        needs.resetLine = options.timing.reset->line;
+    needs.consoleAllowed = options.force;
+    return needs;
+}
+
+void OpenAll(const FirmwareImage& image, const FlashOptions& options,
+             std::vector<PortSession>* sessions) {
+    for (PortSession& session : *sessions) {
+        if (session.report.cannotOpen)
+            continue;
+        std::string error;
+        session.link = OpenFlashPort(session.report.device, NeedsOf(options), &error);
+        if (!session.link) {
+            session.report.cannotOpen = true;
+            session.report.status.reason = error;
+            continue;
+        }
+        session.report.lowLatency = session.link->LowLatency();
+        session.run = std::make_unique<FlashRun>(image, options.timing, *session.link);
+    }
+}
+
+bool AnyOpen(const std::vector<PortSession>& sessions) {
+    for (const PortSession& session : sessions) {
+        if (session.run)
+            return true;
+    }
+    return false;
+}
+
+DisplayKind ChooseDisplay(const FlashOptions& options) {
+    if (options.quiet)
+        return DisplayKind::kQuiet;
+    return InspectTerminal(stderr).terminal ? DisplayKind::kTerminal : DisplayKind::kPlain;
+}
+
+// A program that reads the port without a lock steals the chip's greeting: say so first.
+void WarnAboutHolders(const std::vector<PortSession>& sessions, Display& display) {
+    for (const PortSession& session : sessions) {
+        if (!session.holderWarning.empty())
+            display.Message(session.report.port + ": " + session.holderWarning, true);
+    }
+}
+
+void AskForPowerOn(const FlashOptions& options, const std::vector<PortSession>& sessions,
+                   Display& display) {
+    if (options.timing.reset || !AnyOpen(sessions))
+        return;
+    display.Message(sessions.size() > 1
+                        ? "switch the boards on now (or power-cycle them): the boot loader "
+                          "listens only right after power-on"
+                        : "switch the board on now (or power-cycle it): the boot loader "
+                          "listens only right after power-on",
+                    false);
+}
+
+int ExitStatus(int signal, const std::vector<PortReport>& reports) {
+    if (signal > 0)
+        return 128 + signal;
+    if (signal < 0)
+        return kExitInternal;
+    return ExitCodeOf(reports);
+}
+
+}  // namespace
+
+int RunFlashCommand(const FlashOptions& options) {
+    FirmwareImage image;
+    if (!LoadImage(options.image, options.json, &image))
+        return kExitBadImage;
+    std::vector<PortSession> sessions;
+    if (!ResolveAll(options, &sessions))
+        return kExitUsage;
+    SignalWatch signals;
+    OpenAll(image, options, &sessions);
+    std::unique_ptr<Display> display = MakeDisplay(ChooseDisplay(options), stderr);
+    WarnAboutHolders(sessions, *display);
+    AskForPowerOn(options, sessions, *display);
+    std::string error;
+    const auto show = [&display](const std::vector<PortReport>& ports) { display->Update(ports); };
+    const int signal = RunAll(sessions, &signals, show, &error);
+    const std::vector<PortReport> reports = Reports(sessions, Clock::now());
+    sessions.clear();  // every port closed, its settings restored and its lock released
+    display->Finish(reports);
+    if (!error.empty())
+        display->Message(error, true);
+    if (options.json)
+        std::fputs(JsonReport(reports).c_str(), stdout);
+    return ExitStatus(signal, reports);
+}
+
+}  // namespace cli

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+// --json: one JSON object per port, one a line, on standard output once every run has ended:
+//   {"port":"/dev/ttyUSB0","device":"/dev/ttyUSB0","outcome":"confirmed",
+//    "blocks_confirmed":40,"seconds":2.71,"reason":null}
+#ifndef KORVANE_CLI_OUTPUT_JSONREPORT_H
+#define KORVANE_CLI_OUTPUT_JSONREPORT_H
+
+#include <string>
+#include <vector>
+
+#include "cli/image/FirmwareImage.h"
+#include "cli/output/BoardRecord.h"
+#include "cli/run/PortReport.h"
+
+namespace cli {
+
+std::string JsonLine(const PortReport& report);
+std::string JsonReport(const std::vector<PortReport>& reports);
+// A station's board, as one line without its newline (BoardRecord.h).
+std::string JsonLine(const BoardRecord& record);
+// An image refused before any port was touched, as one line without its newline:
+//   {"image":"fw.hex","outcome":"image-refused","line":12,"reason":"checksum is ..."}
+// `line` is null when the file as a whole is concerned.
+std::string JsonLine(const ImageError& error);
+
+}  // namespace cli
+
+#endif

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+// `korvane-cli station` once its image is read, its log open and its ports taken: every port
+// flashes board after board in the flash loop, each board's outcome goes to the log (on the
+// disk before the station goes on), to standard output with --json, and to the screen.
+//
+// With a number of boards to flash, the station lets no more boards start than that number,
+// and ends once the last of them has an outcome. Without one it runs until a signal. A log
+// that cannot be written (or, with --json, a standard output that cannot) ends it at once; the
+// board whose record was lost, and any cut off after it, are counted apart as not logged, never
+// as confirmed, whatever the chip said. At the end a board under way is cut off and counted as
+// failed, never as confirmed, and every port is closed.
+#ifndef KORVANE_CLI_STATION_STATION_H
+#define KORVANE_CLI_STATION_STATION_H
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/station/StationLog.h"
+#include "cli/station/StationPort.h"
+#include "cli/station/StationScreen.h"
+
+namespace cli {
+
+struct StationSetup {
+    std::string imageName;  // the file as given
+    std::string imageSha256;
+    RunTiming runTiming;  // the reset pulse
+    StationTiming timing;
+    std::optional<int> boards;  // end after this many
+    bool json = false;          // each board's line on standard output too
+};
+
+class Station : public LoopKeeper, public BoardGate {
+public:
+    // `log` may be null (no --log); `opener` takes a port back after it went away.
+    Station(const FirmwareImage& image, StationSetup setup, StationLog* log, StationScreen& screen,
+            PortOpener opener);
+
+    // A port opened at the start; ports come in the order of the command line.
+    void AddPort(const std::string& portArg, OpenedPort opened);
+
+    // Serves every port until the station ends. The signal that ended it, 0 when it ended by
+    // itself (all boards done, or a record lost), -1 when the loop failed; `error` then says
+    // why, as it does for a record that could not be written.
+    int Run(SignalWatch* signals, std::string* error);
+    // Cuts off the boards under way (`signal` names why), closes every port, shows the last
+    // picture and the summary.
+    void Finish(int signal);
+
+    // A board's record could not be written to the log or to standard output.
+    bool RecordLost() const { return recordLost_; }
+    int Failed() const { return failed_; }
+
+    void Show(TimePoint now) override;
+    bool AfterTurn(TimePoint now) override;
+    TimePoint NextDeadline() const override;
+    bool MayStartBoard() override;
+
+private:
+    struct Tally {
+        int boards = 0;
+        int confirmed = 0;
+        int failed = 0;
+        int notLogged = 0;
+        std::optional<LastBoard> last;
+    };
+    struct Entry {
+        std::unique_ptr<StationPort> port;
+        Tally tally;
+    };
+
+    void Record(Entry& entry, const BoardEnd& end, const std::string& cutOffReason);
+    bool Keep(const std::string& line);
+    int Ended() const;  // boards with an outcome, logged or not
+    BoardRecord RecordOf(const Entry& entry, const BoardEnd& end) const;
+    void TellNews(Entry& entry);
+    bool AllStarted() const;  // every board --boards asks for has started
+    bool Enough() const;      // every one of them has an outcome
+    StationRow RowOf(const Entry& entry, TimePoint now) const;
+    StationView View(TimePoint now) const;
+
+    const FirmwareImage& image_;
+    StationSetup setup_;
+    StationLog* log_;
+    StationScreen& screen_;
+    PortOpener opener_;
+    std::vector<Entry> entries_;
+    TimePoint started_ = Clock::now();
+    int underWay_ = 0;  // boards the gate let start that have no outcome yet
+    int confirmed_ = 0;
+    int failed_ = 0;
+    int notLogged_ = 0;
+    bool recordLost_ = false;
+    std::string error_;
+};
+
+}  // namespace cli
+
+#endif

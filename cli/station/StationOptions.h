@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+// What `korvane-cli station` was asked to do.
+#ifndef KORVANE_CLI_STATION_STATIONOPTIONS_H
+#define KORVANE_CLI_STATION_STATIONOPTIONS_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/run/FlashRun.h"
+
+namespace cli {
+
+struct StationOptions {
+    std::string image;
+    std::vector<std::string> ports;  // as given, as for flash
+    std::string log;                 // the log file; empty for none
+    std::optional<int> boards;       // end once this many boards have an outcome
+    RunTiming timing;                // the reset pulse
+    bool quiet = false;
+    bool json = false;
+    bool force = false;  // flash on the kernel's console too
+};
+
+}  // namespace cli
+
+#endif
