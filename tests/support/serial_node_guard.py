@@ -14,7 +14,8 @@ guard's stand-ins, and a test shows that it never opened them.
     assert not guard.findings()
 
 Without the rights to make the namespace, the command ends at once with SKIP_CODE and the
-reason on standard error, never run on the real nodes.
+reason on standard error, never run on the real nodes. A machine without such nodes needs no
+namespace.
 """
 import ctypes
 import errno
@@ -100,7 +101,9 @@ class SerialNodeGuard:
 
     def command(self, argv, binds=()):
         """argv run with every serial node replaced, and each (source, target) of `binds` as
-        well."""
+        well; argv itself on a machine with nothing to replace."""
+        if not self.stand_ins and not binds:
+            return list(argv)
         mounts = []
         for node, (_, path) in self.stand_ins.items():
             mounts += ["--bind", path, node]
