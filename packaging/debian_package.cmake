@@ -19,6 +19,19 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "pseudo-terminal, for trying the programs without hardware.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
+# Stripping as dh_strip does: plain strip keeps the compiler's .comment and the .note section,
+# which a Debian package leaves out. Runs after the programs are installed, on a stripping
+# install only (the package's, or cmake --install --strip).
+set(korvane_programs "$<TARGET_FILE_NAME:korvane>;$<TARGET_FILE_NAME:korvane-cli>;$<TARGET_FILE_NAME:korvane-devsim>")
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program ${korvane_programs})
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+                              --remove-section=.note
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)

@@ -31,6 +31,8 @@ packages=(
   # the Windows build (scripts/windows.sh) and the Wine tier: 64-bit Wine alone, with its own
   # fonts (Tahoma, Marlett); the installer is a 64-bit one, so no i386 packages are needed
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev nsis wine wine64 fonts-wine
+  # the installer's case builds the locales it runs Wine in (localedef's sources)
+  locales
 )
 
 # shellcheck source=scripts/packages.sh

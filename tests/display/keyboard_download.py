@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 """A whole download by keyboard alone: Space on 添加文件, the path typed into the file dialog and
 Enter; Enter walks the focus to 开始下载; Space; the box at the end closed by Enter. The
-simulator's record must hold the image byte for byte, zero padded to 5120 bytes."""
+simulator's record must hold the image byte for byte, zero padded to 5120 bytes. The box stands
+in the middle of the screen."""
 from display_case import (ADD_FILE, PORT_BOX, START, check, check_equal, main)
 from xsession import wait_until
 
@@ -46,6 +47,7 @@ def case(context):
     desktop.key("space")
     box = window.other_window(timeout=60)
     check(DONE in context_texts(window, box), f"the box at the end says {DONE!r}")
+    check_centred(desktop, box)
     context.screenshot(box, "download-complete-box")
     desktop.focus(box)
     desktop.key("Return")
@@ -69,6 +71,15 @@ def case(context):
     check_equal(window.focus(), START, "the focus after the run")
     desktop.key("Escape")
     check_equal(korvane.wait_exit(), 0, "korvane's exit status after Esc")
+
+
+def check_centred(desktop, box):
+    """A message box stands in the middle of the screen (which has no panels here)."""
+    x, y, width, height = desktop.frame_geometry(box)
+    screen = desktop.screen_size()
+    off = (abs(2 * x + width - screen[0]), abs(2 * y + height - screen[1]))
+    check(max(off) <= 2, f"the box's frame at {x},{y} ({width}x{height}) is not centred on the "
+          f"{screen[0]}x{screen[1]} screen")
 
 
 def context_texts(window, box):

@@ -2,7 +2,9 @@
 """The window's own menu: a right-click on the window opens it, and so does Alt+Space where no
 window manager takes that key; while it is open its items are in the accessibility tree. Its
 About item opens "关于 Korvane", which closes with 确定, with Esc and with its close box (or,
-without a window manager, which draws no close box, with Enter)."""
+without a window manager, which draws no close box, with Enter). The window opens at the
+screen's top-left and the About box over it, where their templates place them: at 0, 0 of the
+screen and of the main window's client area, each frame then kept on the screen."""
 import accessibility
 from display_case import check, check_equal, main
 from xsession import wait_until
@@ -72,10 +74,19 @@ def close_box(context, window, box, how):
     check(not menu_items(window), "the window's menu is still open")
 
 
+def check_placement(context, window, box):
+    desktop = context.desktop
+    main_frame = desktop.frame_geometry(window.window)
+    check_equal(main_frame[:2], (0, 0), "the main window's frame on the screen")
+    check_equal(desktop.frame_geometry(box)[:2], main_frame[:2],
+                "the About box's frame, over the main window's")
+
+
 def case(context):
     device = context.device()
     korvane, window = context.start(device)
     box = open_about(context, window, "right-click")
+    check_placement(context, window, box)
     context.screenshot(box, "about-box")
     close_box(context, window, box, "确定")
     if context.args.window_manager:

@@ -55,15 +55,24 @@ class Desktop:
         return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
 
     def frame_geometry(self, window):
-        """(x, y, width, height) of the window with its window manager's frame."""
-        out = subprocess.run(["xwininfo", "-id", str(window)], env=self.env,
-                             capture_output=True, text=True, check=True).stdout
+        """(x, y, width, height) of the window with its window manager's frame, as the window
+        manager states it (_NET_FRAME_EXTENTS); without a window manager there is no frame."""
+        info = subprocess.run(["xwininfo", "-id", str(window)], env=self.env,
+                              capture_output=True, text=True, check=True).stdout
 
         def number(label):
-            return int(re.search(label + r":\s+(-?\d+)", out).group(1))
-        left, top = number("Relative upper-left X"), number("Relative upper-left Y")
-        return (number("Absolute upper-left X") - left, number("Absolute upper-left Y") - top,
-                number("Width") + 2 * left, number("Height") + top + left)
+            return int(re.search(label + r":\s+(-?\d+)", info).group(1))
+        x, y = number("Absolute upper-left X"), number("Absolute upper-left Y")
+        width, height = number("Width"), number("Height")
+        out = subprocess.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], env=self.env,
+                             capture_output=True, text=True).stdout
+        found = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+        left, right, top, bottom = (int(v) for v in found.groups()) if found else (0, 0, 0, 0)
+        return x - left, y - top, width + left + right, height + top + bottom
+
+    def screen_size(self):
+        out = self._xdotool("getdisplaygeometry").split()
+        return int(out[0]), int(out[1])
 
     def focused_window(self):
         return int(self._xdotool("getwindowfocus", "-f").strip() or 0)
@@ -75,6 +84,13 @@ class Desktop:
         subprocess.run(["import", "-window", str(window), path], env=self.env, check=True,
                        capture_output=True, timeout=30)
         return True
+
+    def pixels(self, rect):
+        """The screen's pixels in rect (x, y, width, height), row by row, three bytes each."""
+        x, y, width, height = rect
+        return subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}",
+                               "+repage", "-depth", "8", "rgb:-"], env=self.env, check=True,
+                              capture_output=True, timeout=30).stdout
 
     # -- input ----------------------------------------------------------------------------
     def focus(self, window):

@@ -3,7 +3,8 @@
 # Builds the Debian package from a build tree, unpacks it into a temporary folder and checks
 # what a user would get: the control fields and dependencies, the files and their modes, the
 # icons' sizes, the menu entry, the manual pages, the shell completion in a real bash and zsh,
-# the copyright file against LICENSE, the changelog, and what lintian says of the package.
+# the copyright file against LICENSE, the changelog, and what lintian says of the package (the
+# programs' hardening and stripping among it).
 # Usage: check_deb_package.sh CPACK BUILD_DIR VERSION SOURCE_DIR
 set -euo pipefail
 cpack=$1
@@ -264,13 +265,20 @@ Maintainer=$(dpkg-deb -f "$deb" Maintainer)
 EOF
 }
 
-# Errors fail; lintian's warnings and notes are shown for whoever reads the log.
+# Errors fail, and so do the informational tags of a binary built or stripped otherwise than a
+# Debian package is (its hardening flags, dh_strip's cut); lintian's other warnings and notes
+# are shown for whoever reads the log.
 check_lintian() {
-    local output
-    if ! output=$(lintian --fail-on error "$deb" 2>&1); then
+    local output unhardened
+    if ! output=$(lintian --display-info --fail-on error "$deb" 2>&1); then
         fail "lintian finds errors in the package:
 $output"
-    elif grep -v 'running with root privileges' <<<"$output" | grep -q .; then
+        return 0
+    fi
+    unhardened=$(grep -E ': (hardening-[a-z-]+|binary-has-unneeded-section) ' <<<"$output" || true)
+    [ -z "$unhardened" ] || fail "the programs are not built or stripped as a Debian package's:
+$unhardened"
+    if grep -v 'running with root privileges' <<<"$output" | grep -q .; then
         echo "lintian says: $output"
     fi
 }

@@ -70,7 +70,8 @@ void BoxWatcher::Poll() {
     if (!box || m_hold || box->property("korvaneSeen").toBool())
         return;
     box->setProperty("korvaneSeen", true);
-    BoxRecord record{box->windowTitle().toStdString(), box->text().toStdString(), {}};
+    BoxRecord record{
+        box->windowTitle().toStdString(), box->text().toStdString(), {}, box->frameGeometry()};
     QAbstractButton* press = nullptr;
     for (QAbstractButton* b : box->buttons()) {
         std::string text = b->text().toStdString();

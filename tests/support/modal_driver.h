@@ -4,6 +4,7 @@
 #ifndef KORVANE_TESTS_SUPPORT_MODAL_DRIVER_H
 #define KORVANE_TESTS_SUPPORT_MODAL_DRIVER_H
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -31,6 +32,7 @@ struct BoxRecord {
     std::string title;
     std::string text;
     std::vector<std::string> buttons;  // in order
+    QRect frame;                       // where the box stood on the screen
 };
 
 // Answers every message box that opens while it lives, pressing the button whose text starts

@@ -42,6 +42,7 @@
 #define DS_SETFONT 0x0040
 #define DS_MODALFRAME 0x0080
 #define DS_CENTER 0x0800
+#define DS_CENTERMOUSE 0x1000
 #define DS_SHELLFONT 0x0048
 
 /* Button styles */

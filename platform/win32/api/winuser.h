@@ -41,6 +41,9 @@
 #define WM_COMMAND 0x0111
 #define WM_SYSCOMMAND 0x0112
 #define WM_TIMER 0x0113
+#define WM_CHANGEUISTATE 0x0127
+#define WM_UPDATEUISTATE 0x0128
+#define WM_QUERYUISTATE 0x0129
 #define WM_CONTEXTMENU 0x007B
 #define WM_USER 0x0400
 
@@ -52,6 +55,15 @@
 #define SC_CLOSE 0xF060
 #define SC_KEYMENU 0xF100
 #define SC_RESTORE 0xF120
+
+// The UI state of a window tree (WM_CHANGEUISTATE): the action in the low word, the flags in
+// the high word
+#define UIS_SET 1
+#define UIS_CLEAR 2
+#define UIS_INITIALIZE 3
+#define UISF_HIDEFOCUS 0x1
+#define UISF_HIDEACCEL 0x2
+#define UISF_ACTIVE 0x4
 
 // Dialog messages
 #define DM_GETDEFID (WM_USER + 0)

@@ -209,3 +209,18 @@ TEST(ImageFile, ReadsTheFileFromDisk) {
 }
 
 }  // namespace
+
+// The samples to try the examples with: the HEX image holds the raw one's bytes, so either
+// flashes the same 5120 bytes.
+TEST(Samples, TheHexSampleHoldsTheRawSamplesBytes) {
+    cli::FirmwareImage raw;
+    cli::FirmwareImage hex;
+    cli::ImageError error;
+    ASSERT_TRUE(cli::ReadFirmwareImage(KORVANE_SAMPLES_DIR "/demo.bin", &raw, &error))
+        << error.Describe();
+    ASSERT_TRUE(cli::ReadFirmwareImage(KORVANE_SAMPLES_DIR "/demo.hex", &hex, &error))
+        << error.Describe();
+    EXPECT_EQ(raw.format, cli::ImageFormat::kBinary);
+    EXPECT_EQ(hex.format, cli::ImageFormat::kIntelHex);
+    EXPECT_EQ(hex.bytes, raw.bytes);
+}

@@ -12,6 +12,7 @@
 #include "platform/win32/api/commctrl.h"
 #include "platform/win32/user/src/combo_boxes.h"
 #include "platform/win32/user/src/text_util.h"
+#include "platform/win32/user/src/ui_state.h"
 #include "platform/win32/trace/trace.h"
 
 namespace win32 {
@@ -161,6 +162,8 @@ bool IsIgnoredByDefault(UINT msg) {
 LRESULT DefChildProc(WindowRecord& record, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!record.widget)
         return 0;
+    if (LRESULT result = 0; DefUiStateProc(record, msg, wParam, result))
+        return result;
     switch (msg) {
         case WM_SETTEXT:
             SetWidgetText(record, FromApi(reinterpret_cast<LPCSTR>(lParam)));

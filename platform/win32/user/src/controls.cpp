@@ -12,6 +12,7 @@
 #include "platform/win32/api/commctrl.h"
 #include "platform/win32/user/src/combo_boxes.h"
 #include "platform/win32/user/src/control_procs.h"
+#include "platform/win32/user/src/control_widgets.h"
 #include "platform/win32/user/src/group_box.h"
 #include "platform/win32/user/src/icons.h"
 #include "platform/win32/user/src/text_util.h"
@@ -53,7 +54,7 @@ QWidget* MakeWidget(WindowKind kind, const DialogItemTemplate& item, QWidget* pa
     QString text = QString::fromStdString(item.text);
     switch (kind) {
         case WindowKind::PushButton: {
-            auto* button = new QPushButton(text, parent);
+            auto* button = new PushButtonControl(text, parent);
             button->setAutoDefault(false);  // Enter is the dialog manager's, never Qt's
             // Outside a QDialog this only draws the default button's frame.
             button->setDefault((item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
@@ -82,7 +83,7 @@ QWidget* MakeWidget(WindowKind kind, const DialogItemTemplate& item, QWidget* pa
             return label;
         }
         case WindowKind::ComboBox:
-            return new QComboBox(parent);
+            return new ComboBoxControl(parent);
         case WindowKind::Progress: {
             auto* bar = new QProgressBar(parent);
             bar->setRange(0, 100);  // the control's default range

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The dialog manager's keyboard handling: Tab and Shift+Tab along the tab order, Esc as cancel,
-// Enter as the focused push button or the default button.
+// Enter as the focused push button or the default button; Tab shows the focus rectangles.
 #include "platform/win32/user/src/window_table.h"
 
 namespace {
@@ -44,6 +44,8 @@ BOOL IsDialogMessageA(HWND hDlg, LPMSG msg) {
         case VK_TAB: {
             if (ctrl)
                 return FALSE;
+            // Moving the focus by keyboard shows where it is, from now on.
+            SendMessageA(hDlg, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
             HWND next = GetNextDlgTabItem(hDlg, GetFocus(), GetKeyState(VK_SHIFT) < 0);
             if (next)
                 SetFocus(next);

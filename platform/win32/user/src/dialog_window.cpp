@@ -6,14 +6,14 @@
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QGuiApplication>
-#include <QScreen>
 
 #include "platform/win32/user/src/controls.h"
 #include "platform/win32/user/src/dialog_surface.h"
 #include "platform/win32/user/src/icons.h"
 #include "platform/win32/user/src/menus.h"
+#include "platform/win32/user/src/placement.h"
 #include "platform/win32/user/src/text_util.h"
+#include "platform/win32/user/src/ui_state.h"
 #include "platform/win32/trace/trace.h"
 
 namespace win32 {
@@ -55,14 +55,6 @@ Qt::WindowFlags FlagsFor(DWORD style) {
     return flags;
 }
 
-void CenterOnScreen(QWidget* widget) {
-    QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect area = screen->availableGeometry();
-    widget->move(area.center() - QPoint(widget->width() / 2, widget->height() / 2));
-}
-
 }  // namespace
 
 HWND CreateDialogWindow(const DialogTemplate& tpl, HWND owner, WNDPROC windowProc,
@@ -89,7 +81,11 @@ HWND CreateDialogWindow(const DialogTemplate& tpl, HWND owner, WNDPROC windowPro
     surface->hwnd = hwnd;
     for (const DialogItemTemplate& item : tpl.items)
         CreateControl(hwnd, item, units);
-    CenterOnScreen(surface);
+    // Windows gives a dialog the top-level window of the window it is created for as its owner.
+    PlaceDialog(surface, tpl, owner ? WidgetOf(TopLevelOf(owner)) : nullptr, units);
+    // The dialog's focus rectangles start as the input that opened it asks.
+    SendMessageA(hwnd, WM_CHANGEUISTATE,
+                 MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
     return hwnd;
 }
 
@@ -119,6 +115,8 @@ static LRESULT SystemCommand(WindowRecord& record, WPARAM command, LPARAM lParam
 LRESULT DefTopLevelProc(WindowRecord& record, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!record.widget)
         return 0;
+    if (LRESULT result = 0; DefUiStateProc(record, msg, wParam, result))
+        return result;
     switch (msg) {
         case WM_CLOSE:
             DestroyWindow(record.hwnd);

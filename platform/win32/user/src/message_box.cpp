@@ -1,14 +1,32 @@
 // SPDX-License-Identifier: MIT
-// Message boxes: a real QMessageBox with the caption given, the buttons of the type in Chinese.
+// Message boxes: a real QMessageBox with the caption given, the buttons of the type in Chinese,
+// in the middle of the work area.
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShowEvent>
 
+#include "platform/win32/user/src/placement.h"
 #include "platform/win32/user/src/text_util.h"
 #include "platform/win32/user/src/window_table.h"
 #include "platform/win32/trace/trace.h"
 
 namespace {
+
+// Qt puts a box over the middle of its parent when it is shown; Windows puts it in the middle of
+// the work area of the owner's screen, wherever on it the owner is.
+class MessageBoxWindow : public QMessageBox {
+public:
+    MessageBoxWindow(Icon icon, const QString& caption, const QString& text, QWidget* owner)
+        : QMessageBox(icon, caption, text, NoButton, owner) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);  // lays the box out, then places it over the parent
+        if (!event->spontaneous())
+            win32::CentreOnWorkArea(this, parentWidget());
+    }
+};
 
 QMessageBox::Icon IconFor(UINT type) {
     switch (type & MB_ICONMASK) {
@@ -70,8 +88,7 @@ void TraceUnsupportedType(UINT type) {
 int MessageBoxA(HWND hWnd, LPCSTR text, LPCSTR caption, UINT uType) {
     TraceUnsupportedType(uType);
     QWidget* owner = win32::WidgetOf(hWnd);
-    QMessageBox box(IconFor(uType), win32::FromApi(caption), win32::FromApi(text),
-                    QMessageBox::NoButton, owner);
+    MessageBoxWindow box(IconFor(uType), win32::FromApi(caption), win32::FromApi(text), owner);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     std::vector<ButtonChoice> choices = ButtonsFor(uType);

@@ -12,6 +12,7 @@
 #include "platform/win32/user/src/message_filters.h"
 #include "platform/win32/user/src/send_queue.h"
 #include "platform/win32/user/src/session_end.h"
+#include "platform/win32/user/src/ui_state.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ void AttachUserInterface() {
     LoadFrameworkTranslations();
     InstallKeyRouter(&FilterDialogMessage);
     InstallDialogAccessibility();
+    WatchLastInput();
     // The program's life is its dialogs', not Qt's idea of the last window.
     qApp->setQuitOnLastWindowClosed(false);
     WatchSessionEndSignals();

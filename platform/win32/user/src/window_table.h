@@ -56,6 +56,7 @@ struct WindowRecord {
     std::map<UINT_PTR, QTimer*> timers;
     std::unique_ptr<HMENU__> systemMenu;  // made on first use, gone with the window
     HICON icons[2] = {nullptr, nullptr};
+    WORD uiState = 0;           // UISF_ flags (WM_QUERYUISTATE): the cues hidden in this window
     bool inPaintEvent = false;  // Qt is painting the window: BeginPaint may draw on it
     bool comboSorted = false;
     struct ModalState* modal = nullptr;  // a dialog that DialogBoxParam runs
