@@ -63,6 +63,8 @@ std::string OpenFailureText(const std::string& device, const serial_line::Status
     std::string text = serial_line::StatusText(status);
     if (status.error == serial_line::Error::kNoPermission)
         text += PermissionHint(DeviceAccessOf(device));
+    if (status.error == serial_line::Error::kBusy)
+        text = BusyText(BusyFactsOf(device, status.sysErrno), text);
     return text;
 }
 
