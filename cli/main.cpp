@@ -4,7 +4,9 @@
 
 #include "cli/CommandLine.h"
 #include "cli/flash/FlashCommand.h"
+#include "cli/output/Display.h"
 #include "cli/output/Terminal.h"
+#include "cli/ports/PortArgument.h"
 #include "cli/ports/PortsCommand.h"
 #include "cli/station/StationCommand.h"
 
@@ -18,5 +20,7 @@ int main(int argc, char** argv) {
         return cli::RunFlashCommand(command.flash);
     if (command.kind == cli::CommandKind::kStation)
         return cli::RunStationCommand(command.station);
+    for (const std::string& warning : cli::IgnoredComVariableWarnings())
+        cli::PrintMessage(stderr, warning);
     return cli::RunPortsCommand(cli::PortsOptions{command.portsJson}, std::cout);
 }

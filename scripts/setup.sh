@@ -19,6 +19,8 @@ packages=(
   libgtest-dev libgmock-dev
   clang libclang-rt-dev
   python3
+  # the machine's serial ports kept out of the tests' reach: private mount namespaces
+  util-linux mount
   # offscreen and a real display: Xvfb, a window manager, keys and clicks, accessibility, pictures
   xvfb xauth x11-utils openbox xdotool dbus at-spi2-core python3-gi gir1.2-atspi-2.0 imagemagick
   # the kernel tier: QEMU, a busybox initramfs with the stock kernel's modules and udev, zstd

@@ -3,6 +3,7 @@
 
 #include <setupapi.h>
 
+#include "platform/com_names/com_names.h"
 #include "serial/ComPortRule.h"
 
 #include <algorithm>
@@ -88,8 +89,8 @@ void CComPortList::ReadSystemList() {
         if (strFriendly.empty())
             strFriendly = DeviceText(hDevices, device, SPDRP_DEVICEDESC);
         const BOOL bUsb = IsUsbEnumerator(DeviceText(hDevices, device, SPDRP_ENUMERATOR_NAME));
-        m_ports.push_back(
-            ListedPort{ParseComPortName(strName), PortText(strName, strFriendly).c_str(), bUsb});
+        m_ports.push_back(ListedPort{com_names::ParseComName(strName),
+                                     PortText(strName, strFriendly).c_str(), bUsb});
     }
     SetupDiDestroyDeviceInfoList(hDevices);
 }
@@ -99,8 +100,8 @@ void CComPortList::Refresh(int nNumbers) {
     std::vector<ListedComPort> listed;
     for (const ListedPort& port : m_ports)
         listed.push_back(ListedComPort{port.nNumber, port.bUsb});
-    std::vector<std::string> variables(MAX_COM_PORT_NUMBER + 1);
-    for (int n = 1; n <= MAX_COM_PORT_NUMBER; ++n)
+    std::vector<std::string> variables(com_names::kMaxComNumber + 1);
+    for (int n = 1; n <= com_names::kMaxComNumber; ++n)
         variables[static_cast<size_t>(n)] = Variable(n);
     m_portNumbers = ChooseBoxPorts(listed, variables, nNumbers);
 }

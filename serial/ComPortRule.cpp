@@ -2,25 +2,9 @@
 #include "serial/ComPortRule.h"
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 
-int ParseComPortName(const std::string& strName) {
-    std::string text = strName.compare(0, 4, "\\\\.\\") == 0 ? strName.substr(4) : strName;
-    if (text.size() < 4 || text.size() > 6)
-        return 0;
-    for (int i = 0; i < 3; ++i)
-        text[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
-    if (text.compare(0, 3, "COM") != 0 || text[3] < '1' || text[3] > '9')
-        return 0;
-    int nNumber = 0;
-    for (size_t i = 3; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return 0;
-        nNumber = nNumber * 10 + (text[i] - '0');
-    }
-    return nNumber <= MAX_COM_PORT_NUMBER ? nNumber : 0;
-}
+#include "platform/com_names/com_names.h"
 
 std::vector<int> ChooseBoxPorts(const std::vector<ListedComPort>& listed,
                                 const std::vector<std::string>& variables, int nNumbers) {
@@ -30,7 +14,7 @@ std::vector<int> ChooseBoxPorts(const std::vector<ListedComPort>& listed,
     for (size_t n = 1; n < variables.size(); ++n) {
         if (variables[n].empty())
             continue;
-        const int nNamed = ParseComPortName(variables[n]);
+        const int nNamed = com_names::ParseComDeviceName(variables[n]);
         const int nPort = nNamed != 0 ? nNamed : static_cast<int>(n);
         claimed.insert(nPort);
         if (n < byVariable.size())

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Which COM port each number of the port box opens, the same rule on every system:
 //
-// - KORVANE_COMn, when set, names the port of number n. A COM name ("COM7", "\\.\COM7") names
-//   that port; any other value is the system's to resolve, and the system's own COMn then opens
-//   it (Linux names devices by path this way).
+// - KORVANE_COMn, when set, names the port of number n. A COM name ("COM7", "\\.\COM7", as
+//   platform/com_names/ reads them) names that port; any other value is the system's to
+//   resolve, and the system's own COMn then opens it (Linux names devices by path this way).
 // - The numbers left free take the listed ports that no variable names, USB adapters first,
 //   each kind in COM number order.
 // - A number with nothing left for it opens its own COMn, unless that is another number's port
@@ -18,20 +18,14 @@
 #include <string>
 #include <vector>
 
-// The highest COM number a port can carry.
-constexpr int MAX_COM_PORT_NUMBER = 255;
-
 // A port the system lists: its COM number (0 for none) and whether it is a USB adapter.
 struct ListedComPort {
     int nNumber;
     BOOL bUsb;
 };
 
-// The COM number of "COM7" or "\\.\COM7", in any letter case, 1 to 255; 0 for any other name.
-int ParseComPortName(const std::string& strName);
-
 // The port number each box number from 1 to nNumbers opens, in order. variables[n] is the value
-// of KORVANE_COMn, empty when it is not set, for n from 1 to MAX_COM_PORT_NUMBER.
+// of KORVANE_COMn, empty when it is not set, for n from 1 to com_names::kMaxComNumber.
 std::vector<int> ChooseBoxPorts(const std::vector<ListedComPort>& listed,
                                 const std::vector<std::string>& variables, int nNumbers);
 

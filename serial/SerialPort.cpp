@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/com_names/com_names.h"
+
 namespace {
 
 constexpr int kFirstPort = 1;
-constexpr int kLastPort = 255;  // the highest COM number Windows gives a port
 constexpr DWORD kInputQueueBytes = 1024;
 constexpr DWORD kOutputQueueBytes = 10240;
 constexpr DWORD kWriteMsPerByte = 2000;
@@ -42,7 +43,7 @@ CSerialPort::~CSerialPort() {
 }
 
 int CSerialPort::Open(SerialSettings settings, int nPort) {
-    if (m_bOpen || nPort < kFirstPort || nPort > kLastPort) {
+    if (m_bOpen || nPort < kFirstPort || nPort > com_names::kMaxComNumber) {
         m_nLastError = SERIAL_E_OPEN;
         return -1;
     }

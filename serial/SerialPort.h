@@ -19,9 +19,10 @@ public:
     CSerialPort(const CSerialPort&) = delete;
     CSerialPort& operator=(const CSerialPort&) = delete;
 
-    // Opens COM<nPort> (1 to 255) and sets queues, event mask, timeouts and the line format.
-    // 0 on success; -1 with the reason in the last-error code, the port then closed again. A port
-    // that is already open is left alone and the call fails with SERIAL_E_OPEN.
+    // Opens COM<nPort> (1 to com_names::kMaxComNumber) and sets queues, event mask, timeouts and
+    // the line format. 0 on success; -1 with the reason in the last-error code, the port then
+    // closed again. A port that is already open is left alone and the call fails with
+    // SERIAL_E_OPEN.
     int Open(SerialSettings settings, int nPort);
     // Sets baud rate, data bits, parity and stop bits; 0, or -1 with SERIAL_E_CONFIG.
     int ApplySettings(SerialSettings settings);
@@ -54,7 +55,7 @@ private:
     // The receive thread reads the handle while the user-interface thread closes the port.
     std::atomic<HANDLE> m_hPort{nullptr};
     int m_nLastError = SERIAL_OK;
-    char m_szPortName[7] = "COM";  // "COM" and the port number (1 to 255); the rest zero bytes
+    char m_szPortName[8] = "COM";  // "COM" and the port number (1 to 4096); the rest zero bytes
     BOOL m_bOpen = FALSE;
     // Zeroed as the system's records must be: Open gives each its event.
     OVERLAPPED m_ovRead{};

@@ -12,6 +12,7 @@
 #include <climits>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 extern char** environ;
 
@@ -24,7 +25,8 @@ double Ms(const timeval& time) {
 
 }  // namespace
 
-ProgramRun RunProgram(const std::vector<std::string>& args, bool quiet) {
+ProgramRun RunProgram(const std::vector<std::string>& args, bool quiet,
+                      const Processors* processors) {
     ProgramRun run;
     std::vector<std::string> copies = args;
     std::vector<char*> argv;
@@ -45,6 +47,8 @@ ProgramRun RunProgram(const std::vector<std::string>& args, bool quiet) {
         run.failure = "cannot start " + args[0];
         return run;
     }
+    if (processors && processors->programCount > 0)
+        sched_setaffinity(pid, sizeof processors->program, &processors->program);
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
@@ -54,6 +58,14 @@ ProgramRun RunProgram(const std::vector<std::string>& args, bool quiet) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         run.failure = args[0] + " ended with status " + std::to_string(WEXITSTATUS(status));
     return run;
+}
+
+std::vector<int> ParsePortCounts(const std::string& text) {
+    std::vector<int> numbers;
+    std::stringstream items(text);
+    for (std::string item; std::getline(items, item, ',');)
+        numbers.push_back(std::atoi(item.c_str()));
+    return numbers;
 }
 
 std::string BesideThisProgram(const char* name) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/cli/processors.h"
 #include "tools/devsim/wire.h"
 
 namespace bench {
@@ -18,8 +19,13 @@ struct ProgramRun {
     std::string failure;  // why it did not end with status 0; empty when it did
 };
 
-// Starts args[0] with `args` and waits for its end; `quiet` sends its output to /dev/null.
-ProgramRun RunProgram(const std::vector<std::string>& args, bool quiet = false);
+// Starts args[0] with `args` and waits for its end; `quiet` sends its output to /dev/null. With
+// `processors`, the program runs on its share of them (set as it starts: it has one thread).
+ProgramRun RunProgram(const std::vector<std::string>& args, bool quiet = false,
+                      const Processors* processors = nullptr);
+
+// A comma-separated list of numbers ("1,16,64"), as --ports takes it; a bad item reads as 0.
+std::vector<int> ParsePortCounts(const std::string& text);
 
 // `name` in the folder of the running program.
 std::string BesideThisProgram(const char* name);

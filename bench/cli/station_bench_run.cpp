@@ -15,9 +15,11 @@ namespace {
 
 constexpr auto kRecordTimeout = std::chrono::seconds(5);
 
-devsim::Options Fixture(const devsim::Bytes& image, const StationLine& line) {
+devsim::Options Fixture(const devsim::Bytes& image, const StationLine& line, int port) {
     devsim::Options options;
     options.pace_baud = kPaceBaud;
+    options.reply_jitter = line.jitter;
+    options.seed = static_cast<unsigned>(port) + 1;
     options.boards = line.boards;
     options.gap = line.gap;
     options.final_frame = false;  // the station closes each board right after the last echo
@@ -67,6 +69,7 @@ bool FixtureFigures(const devsim::Report& report, const StationLine& line, Stati
             return false;
         }
     }
+    run->lateMs.insert(run->lateMs.end(), report.pace_late_ms.begin(), report.pace_late_ms.end());
     for (size_t k = 1; k < report.boards.size(); ++k) {
         const devsim::BoardRecord& board = report.boards[k];
         if (!board.completed || board.download < 0) {
@@ -94,7 +97,7 @@ StationRun RunStationOnce(Launcher& launcher, const std::string& imagePath,
     args.insert(args.end(), {"station", imagePath, "--quiet", "--log", log, "--boards",
                              std::to_string(line.ports * line.boards)});
     for (int i = 0; i < line.ports; ++i) {
-        devsim::Options fixture = Fixture(image, line);
+        devsim::Options fixture = Fixture(image, line, i);
         launcher.Prepare(i, &fixture);
         fixtures.push_back(std::make_unique<devsim::Simulator>(fixture));
         std::string error;
@@ -106,7 +109,7 @@ StationRun RunStationOnce(Launcher& launcher, const std::string& imagePath,
         args.push_back(launcher.PortArgument(i, *fixtures.back()));
     }
     launcher.HelperCpuMs();
-    const ProgramRun programRun = RunProgram(args);
+    const ProgramRun programRun = RunProgram(args, false, line.processors);
     std::remove(log.c_str());
     run.wallMs = programRun.wallMs;
     run.cpuMs = programRun.cpuMs + launcher.HelperCpuMs();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/cli/launcher.h"
+#include "bench/cli/processors.h"
 #include "tools/devsim/wire.h"
 
 namespace bench {
@@ -23,6 +24,11 @@ struct StationLine {
     int ports = 1;
     int boards = 5;  // on each port
     std::chrono::milliseconds gap{500};
+    // Each fixture's replies held back a random time below this, each fixture drawing its own:
+    // the ports' bytes arrive out of step, as on a real line. Ports in step flatter the host,
+    // whose every wake would serve them all at once.
+    std::chrono::microseconds jitter{520};
+    const Processors* processors = nullptr;  // where the program runs, apart from the line
 };
 
 struct StationRun {
@@ -32,10 +38,11 @@ struct StationRun {
     // the sync byte it answers, and the host's turnarounds over its download.
     std::vector<double> syncWaitsMs;
     std::vector<double> turnaroundsMs;
-    double wallMs = 0;    // the process, start to exit
-    double cpuMs = 0;     // its user and system time
-    int boards = 0;       // boards flashed in all
-    std::string failure;  // why the run does not count; empty when it went right
+    std::vector<double> lateMs;  // how late the simulated line put each byte out
+    double wallMs = 0;           // the process, start to exit
+    double cpuMs = 0;            // its user and system time
+    int boards = 0;              // boards flashed in all
+    std::string failure;         // why the run does not count; empty when it went right
 };
 
 // The station as `launcher` starts it; the CPU time counts what the launcher's helper (Wine's

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // korvane-station-bench: `korvane-cli station`, as a process of its own, against production
-// lines simulated at 19200 baud on 1, 16 and 64 ports at once. Boards per hour on each port
-// against the line's limit (one board's line time plus the swap gap), many ports against one,
-// and the CPU time each board costs. Figures on standard output, with the machine's load. With
+// lines simulated at 19200 baud on 1, 16, 64 and 256 ports at once, their bytes out of step.
+// Boards per hour on each port against the line's limit (one board's line time plus the swap
+// gap), many ports against one, the host's turnarounds and the CPU time each board costs, and
+// how late the simulated line itself was. Figures on standard output, with the machine's load. With
 // --wine the Windows build runs the same lines under Wine, and its figures follow the Linux
 // build's; the targets of the Linux build decide the exit status.
 #include <algorithm>
@@ -24,11 +25,16 @@ constexpr int kExitMissed = 1;
 constexpr int kExitFailed = 2;
 constexpr double kLimitTarget = 0.99;  // boards per hour / the line's limit, at least
 constexpr double kManyTarget = 1.02;   // the most ports' pace / one port's, at most
+// The host's turnarounds over a board at the most ports against those at kTurnaroundBase ports:
+// the loop's cost per turn must not grow with the ports it watches.
+constexpr int kTurnaroundBase = 16;
+constexpr double kTurnaroundTarget = 1.5;
 
 struct Options {
     int runs = 3;
     bench::StationLine line;
-    std::vector<int> portCounts = {1, 16, 64};
+    std::vector<int> portCounts = {1, 16, 64, 256};
+    bench::Processors processors;
     std::string program;
     bool wine = false;
     std::string windowsProgram;
@@ -37,25 +43,20 @@ struct Options {
 
 const char kUsage[] =
     "usage: korvane-station-bench [--runs N] [--boards N] [--gap MS] [--ports LIST]\n"
-    "                             [--program PATH] [--wine] [--windows-program PATH]\n"
-    "                             [--wine-prefix DIR]\n"
+    "                             [--jitter US] [--program PATH] [--wine]\n"
+    "                             [--windows-program PATH] [--wine-prefix DIR]\n"
     "  --runs N        runs of each port count (default 3)\n"
     "  --boards N      boards on each port in a run (default 5; the first sets the pace off)\n"
     "  --gap MS        the swap gap the fixtures play (default 500)\n"
-    "  --ports LIST    port counts, comma-separated, the first the reference (default 1,16,64)\n"
+    "  --ports LIST    port counts, comma-separated, the first the reference\n"
+    "                  (default 1,16,64,256)\n"
+    "  --jitter US     each fixture's replies held back a random time below this, so that the\n"
+    "                  ports are out of step (default 520, one byte time; 0: all in step)\n"
     "  --program PATH  korvane-cli to measure (default: the one beside this program)\n"
     "  --wine          the Windows build too, under Wine\n"
     "  --windows-program PATH  korvane-cli.exe (default: the Wine tier's, <build>/windows/bin)\n"
     "  --wine-prefix DIR       Wine prefix, made when missing (default: "
     "<build>/bench-wine-prefix)\n";
-
-std::vector<int> ParseList(const std::string& text) {
-    std::vector<int> numbers;
-    std::stringstream items(text);
-    for (std::string item; std::getline(items, item, ',');)
-        numbers.push_back(std::atoi(item.c_str()));
-    return numbers;
-}
 
 bool Parse(int argc, char** argv, Options* options) {
     options->program = bench::BesideThisProgram("korvane-cli");
@@ -82,7 +83,9 @@ bool Parse(int argc, char** argv, Options* options) {
         else if (arg == "--gap")
             options->line.gap = std::chrono::milliseconds(std::atoi(value.c_str()));
         else if (arg == "--ports")
-            options->portCounts = ParseList(value);
+            options->portCounts = bench::ParsePortCounts(value);
+        else if (arg == "--jitter")
+            options->line.jitter = std::chrono::microseconds(std::atoi(value.c_str()));
         else if (arg == "--program")
             options->program = value;
         else if (arg == "--windows-program")
@@ -103,6 +106,7 @@ bool Parse(int argc, char** argv, Options* options) {
 // The figures of one port count over the runs, each the run's median.
 struct CountFigures {
     std::vector<double> periodMs, limitMs, ratio, cpuPerBoardMs, load, syncWaitMs, turnaroundsMs;
+    std::vector<double> lateMedianMs, late99Ms, lateMostMs;  // the simulated line's bytes
 };
 
 bool Measure(const Options& options, bench::Launcher& launcher, const std::string& imagePath,
@@ -113,6 +117,7 @@ bool Measure(const Options& options, bench::Launcher& launcher, const std::strin
         for (size_t c = 0; c < options.portCounts.size(); ++c) {
             bench::StationLine line = options.line;
             line.ports = options.portCounts[c];
+            line.processors = &options.processors;
             const double load = bench::LoadAverage();
             const bench::StationRun result =
                 bench::RunStationOnce(launcher, imagePath, image, line);
@@ -127,6 +132,9 @@ bool Measure(const Options& options, bench::Launcher& launcher, const std::strin
             f.cpuPerBoardMs.push_back(result.cpuMs / result.boards);
             f.syncWaitMs.push_back(bench::Median(result.syncWaitsMs));
             f.turnaroundsMs.push_back(bench::Median(result.turnaroundsMs));
+            f.lateMedianMs.push_back(bench::Median(result.lateMs));
+            f.late99Ms.push_back(bench::Percentile(result.lateMs, 99));
+            f.lateMostMs.push_back(bench::Maximum(result.lateMs));
             f.load.push_back(load);
             std::cerr << launcher.Name() << ", run " << run + 1 << ", " << line.ports
                       << " ports: " << result.wallMs / 1000 << " s, pace " << f.periodMs.back()
@@ -149,14 +157,33 @@ bool Line(const std::string& what, double value, const std::vector<double>& samp
     return met;
 }
 
+// The turnarounds at the most ports against those at kTurnaroundBase ports, run by run; no
+// target when either count is not measured.
+bool TurnaroundGrowth(const Options& options, const std::vector<CountFigures>& figures) {
+    const auto& counts = options.portCounts;
+    const auto base = std::find(counts.begin(), counts.end(), kTurnaroundBase);
+    const auto most = std::max_element(counts.begin(), counts.end());
+    if (base == counts.end() || *most <= kTurnaroundBase)
+        return true;
+    const CountFigures& from = figures[static_cast<size_t>(base - counts.begin())];
+    const CountFigures& to = figures[static_cast<size_t>(most - counts.begin())];
+    std::vector<double> ratios;
+    for (size_t r = 0; r < from.turnaroundsMs.size(); ++r)
+        ratios.push_back(to.turnaroundsMs[r] / std::max(from.turnaroundsMs[r], 1e-3));
+    return Line(std::to_string(*most) + " ports' turnarounds / " + std::to_string(kTurnaroundBase) +
+                    " ports'",
+                bench::Median(ratios), ratios, "", "<=", kTurnaroundTarget);
+}
+
 int Report(const Options& options, const std::string& build,
            const std::vector<CountFigures>& figures) {
     std::printf(
         "korvane-cli station (%s), paced at 19200 baud, %d boards a port, %lld ms swap gap, "
-        "%d runs (medians)\n",
+        "replies out of step by up to %lld us, %d runs (medians)\n",
         build.c_str(), options.line.boards, static_cast<long long>(options.line.gap.count()),
-        options.runs);
-    std::printf("machine: %s\n", bench::DescribeMachine().c_str());
+        static_cast<long long>(options.line.jitter.count()), options.runs);
+    std::printf("machine: %s; %s\n", bench::DescribeMachine().c_str(),
+                options.processors.Describe().c_str());
     bool met = true;
     for (size_t c = 0; c < figures.size(); ++c) {
         const CountFigures& f = figures[c];
@@ -176,8 +203,15 @@ int Report(const Options& options, const std::string& build,
              f.turnaroundsMs, "ms", nullptr, 0);
         Line(ports + "CPU time per board", bench::Median(f.cpuPerBoardMs), f.cpuPerBoardMs, "ms",
              nullptr, 0);
+        Line(ports + "the simulated line late by, median", bench::Median(f.lateMedianMs),
+             f.lateMedianMs, "ms", nullptr, 0);
+        Line(ports + "the simulated line late by, 99th percentile", bench::Median(f.late99Ms),
+             f.late99Ms, "ms", nullptr, 0);
+        Line(ports + "the simulated line late by, at most", bench::Median(f.lateMostMs),
+             f.lateMostMs, "ms", nullptr, 0);
         Line(ports + "load average before the runs", bench::Median(f.load), f.load, "", nullptr, 0);
     }
+    met &= TurnaroundGrowth(options, figures);
     for (size_t c = 1; c < figures.size(); ++c) {
         std::vector<double> ratios;
         for (size_t r = 0; r < figures[c].periodMs.size(); ++r)
@@ -191,7 +225,10 @@ int Report(const Options& options, const std::string& build,
 
 // The Windows build's figures, for the record: Wine is not Windows, so they decide nothing.
 // The CPU per board counts Wine's server; Wine's start of the program is said apart.
-void MeasureUnderWine(const Options& options, const std::string& imagePath) {
+void MeasureUnderWine(Options options, const std::string& imagePath) {
+    bench::WithoutCountsPastWine(&options.portCounts);
+    if (options.portCounts.empty())
+        return;
     int most = 1;
     for (int count : options.portCounts)
         most = std::max(most, count);
@@ -224,6 +261,7 @@ int main(int argc, char** argv) {
         std::cerr << kUsage;
         return kExitFailed;
     }
+    options.processors = bench::KeepSimulationApart();
     return bench::WithBenchImage("korvane-station-bench", kExitFailed,
                                  [&](const std::string& imagePath) {
                                      bench::LinuxLauncher native(options.program);

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +23,8 @@ extern char** environ;
 namespace bench {
 namespace {
 
-constexpr int kFirstPort = 5;  // COM5: Wine keeps COM1 to COM4 for its own mapping
+constexpr int kFirstPort = 5;  // COM5 and up, as in the Wine tier
+static_assert(kFirstPort + WineLauncher::kMostPorts - 1 == 255, "Wine maps COM names up to COM255");
 
 std::string OnPath(const std::string& name) {
     const char* path = std::getenv("PATH");
@@ -110,29 +112,21 @@ bool WineLauncher::Start(int ports, std::string* error) {
     setenv("WINEPREFIX", prefix_.c_str(), 1);
     setenv("WINEDEBUG", "-all", 1);
     setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
-    if (access((prefix_ + "/system.reg").c_str(), R_OK) != 0 &&
-        !RunQuietly({OnPath("wineboot"), "--init"})) {
-        *error = "cannot make the Wine prefix " + prefix_;
-        return false;
-    }
     char links[] = "/tmp/korvane-bench-wine-XXXXXX";
     if (!mkdtemp(links)) {
         *error = "cannot make a folder for the port links";
         return false;
     }
     links_ = links;
-    std::ofstream map(links_ + "/ports.reg");
-    map << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\n";
+    // Made on the first use; the script ends every session of the prefix, its own included.
+    std::vector<std::string> mapping = {"/bin/sh", KORVANE_WINE_PORTS_SCRIPT};
     for (int i = 0; i < ports; ++i)
-        map << "\"COM" << kFirstPort + i << "\"=\"" << LinkOf(i) << "\"\n";
-    map.close();
-    // The ports are read when a session starts: a session of its own, then the benchmark's.
-    if (!RunQuietly({wine_, "regedit", "/S", links_ + "/ports.reg"})) {
-        *error = "cannot map the COM ports in " + prefix_;
+        mapping.push_back("COM" + std::to_string(kFirstPort + i) + "=" + LinkOf(i));
+    if (!RunQuietly(mapping)) {
+        *error = "cannot make the Wine prefix " + prefix_ + " or map its COM ports (" +
+                 KORVANE_WINE_PORTS_SCRIPT + ")";
         return false;
     }
-    RunQuietly({server, "-k"});  // fails when no session is left: nothing to end
-    RunQuietly({server, "-w"});
     if (!StartSession(server)) {
         *error = "cannot start a Wine session";
         return false;
@@ -199,6 +193,16 @@ double WineLauncher::HelperCpuMs() {
     const double spent = now - serverCpuMs_;
     serverCpuMs_ = now;
     return spent;
+}
+
+void WithoutCountsPastWine(std::vector<int>* counts) {
+    for (int count : *counts) {
+        if (count > WineLauncher::kMostPorts)
+            std::printf("\nunder Wine: %d ports are past COM255, not measured\n", count);
+    }
+    counts->erase(std::remove_if(counts->begin(), counts->end(),
+                                 [](int count) { return count > WineLauncher::kMostPorts; }),
+                  counts->end());
 }
 
 }  // namespace bench

@@ -2,6 +2,8 @@
 // korvane-cli.exe under Wine, for the benchmarks: a Wine prefix of the benchmark's own (made on
 // the first use, which takes Wine about 15 s), COM5 and up mapped once to links in a folder of
 // its own, and each run's simulators linked there, so that one Wine session serves every run.
+// No other COM number leads anywhere (scripts/wine-ports.sh): Wine would give the machine's own
+// serial ports, its console among them, the numbers left free.
 //
 // The session's server runs in the foreground as a child of the benchmark: the processor time
 // it spends for the tool (Wine serves every wait, read and write through it) is counted with
@@ -20,14 +22,17 @@ namespace bench {
 
 class WineLauncher : public Launcher {
 public:
+    // The most ports it maps: COM5 to COM255.
+    static constexpr int kMostPorts = 251;
+
     // `exe` is korvane-cli.exe; `prefix` the Wine prefix to use (made when missing).
     WineLauncher(std::string exe, std::string prefix);
     ~WineLauncher() override;
     WineLauncher(const WineLauncher&) = delete;
     WineLauncher& operator=(const WineLauncher&) = delete;
 
-    // Makes the prefix if need be, maps COM5 to COM(4+ports) and starts the session; false
-    // with `error` when Wine cannot run here.
+    // Makes the prefix if need be, maps COM5 to COM(4+ports) and no other COM port, and starts
+    // the session; false with `error` when Wine cannot run here.
     bool Start(int ports, std::string* error);
     // Wine's own cost of starting the tool: the median wall and processor time (the server's
     // included) of `korvane-cli.exe --version`, over `runs`.
@@ -50,6 +55,10 @@ private:
     pid_t server_ = -1;
     double serverCpuMs_ = 0;  // at the last HelperCpuMs
 };
+
+// Wine names no more ports than COM255: larger counts are left out, and said so on standard
+// output.
+void WithoutCountsPastWine(std::vector<int>* counts);
 
 }  // namespace bench
 

@@ -23,6 +23,8 @@ namespace {
 bool ResolveAll(const FlashOptions& options, std::vector<PortSession>* sessions) {
     std::set<std::string> seen;
     const std::vector<ResolvedPort> all = ResolvePortArguments(options.ports);
+    for (const std::string& warning : ComVariableWarnings(options.ports))
+        PrintMessage(stderr, warning);
     for (size_t i = 0; i < all.size(); ++i) {
         const std::string& portArg = options.ports[i];
         const ResolvedPort& resolved = all[i];

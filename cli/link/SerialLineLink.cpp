@@ -29,59 +29,26 @@ std::string BootLoaderFormatText() {
            std::to_string(LINE_STOP_BITS);
 }
 
-IoResult ResultOf(const serial_line::Status& status, size_t count) {
-    using serial_line::Error;
-    if (status.ok())
-        return {IoStatus::kDone, count, ""};
-    const IoStatus kind = status.error == Error::kHungUp ? IoStatus::kHungUp : IoStatus::kFailed;
-    return {kind, count, serial_line::StatusText(status)};
-}
-
 class SerialLineLink : public PortLink {
 public:
     explicit SerialLineLink(std::unique_ptr<serial_line::Line> line) : line_(std::move(line)) {}
 
-    WaitTarget Waitable() const override {
-        const serial_line::WaitPoint point = line_->Waitable();
-        WaitTarget target;
-        target.fd = point.descriptor;
-        target.input = point.input;
-        target.output = point.output;
-        return target;
+    serial_line::WaitPoint Waitable() const override { return line_->Waitable(); }
+
+    serial_line::Status Read(uint8_t* buffer, size_t capacity, size_t* got) override {
+        return line_->ReadQueued(buffer, capacity, got);
     }
 
-    IoResult Read(uint8_t* buffer, size_t capacity) override {
-        size_t got = 0;
-        const serial_line::Status status = line_->ReadQueued(buffer, capacity, &got);
-        if (status.ok() && got == 0)
-            return {IoStatus::kWouldBlock, 0, ""};
-        return ResultOf(status, got);
+    serial_line::Status Write(const uint8_t* data, size_t count, size_t* sent) override {
+        return line_->WriteQueued(data, count, sent);
     }
 
-    IoResult Write(const uint8_t* data, size_t count) override {
-        size_t sent = 0;
-        const serial_line::Status status = line_->WriteQueued(data, count, &sent);
-        return ResultOf(status, sent);
+    serial_line::Status SetModemLine(ModemLine which, bool raised) override {
+        return which == ModemLine::kDtr ? line_->SetDtr(raised) : line_->SetRts(raised);
     }
 
-    bool SetModemLine(ModemLine which, bool raised, std::string* error) override {
-        const serial_line::Status status =
-            which == ModemLine::kDtr ? line_->SetDtr(raised) : line_->SetRts(raised);
-        if (!status.ok())
-            *error = serial_line::StatusText(status);
-        return status.ok();
-    }
-
-    bool ReadModemInputs(ModemInputs* inputs, std::string* error) override {
-        serial_line::ModemStatus lines;
-        const serial_line::Status status = line_->GetModemStatus(&lines);
-        if (!status.ok()) {
-            *error = serial_line::StatusText(status);
-            return false;
-        }
-        inputs->dsr = lines.dsr;
-        inputs->cd = lines.cd;
-        return true;
+    serial_line::Status ReadModemInputs(serial_line::ModemStatus* inputs) override {
+        return line_->GetModemStatus(inputs);
     }
 
     bool LowLatency() const override { return line_->LowLatency(); }
@@ -96,6 +63,8 @@ std::string OpenFailureText(const std::string& device, const serial_line::Status
     std::string text = serial_line::StatusText(status);
     if (status.error == serial_line::Error::kNoPermission)
         text += PermissionHint(DeviceAccessOf(device));
+    if (status.error == serial_line::Error::kBusy)
+        text = BusyText(BusyFactsOf(device, status.sysErrno), text);
     return text;
 }
 

@@ -12,7 +12,7 @@ namespace cli {
 
 enum ExitCode : int {
     kExitConfirmed = 0,      // every board confirmed every block
-    kExitInternal = 1,       // the tool itself failed (out of descriptors, poll failed)
+    kExitInternal = 1,       // the tool itself failed (out of descriptors, the wait failed)
     kExitUsage = 2,          // bad command line
     kExitBadImage = 3,       // the image file was refused
     kExitCannotOpen = 4,     // a port could not be opened, or cannot do what the run asks

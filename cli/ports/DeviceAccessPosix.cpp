@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The facts behind the hint for a port we may not open, on Linux: the device's group and this
-// process's groups.
+// The facts behind the hints for a port we may not open, on Linux: the device's group and this
+// process's groups; for a busy one, its holders and its exclusive flag.
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -52,6 +53,16 @@ DeviceAccess DeviceAccessOf(const std::string& device) {
     access.userListedInGroup = UserListedIn(*entry);
     access.processInGroup = ProcessHasGroup(info.st_gid);
     return access;
+}
+
+// The flag turns an open away with EBUSY: a lock held elsewhere reads EWOULDBLOCK.
+BusyFacts BusyFactsOf(const std::string& device, int sysErrno) {
+    BusyFacts facts;
+    facts.holders = serial_ports::HoldersOf(serial_ports::CanonicalDevice(device));
+    facts.exclusiveFlag = sysErrno == EBUSY;
+    facts.pseudoTerminal = serial_ports::IsPseudoTerminal(device);
+    facts.seesEveryProgram = geteuid() == 0;
+    return facts;
 }
 
 }  // namespace cli

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "cli/ports/UsbMatch.h"
+#include "platform/com_names/com_names.h"
 #include "platform/serial_ports/com_numbers.h"
 
 namespace cli {
@@ -114,10 +115,9 @@ ResolvedPort ResolveCom(const std::string& portArg, int number,
     return resolved;
 }
 
-// "COM0", "com007", "COM256": meant as a COM number, not as a file in the current folder.
-bool LooksLikeComName(const std::string& portArg) {
-    return portArg.size() > 3 && strncasecmp(portArg.c_str(), "COM", 3) == 0 &&
-           portArg.find_first_not_of("0123456789", 3) == std::string::npos;
+std::string ComNumberRange() {
+    return "they run from COM1 to COM" + std::to_string(com_names::kMaxComNumber) +
+           ", without leading zeros";
 }
 
 // A path, or a listed port's kernel name; a path is matched to the listing by what it leads to.
@@ -142,15 +142,16 @@ ResolvedPort Resolve(const std::string& portArg, const std::vector<PortInfo>& po
         return Failure(PortArgumentError::kMalformed, "an empty PORT names no port");
     if (strncasecmp(portArg.c_str(), kUsbPrefix, sizeof kUsbPrefix - 1) == 0)
         return ResolveUsb(portArg, ports);
+    // "COM0", "com007", "COM4097" mean a COM number on either system, not a file in the
+    // current folder.
+    if (com_names::IsMalformedComName(portArg))
+        return Failure(PortArgumentError::kMalformed,
+                       portArg + " is no COM number: " + ComNumberRange());
     // Windows' own COM7 is a name, which opens as given when it is not listed.
     if (serial_ports::ComNamesArePortNames())
         return ResolvePath(portArg, ports);
-    if (const int number = serial_ports::ParseComName(portArg.c_str()))
+    if (const int number = com_names::ParseComName(portArg))
         return ResolveCom(portArg, number, ports);
-    if (LooksLikeComName(portArg))
-        return Failure(PortArgumentError::kMalformed,
-                       portArg + " is no COM number: they run from COM1 to COM" +
-                           std::to_string(serial_ports::kMaxComNumber) + ", without leading zeros");
     return ResolvePath(portArg, ports);
 }
 
@@ -192,6 +193,25 @@ ResolvedPort ResolvePortArgument(const std::string& portArg, const std::vector<P
 
 ResolvedPort ResolvePortArgument(const std::string& portArg) {
     return ResolvePortArguments({portArg}).front();
+}
+
+std::vector<std::string> IgnoredComVariableWarnings() {
+    std::vector<std::string> warnings;
+    for (const std::string& name : serial_ports::IgnoredComVariables()) {
+        const std::string com = name.substr(name.find("COM"));
+        warnings.push_back(name + " is passed over: " + com + " is no COM number (" +
+                           ComNumberRange() + ")");
+    }
+    return warnings;
+}
+
+std::vector<std::string> ComVariableWarnings(const std::vector<std::string>& portArgs) {
+    const bool anyComNumber = std::any_of(portArgs.begin(), portArgs.end(), [](const auto& arg) {
+        return com_names::ParseComName(arg) != 0;
+    });
+    if (!anyComNumber || serial_ports::ComNamesArePortNames())
+        return {};
+    return IgnoredComVariableWarnings();
 }
 
 std::string HolderWarning(const ResolvedPort& port) {

@@ -2,7 +2,7 @@
 // What a --port argument names. A PORT is one of
 //   /dev/ttyUSB0, /dev/serial/by-id/usb-..., or any other path   the device at that path
 //   ttyUSB0                                   a listed port by its kernel name
-//   COM1 ... COM255                           the window's numbering, KORVANE_COMn included
+//   COM1 ... COM4096                          the window's numbering, KORVANE_COMn included
 //   usb:VID:PID[:SERIAL]                      the one USB adapter with these ids (hex)
 //   usb:SERIAL                                the one USB adapter with this serial number
 // A USB match or a COM number must name exactly one port; when it names none or several, the
@@ -21,7 +21,7 @@ namespace cli {
 
 enum class PortArgumentError {
     kNone,
-    kMalformed,  // usb: with ids that are no hex numbers, COM0, an empty argument
+    kMalformed,  // usb: with ids that are no hex numbers, COM0 or COM007, an empty argument
     kNoMatch,    // a USB match or COM number that names no port
     kAmbiguous,  // a USB match that names several adapters
 };
@@ -52,6 +52,14 @@ ResolvedPort ResolvePortArgument(const std::string& portArg,
                                  const std::vector<serial_ports::PortInfo>& ports,
                                  const serial_ports::SystemRoot& root = serial_ports::SystemRoot{});
 ResolvedPort ResolvePortArgument(const std::string& portArg);
+
+// One line for each variable that looks like KORVANE_COMn and names no COM number
+// (KORVANE_COM0, KORVANE_COM01): the numbering passes it over, which a person should hear of.
+std::vector<std::string> IgnoredComVariableWarnings();
+
+// The same where some argument is a COM number that such a variable may have been meant for
+// (COM1 for KORVANE_COM01); none where COMn is the system's own name (Windows).
+std::vector<std::string> ComVariableWarnings(const std::vector<std::string>& portArgs);
 
 // The warning flash prints before it starts on a port another program has: a reader that takes
 // no lock (a modem manager probing a new port) steals the chip's greeting. Empty when nobody

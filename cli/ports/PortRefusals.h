@@ -5,6 +5,7 @@
 #define KORVANE_CLI_PORTS_PORTREFUSALS_H
 
 #include <string>
+#include <vector>
 
 #include "cli/link/PortOpener.h"
 #include "platform/serial_ports/serial_ports.h"
@@ -14,6 +15,7 @@ namespace cli {
 enum class PortRefusal {
     kNotATerminal,  // the path leads to a directory, a file, a device that is no terminal
     kConsole,       // the kernel's console is on the port
+    kAlias,         // /dev/tty or /dev/console, which stand for another terminal
 };
 
 const char* PortRefusalText(PortRefusal refusal);
@@ -39,6 +41,22 @@ std::string PermissionHint(const DeviceAccess& access);
 
 // The facts about `device` and this process.
 DeviceAccess DeviceAccessOf(const std::string& device);
+
+// What an open refused as busy can tell beyond "held by another program": who holds the port,
+// or that nobody does although its exclusive flag is up.
+struct BusyFacts {
+    std::vector<serial_ports::PortHolder> holders;  // every program seen to have it
+    bool exclusiveFlag = false;     // the open met the terminal's exclusive flag (TIOCEXCL)
+    bool pseudoTerminal = false;    // which keeps the flag while its other side is open
+    bool seesEveryProgram = false;  // root: every program's open files can be looked into
+};
+
+// The reason for a busy port: `openText` ("held by another program (Device or resource busy)")
+// with who holds it, or, where nobody is seen to, what that means and what clears the flag.
+std::string BusyText(const BusyFacts& facts, const std::string& openText);
+
+// The facts about `device`, whose open ended with the system's error number `sysErrno`.
+BusyFacts BusyFactsOf(const std::string& device, int sysErrno);
 
 }  // namespace cli
 

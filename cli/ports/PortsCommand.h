@@ -17,8 +17,8 @@ struct PortsOptions {
 // Lists the ports under `root`, then the devices KORVANE_COMn names besides, on `out`: a table
 // for a person, or with json a JSON array of objects (device, name, by_id, driver, usb,
 // vendor_id, product_id, manufacturer, product, serial, com, com_variable, console, listed,
-// present, holders [{pid, command, lock, open}]), absent strings as null. Returns the exit
-// code: 0, also when there is no port; 1 when `out` could not be written.
+// present, not_a_port, holders [{pid, command, lock, open}]), absent strings as null. Returns the
+// exit code: 0, also when there is no port; 1 when `out` could not be written.
 int RunPortsCommand(const PortsOptions& options, std::ostream& out,
                     const serial_ports::SystemRoot& root = serial_ports::SystemRoot{});
 

@@ -39,6 +39,15 @@ std::string UnlistedLabel(const PortsEntry& entry) {
     return "set by " + entry.variable + (entry.present ? "" : ", not present");
 }
 
+// What a variable names that flash turns away whatever the port (the console aside, which
+// --force lets through): "a directory", "/dev/tty, the controlling terminal of ...".
+std::string NotAPort(const std::string& device, const serial_ports::SystemRoot& root) {
+    const std::string alias = serial_ports::WhatAliasStandsFor(device, root);
+    if (!alias.empty())
+        return device + ", " + alias;
+    return serial_ports::WhyNotATerminal(device, root);
+}
+
 Row RowOf(const PortsEntry& entry) {
     const PortInfo& port = entry.port;
     const std::string ids = port.usb ? port.vendorId + ":" + port.productId : "";
@@ -62,6 +71,9 @@ std::vector<std::string> Notes(const PortsEntry& entry) {
             "--force");
     if (entry.listed && !entry.variable.empty())
         notes.push_back(entry.com + " set by " + entry.variable);
+    if (!entry.notAPort.empty())
+        notes.push_back(entry.variable + " names no serial port but " + entry.notAPort +
+                        ": flash refuses it");
     return notes;
 }
 
@@ -103,6 +115,7 @@ nlohmann::json JsonOf(const PortsEntry& entry) {
             {"console", port.console},
             {"listed", entry.listed},
             {"present", entry.present},
+            {"not_a_port", StringOrNull(entry.notAPort)},
             {"holders", holders}};
 }
 
@@ -114,7 +127,8 @@ std::vector<PortsEntry> PortsEntries(const serial_ports::SystemRoot& root) {
         serial_ports::ComPortsSetByVariables(ports);
     std::vector<PortsEntry> entries;
     for (const PortInfo& port : ports)
-        entries.push_back({port, ComName(serial_ports::ComNumberOf(port, ports)), "", true, true});
+        entries.push_back(
+            {port, ComName(serial_ports::ComNumberOf(port, ports)), "", true, true, ""});
     for (const serial_ports::ComPortChoice& choice : set) {
         const std::string com = ComName(choice.number);
         const auto listed = std::find_if(entries.begin(), entries.end(), [&](const PortsEntry& e) {
@@ -124,10 +138,11 @@ std::vector<PortsEntry> PortsEntries(const serial_ports::SystemRoot& root) {
             listed->variable = choice.variable;
             continue;
         }
-        PortsEntry entry{PortInfo{}, com, choice.variable, false, false};
+        PortsEntry entry{PortInfo{}, com, choice.variable, false, false, ""};
         entry.port.device = choice.device;
         entry.port.console = serial_ports::IsKernelConsole(choice.device, root);
         entry.present = access(choice.device.c_str(), F_OK) == 0;
+        entry.notAPort = NotAPort(choice.device, root);
         entries.push_back(entry);
     }
     return entries;

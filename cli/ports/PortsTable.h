@@ -17,6 +17,7 @@ struct PortsEntry {
     std::string variable;         // "KORVANE_COM1" when that gave the number
     bool listed = true;           // one of the machine's ports
     bool present = true;          // the device is there
+    std::string notAPort;         // why flash refuses what a variable names: "a directory", ...
 };
 
 // The machine's ports under `root` and the devices KORVANE_COMn names besides, in that order.

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "cli/link/PortWait.h"
+#include "platform/serial_line/line_wait.h"
 
 namespace cli {
 namespace {
@@ -38,15 +38,15 @@ constexpr int kReadsAfterHangUp = 16;
 
 void Serve(PortSession& session, unsigned events, TimePoint now) {
     FlashRun& run = *session.run;
-    if (events & kPortHungUp) {
+    if (events & serial_line::kLineHungUp) {
         for (int i = 0; i < kReadsAfterHangUp && run.OnReadable(now); ++i) {
         }
         run.OnHangUp(now);
         return;
     }
-    if (events & kPortReadable)
+    if (events & serial_line::kLineReadable)
         run.OnReadable(now);
-    if ((events & kPortWritable) && !run.Finished())
+    if ((events & serial_line::kLineWritable) && !run.Finished())
         run.OnWritable(now);
 }
 
@@ -57,23 +57,26 @@ void InterruptAll(const std::vector<PortSession*>& sessions, TimePoint now) {
     }
 }
 
-// What one turn of the loop waits on: the ports of the runs still going, then the signals.
+// What one turn of the loop waits on: the ports of the runs still going, then the signals. A
+// port's key is its link, one open of it: a port is closed only once its run has ended, so it
+// is left out of the turn after, before it can be opened again.
 std::vector<PortSession*> FillWait(const std::vector<PortSession*>& sessions, SignalWatch* signals,
-                                   PortWait* wait) {
+                                   serial_line::LineWait* wait) {
     wait->Clear();
     std::vector<PortSession*> waited;  // the ports in the order watched
     for (PortSession* session : sessions) {
         if (!Running(*session))
             continue;
-        wait->WatchPort(session->link->Waitable(), session->run->WantsToWrite());
+        wait->Watch(session->link.get(), session->link->Waitable(), session->run->WantsToWrite());
         waited.push_back(session);
     }
     if (signals)
-        wait->WatchSignals(signals->Waitable());
+        wait->Watch(signals, signals->Waitable(), false);
     return waited;
 }
 
-void ServeAll(const std::vector<PortSession*>& waited, const PortWait& wait, TimePoint now) {
+void ServeAll(const std::vector<PortSession*>& waited, const serial_line::LineWait& wait,
+              TimePoint now) {
     for (size_t i = 0; i < waited.size(); ++i) {
         PortSession& session = *waited[i];
         if (const unsigned events = wait.EventsOf(i))
@@ -123,18 +126,20 @@ std::vector<PortReport> Reports(const std::vector<PortSession>& sessions, TimePo
 
 int RunLoop(const std::vector<PortSession*>& sessions, SignalWatch* signals, LoopKeeper& keeper,
             std::string* error) {
-    PortWait wait;
+    serial_line::LineWait wait;
     for (;;) {
         TimePoint now = Clock::now();
         keeper.Show(now);
         const std::vector<PortSession*> waited = FillWait(sessions, signals, &wait);
         const int timeout = WaitTimeout(NextDeadline(sessions, keeper), now);
-        if (!wait.Wait(timeout, error)) {
+        const serial_line::Status status = wait.Wait(timeout);
+        if (!status.ok()) {
+            *error = "the wait on the ports failed: " + serial_line::StatusText(status);
             InterruptAll(sessions, Clock::now());
             return -1;
         }
         now = Clock::now();
-        if (wait.SignalsReady()) {
+        if (signals && (wait.EventsOf(waited.size()) & serial_line::kLineReadable)) {
             if (const int signal = signals->Take()) {
                 InterruptAll(sessions, now);
                 return signal;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Many boards at once: every run in one loop, each on its own port, so one that waits or fails
-// holds up nobody. The loop sleeps in one wait (PortWait.h) until a port has bytes, room or a
-// hang-up, the next deadline of any run comes, or a signal arrives; it never spins.
+// holds up nobody. The loop sleeps in one wait (serial_line's line_wait.h) until a port has
+// bytes, room or a hang-up, the next deadline of any run comes, or a signal arrives; it never
+// spins.
 #ifndef KORVANE_CLI_RUN_FLASHLOOP_H
 #define KORVANE_CLI_RUN_FLASHLOOP_H
 

@@ -46,9 +46,9 @@ void FlashRun::Start(TimePoint now) {
 }
 
 void FlashRun::SetModemLine(bool raised, TimePoint now) {
-    std::string error;
-    if (!link_.SetModemLine(timing_.reset->line, raised, &error))
-        Fail(RunFailure::kResetFailed, error, now);
+    const serial_line::Status status = link_.SetModemLine(timing_.reset->line, raised);
+    if (!status.ok())
+        Fail(RunFailure::kResetFailed, serial_line::StatusText(status), now);
 }
 
 void FlashRun::StartSyncing(TimePoint now) {
@@ -101,20 +101,21 @@ bool FlashRun::OnReadable(TimePoint now) {
     if (Finished())
         return false;
     uint8_t chunk[RUN_READ_BYTES];
-    const IoResult result = link_.Read(chunk, sizeof chunk);
-    if (result.status == IoStatus::kHungUp) {
+    size_t got = 0;
+    const serial_line::Status status = link_.Read(chunk, sizeof chunk, &got);
+    if (status.error == serial_line::Error::kHungUp) {
         OnHangUp(now);
         return false;
     }
-    if (result.status == IoStatus::kFailed) {
-        Fail(RunFailure::kReadFailed, result.error, now);
+    if (!status.ok()) {
+        Fail(RunFailure::kReadFailed, serial_line::StatusText(status), now);
         return false;
     }
-    if (result.status != IoStatus::kDone || result.count == 0)
+    if (got == 0)
         return false;
     // Bytes while the chip is held in reset are its noise; after the last echo, nobody's.
     if (status_.phase != Phase::kResetting && status_.phase != Phase::kClosing) {
-        gatherer_.Append(chunk, result.count);
+        gatherer_.Append(chunk, got);
         const int stateBefore = engine_.GetState();
         HandleReply(gatherer_.Offer(engine_), stateBefore, now);
     }
@@ -209,17 +210,18 @@ void FlashRun::OnWritable(TimePoint now) {
 
 void FlashRun::Flush(TimePoint now) {
     while (!pending_.empty() && !Finished()) {
-        const IoResult result = link_.Write(pending_.data(), pending_.size());
-        if (result.status == IoStatus::kHungUp || result.status == IoStatus::kFailed) {
+        size_t sent = 0;
+        const serial_line::Status status = link_.Write(pending_.data(), pending_.size(), &sent);
+        if (!status.ok()) {
             const RunFailure failure = status_.phase == Phase::kClosing ? RunFailure::kClosingUnsent
-                                       : result.status == IoStatus::kHungUp
+                                       : status.error == serial_line::Error::kHungUp
                                            ? RunFailure::kHungUp
                                            : RunFailure::kWriteFailed;
-            return Fail(failure, result.error, now);
+            return Fail(failure, serial_line::StatusText(status), now);
         }
-        if (result.count == 0)
+        if (sent == 0)
             return;  // the line is full: wait until it has room
-        pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(result.count));
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(sent));
     }
     if (pending_.empty() && status_.phase == Phase::kClosing)
         EndRun(Phase::kConfirmed, now);

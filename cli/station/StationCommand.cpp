@@ -65,6 +65,8 @@ PortOpener Reopener(const PortNeeds& needs) {
 // the line expects without anyone noticing. The exit status when one fails, else -1.
 int OpenAll(const StationOptions& options, std::vector<OpenedPort>* opened) {
     const std::vector<ResolvedPort> all = ResolvePortArguments(options.ports);
+    for (const std::string& warning : ComVariableWarnings(options.ports))
+        PrintMessage(stderr, warning);
     std::set<std::string> seen;
     for (size_t i = 0; i < all.size(); ++i) {
         const std::string& portArg = options.ports[i];

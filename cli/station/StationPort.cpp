@@ -2,6 +2,14 @@
 #include "cli/station/StationPort.h"
 
 namespace cli {
+namespace {
+
+// The status lines by which a fixture tells that a board went out or came in.
+bool BoardLinesDiffer(const serial_line::ModemStatus& a, const serial_line::ModemStatus& b) {
+    return a.dsr != b.dsr || a.cd != b.cd;
+}
+
+}  // namespace
 
 bool PortLost(const RunStatus& status) {
     if (!status.failure)
@@ -39,10 +47,9 @@ void StationPort::Let(OpenedPort opened) {
     adapter_ = opened.adapter;
     if (!opened.warning.empty())
         news_.push_back(opened.warning);
-    std::string error;
     lines_ = {};
     if (runTiming_.reset)
-        session_.link->ReadModemInputs(&lines_, &error);
+        session_.link->ReadModemInputs(&lines_);
 }
 
 void StationPort::StartBoard(TimePoint now) {
@@ -122,16 +129,15 @@ void StationPort::WatchLines(TimePoint now) {
         pulseSeen_ = true;
         return;
     }
-    ModemInputs read;
-    std::string error;
-    if (!session_.link->ReadModemInputs(&read, &error))
+    serial_line::ModemStatus read;
+    if (!session_.link->ReadModemInputs(&read).ok())
         return;
     if (pulseSeen_) {
         pulseSeen_ = false;
         lines_ = read;
         return;
     }
-    if (read != lines_) {
+    if (BoardLinesDiffer(read, lines_)) {
         lines_ = read;
         linesMoved_ = now;
         if (state_ == PortState::kSyncing) {

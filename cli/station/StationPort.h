@@ -108,7 +108,7 @@ private:
     std::vector<std::string> news_;
     TimePoint lookAgain_ = TimePoint::max();
     // With a reset pulse: the status lines as last read, and a change not acted on yet.
-    ModemInputs lines_;
+    serial_line::ModemStatus lines_;
     TimePoint readLines_ = TimePoint::max();
     std::optional<TimePoint> linesMoved_;
     bool pulseSeen_ = false;  // the lines are read afresh after the pulse

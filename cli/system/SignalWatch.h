@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "cli/link/WaitTarget.h"
+#include "platform/serial_line/line.h"
 
 namespace cli {
 
@@ -26,7 +26,7 @@ public:
     SignalWatch(const SignalWatch&) = delete;
     SignalWatch& operator=(const SignalWatch&) = delete;
 
-    WaitTarget Waitable() const;
+    serial_line::WaitPoint Waitable() const;
     // A write to a pipe whose reader has gone fails (EPIPE) rather than ending the process, so
     // that the ports are still closed as they should be. Windows has no such signal: its write
     // fails anyway.

@@ -36,9 +36,9 @@ void SignalWatch::IgnoreBrokenPipes() {
     signal(SIGPIPE, SIG_IGN);
 }
 
-WaitTarget SignalWatch::Waitable() const {
-    WaitTarget target;
-    target.fd = state_->fd;
+serial_line::WaitPoint SignalWatch::Waitable() const {
+    serial_line::WaitPoint target;
+    target.descriptor = state_->fd;
     return target;
 }
 

@@ -57,8 +57,8 @@ SignalWatch::~SignalWatch() {
 
 void SignalWatch::IgnoreBrokenPipes() {}
 
-WaitTarget SignalWatch::Waitable() const {
-    WaitTarget target;
+serial_line::WaitPoint SignalWatch::Waitable() const {
+    serial_line::WaitPoint target;
     if (state_->watching)
         target.input = g_stopEvent;
     return target;

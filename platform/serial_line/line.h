@@ -63,8 +63,8 @@ struct ModemStatus {
 
 struct SavedSettings;
 
-// What a caller that serves many lines at once waits on for one of them; valid until Close,
-// never to be read, written or closed directly.
+// What a caller that serves many lines at once waits on for one of them (line_wait.h waits on
+// many); valid until Close, never to be read, written or closed directly.
 // - Linux: `descriptor`, non-blocking; poll it for POLLIN (and POLLOUT when there is more to
 //   write), then ReadQueued (WriteQueued). A hung-up line keeps reporting POLLHUP.
 // - Windows: `input`, an event set while received bytes wait for ReadQueued and once the line

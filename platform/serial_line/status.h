@@ -23,6 +23,7 @@ enum class Error {
     kHungUp,             // the other side has gone: adapter unplugged, pty master closed
     kAborted,            // Close() came while the call was under way
     kClosed,             // the line was closed before the call
+    kTooManyLines,       // more lines than the system can wait on at once
 };
 
 struct Status {

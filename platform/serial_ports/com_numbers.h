@@ -22,9 +22,6 @@
 
 namespace serial_ports {
 
-// The highest COMn a name can carry.
-constexpr int kMaxComNumber = 255;
-
 struct ComPortChoice {
     int number = 0;
     std::string device;            // what COMn opens; empty when nothing is behind the number
@@ -41,11 +38,7 @@ struct ComPortChoice {
 // ComPortsSetByVariables).
 bool ComNamesArePortNames();
 
-// The number of "COMn" (any letter case), n from 1 to kMaxComNumber without leading zeros; 0
-// for any other name.
-int ParseComName(const char* name);
-
-// COMn, 1 to kMaxComNumber, among `ports` as ListSerialPorts ordered them, under the
+// COMn, 1 to com_names::kMaxComNumber, among `ports` as ListSerialPorts ordered them, under the
 // environment's KORVANE_COMk variables. Read again at every call: nothing is remembered.
 ComPortChoice ChooseComPort(int number, const std::vector<PortInfo>& ports);
 
@@ -54,6 +47,11 @@ int ComNumberOf(const PortInfo& port, const std::vector<PortInfo>& ports);
 
 // Every COMn some KORVANE_COMn names, in number order, whether its device is listed or not.
 std::vector<ComPortChoice> ComPortsSetByVariables(const std::vector<PortInfo>& ports);
+
+// The variables of the environment that look like KORVANE_COMn but name no COM number
+// (KORVANE_COM0, KORVANE_COM01, KORVANE_COM4097), in name order: the numbering passes them
+// over, so a person is told. None where COM names are the system's (Windows).
+std::vector<std::string> IgnoredComVariables();
 
 // The device COMn opens now ("" for none), from this machine's ports.
 std::string ComPortDevice(int number);

@@ -112,6 +112,15 @@ std::string DescribeHolders(const std::vector<PortHolder>& holders);
 // root.sysfs/class/tty/console/active names, or /dev/console itself.
 bool IsKernelConsole(const std::string& path, const SystemRoot& root = SystemRoot{});
 
+// What `path` stands for when it is /dev/tty or /dev/console (by device number, so a link or a
+// node of another name too), which lead to another terminal, one that changes with the process
+// or the kernel: "the controlling terminal of the program that opens it, now /dev/ttyS0", "the
+// kernel's console, now /dev/ttyS0". Empty for any other path (and on Windows).
+std::string WhatAliasStandsFor(const std::string& path, const SystemRoot& root = SystemRoot{});
+
+// Whether `path` leads to the slave of a pseudo-terminal (/dev/pts/N); false on Windows.
+bool IsPseudoTerminal(const std::string& path);
+
 // Why the file at `path` cannot be a serial port, found without opening it (opening some
 // devices does things of its own): "a directory", "a regular file", "a FIFO", "a socket", "a
 // block device", or "a mem device" for a character device sysfs files under another class than

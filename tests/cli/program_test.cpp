@@ -4,12 +4,14 @@
 // port's settings and locks checked afterwards.
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -29,6 +31,7 @@ using clitest::CliResult;
 using clitest::DistinctSettings;
 using clitest::LocksOf;
 using clitest::RunCli;
+using clitest::RunCliUnder;
 using clitest::SettingsOf;
 
 class ProgramTest : public testing::Test {
@@ -140,51 +143,156 @@ TEST_F(ProgramTest, AResetLineThePortLacksIsRefusedBeforeAnySyncByte) {
         EXPECT_EQ(download.sync_count, 0);
 }
 
-// The kernel's console as this machine has it on a serial port ("/dev/ttyS0"), else empty.
-std::string SerialConsole() {
-    std::ifstream active("/sys/class/tty/console/active");
-    for (std::string name; active >> name;) {
-        const bool virtualConsole = name.rfind("tty", 0) == 0 &&
-                                    name.find_first_not_of("0123456789", 3) == std::string::npos;
-        if (!virtualConsole && access(("/dev/" + name).c_str(), F_OK) == 0)
-            return "/dev/" + name;
+// A pseudo-terminal of the test's own that stands for a port the tool must leave alone: what
+// reached it is any open of its node and every byte written into it.
+class Decoy {
+public:
+    Decoy() {
+        std::string error;
+        line_ = devsim::Line::OpenPty(&error);
+        EXPECT_TRUE(line_) << error;
+        watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (line_ && watch_ >= 0) {
+            EXPECT_GE(inotify_add_watch(watch_, line_->path().c_str(), IN_OPEN), 0);
+        }
     }
-    return "";
+    ~Decoy() {
+        if (watch_ >= 0)
+            close(watch_);
+    }
+
+    const std::string& Path() const { return line_->path(); }
+
+    // Whether its node was opened since it was made (the kernel folds repeated opens into one
+    // event: this says whether, not how often).
+    bool Opened() {
+        char events[4096];
+        for (ssize_t got; (got = read(watch_, events, sizeof events)) > 0;)
+            opened_ = true;
+        return opened_;
+    }
+
+    size_t BytesReceived() {
+        uint8_t buffer[256];
+        for (devsim::ReadResult got;
+             (got = line_->Read(buffer, sizeof buffer)).status == devsim::ReadStatus::kData;)
+            bytes_ += got.count;
+        return bytes_;
+    }
+
+private:
+    std::unique_ptr<devsim::Line> line_;
+    int watch_ = -1;
+    bool opened_ = false;
+    size_t bytes_ = 0;
+};
+
+// A command run in a private mount namespace where each source is seen at its target
+// (tests/support/private_mounts.sh); it ends with 77 where the namespace cannot be made.
+std::vector<std::string> InPrivateMounts(
+    const std::vector<std::pair<std::string, std::string>>& binds) {
+    std::vector<std::string> wrapper = {"/bin/sh", KORVANE_PRIVATE_MOUNTS};
+    for (const auto& [source, target] : binds)
+        wrapper.insert(wrapper.end(), {"--bind", source, target});
+    wrapper.push_back("--");
+    return wrapper;
 }
 
+constexpr int kNoNamespace = 77;
+
+// The kernel's console is a pseudo-terminal of the test's own, never the machine's console: in
+// a private mount namespace the console's "active" file names it, and it is seen at /dev/ttyS0
+// (where the machine has that node; else under its own name). It is refused by its path, a
+// link to it and COMn, and reached by none of them. (/dev/console itself leads to the machine's
+// console whatever is bound where: port_refusals_test.cpp looks at it without opening it.)
 TEST_F(ProgramTest, TheKernelsConsoleIsRefusedWithoutForce) {
-    const std::string console = SerialConsole();
-    if (console.empty())
-        GTEST_SKIP() << "the kernel's console is on no serial port of this machine";
-    // The wait bounds what a fault here would write into the console.
-    const CliResult result = RunCli({"flash", image_, "-p", console, "--wait", "0.2"});
-    EXPECT_EQ(result.exitCode, 4) << result.err;
-    EXPECT_NE(result.err.find(console + ": cannot open: the kernel's console is on this port"),
-              std::string::npos)
-        << result.err;
-    const CliResult listing = RunCli({"ports", "--json"});
+    Decoy console;
+    const bool overTheNode = access("/dev/ttyS0", F_OK) == 0;
+    const std::string device = overTheNode ? "/dev/ttyS0" : console.Path();
+    std::vector<std::pair<std::string, std::string>> binds = {
+        {WriteFile("active", "tty0 " + device.substr(std::strlen("/dev/")) + "\n"),
+         "/sys/class/tty/console/active"}};
+    if (overTheNode)
+        binds.emplace_back(console.Path(), "/dev/ttyS0");
+    const std::string link = dir_ + "/console-link";
+    ASSERT_EQ(symlink(device.c_str(), link.c_str()), 0);
+    setenv("KORVANE_COM1", device.c_str(), 1);
+    const std::string refused = ": cannot open: the kernel's console is on this port";
+    const struct {
+        std::string port;
+        std::string says;
+    } cases[] = {
+        {device, device + refused},
+        {link, link + refused},
+        {"COM1", "COM1" + refused},
+    };
+    for (const auto& c : cases) {
+        // The wait bounds what a fault here would write into the stand-in.
+        const CliResult result =
+            RunCliUnder(InPrivateMounts(binds), {"flash", image_, "-p", c.port, "--wait", "0.2"});
+        if (result.exitCode == kNoNamespace) {
+            unsetenv("KORVANE_COM1");
+            GTEST_SKIP() << result.err;
+        }
+        EXPECT_EQ(result.exitCode, 4) << result.err;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+    }
+    const CliResult listing = RunCliUnder(InPrivateMounts(binds), {"ports", "--json"});
+    unsetenv("KORVANE_COM1");
     ASSERT_EQ(listing.exitCode, 0) << listing.err;
     bool listed = false;
     for (const nlohmann::json& port : nlohmann::json::parse(listing.out)) {
-        if (port["device"] != console)
+        if (port["com"] != "COM1")
             continue;
         listed = true;
+        EXPECT_EQ(port["device"], device);
         EXPECT_EQ(port["console"], true);
-        EXPECT_TRUE(port["com"].is_null()) << port;
     }
     EXPECT_TRUE(listed) << listing.out;
+    EXPECT_FALSE(console.Opened());
+    EXPECT_EQ(console.BytesReceived(), 0u);
+}
+
+// /dev/tty stands for the terminal of whichever program opens it, a serial console when the
+// tool runs on one: it is refused, and nothing reaches the terminal behind it.
+TEST_F(ProgramTest, DevTtyIsRefusedForTheTerminalItStandsFor) {
+    Decoy terminal;
+    // The tool's controlling terminal is the decoy, on its standard input.
+    const std::vector<std::string> onTheDecoy = {
+        "/bin/sh", "-c", "exec setsid --ctty \"$@\" < " + terminal.Path(), "sh"};
+    const CliResult result =
+        RunCliUnder(onTheDecoy, {"flash", image_, "-p", "/dev/tty", "--wait", "0.2"});
+    EXPECT_EQ(result.exitCode, 4) << result.err;
+    EXPECT_NE(result.err.find("/dev/tty: cannot open: names no port of its own: name the device "
+                              "it stands for (the controlling terminal of the program that opens "
+                              "it, now " +
+                              terminal.Path() + ")"),
+              std::string::npos)
+        << result.err;
+    // The shell's redirect opens its node; the tool would reach it through /dev/tty.
+    EXPECT_EQ(terminal.BytesReceived(), 0u);
 }
 
 // ports lists what COMn names, also when that is no port of the machine, as flash -p COMn
 // opens it.
+// A variable of no COM number is named where it may have been meant.
 TEST_F(ProgramTest, PortsShowsWhatEachVariableNames) {
     const std::string mute = MutePort();
     setenv("KORVANE_COM1", mute.c_str(), 1);
     setenv("KORVANE_COM2", "/nonexistent/ttyUSB9", 1);
+    setenv("KORVANE_COM01", "/nonexistent/ttyACM7", 1);
     const CliResult listing = RunCli({"ports", "--json"});
     const CliResult flash = RunCli({"flash", image_, "-p", "COM1", "--wait", "0.2"});
+    const CliResult byPath = RunCli({"flash", image_, "-p", mute, "--wait", "0.2"});
     unsetenv("KORVANE_COM1");
     unsetenv("KORVANE_COM2");
+    unsetenv("KORVANE_COM01");
+    const std::string passedOver =
+        "korvane-cli: KORVANE_COM01 is passed over: COM01 is no COM number (they run from COM1 "
+        "to COM4096, without leading zeros)\n";
+    EXPECT_NE(listing.err.find(passedOver), std::string::npos) << listing.err;
+    EXPECT_NE(flash.err.find(passedOver), std::string::npos) << flash.err;
+    EXPECT_EQ(byPath.err.find("KORVANE_COM01"), std::string::npos) << byPath.err;
     ASSERT_EQ(listing.exitCode, 0) << listing.err;
     std::map<std::string, nlohmann::json> byCom;
     for (const nlohmann::json& port : nlohmann::json::parse(listing.out)) {
@@ -306,7 +414,7 @@ std::vector<ExitCase> ExitCases() {
          [](ExitStatusTest& t) {
              return Args{"flash", t.Image(), "-p", "COM0"};
          },
-         2, "COM0 is no COM number: they run from COM1 to COM255"},
+         2, "COM0 is no COM number: they run from COM1 to COM4096"},
         {"the same port twice",
          [](ExitStatusTest& t) {
              return Args{"flash", t.Image(), "-p", "/dev/null", "-p", "/dev/../dev/null"};

@@ -2,7 +2,8 @@
 """8250: an ISA 16550 (ttyS1) and a PCI one (ttyS2), the kernel's console on ttyS0.
 
 Scenarios: the listing holds the UARTs that have hardware and not the legacy entry without
-(ttyS3), and marks the console, which gets no COM number and is refused a flash; a byte-exact
+(ttyS3), and marks the console, which gets no COM number and is refused a flash, also through
+/dev/console and, on a tool whose terminal it is, /dev/tty; a byte-exact
 flash on each and on both in one run; the line runs at 19200 8N1 while the tool has it and gets
 its settings back afterwards; the DTR reset pulse reaches the UART's modem control register;
 the lock file on an on-board port; what the line makes of the UART (low latency, DTR, RTS)."""
@@ -21,6 +22,9 @@ run_to ports korvane-cli ports --json
 
 scenario console
 run_to console-flash korvane-cli flash image.bin -p /dev/ttyS0 --wait 1
+run_to console-device korvane-cli flash image.bin -p /dev/console --wait 1
+setsid -c sh -c 'korvane-cli flash image.bin -p /dev/tty --wait 1 > /results/console-tty.out \
+  2> /results/console-tty.err; echo $? > /results/console-tty.exit' < /dev/ttyS0
 
 scenario flash_each
 stty -g -F /dev/ttyS1 > /results/stty-before
@@ -67,6 +71,13 @@ def check_ports(boot, checks):
                            "ttyS2": ("COM2", False)},
                  "ports: the kernel's console (ttyS0) is marked and has no COM number")
     checks.equal(tier.exit_of(boot, "console-flash"), 4, "a flash on the console is refused")
+    # /dev/console, and /dev/tty of a tool whose terminal is the serial console, stand for it.
+    for name, stands_for in (("console-device", "the kernel's console, now /dev/ttyS0"),
+                             ("console-tty", "the controlling terminal of the program that opens "
+                                             "it, now /dev/ttyS0")):
+        checks.equal(tier.exit_of(boot, name), 4, f"{name}: refused")
+        checks.true(stands_for in boot.text(name + ".err"), f"{name}: names what it stands for",
+                    boot.text(name + ".err"))
     with open(os.path.join(boot.work, "console.log"), "rb") as f:
         checks.true(b"\x7f" not in f.read(), "no sync byte reached the console")
 

@@ -3,6 +3,7 @@
 // USB adapters, then the other ports, each in number order; a port named once is named once.
 #include <gtest/gtest.h>
 
+#include "platform/com_names/com_names.h"
 #include "serial/ComPortRule.h"
 
 namespace {
@@ -19,7 +20,7 @@ class BoxPorts : public testing::TestWithParam<RuleCase> {};
 
 TEST_P(BoxPorts, FollowTheRule) {
     const RuleCase& c = GetParam();
-    std::vector<std::string> variables(MAX_COM_PORT_NUMBER + 1);
+    std::vector<std::string> variables(com_names::kMaxComNumber + 1);
     for (const auto& [number, value] : c.variables)
         variables[static_cast<size_t>(number)] = value;
     EXPECT_EQ(ChooseBoxPorts(c.listed, variables, 4), c.expected);
@@ -51,13 +52,5 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"AnEmptyListOpensEachNumbersOwnComn", {}, {}, {1, 2, 3, 4}},
         RuleCase{"APortWithoutANumberIsNoCandidate", {{0, FALSE}, {2, FALSE}}, {}, {2, 0, 3, 4}}),
     [](const testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
-
-TEST(ComPortName, IsCOMAndANumberFrom1To255) {
-    EXPECT_EQ(ParseComPortName("COM7"), 7);
-    EXPECT_EQ(ParseComPortName("com12"), 12);
-    EXPECT_EQ(ParseComPortName("\\\\.\\COM255"), 255);
-    for (const char* name : {"COM0", "COM256", "COM07", "COM", "COM1x", "LPT1", "/dev/ttyS0", ""})
-        EXPECT_EQ(ParseComPortName(name), 0) << name;
-}
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/com_names/com_names.h"
 #include "platform/serial_line/src/driver.h"
 #include "serial/SerialPort.h"
 #include "tests/support/pty_pair.h"
@@ -141,7 +142,7 @@ TEST(SerialPortTest, EachFailedOpenShowsThePortAndTheReason) {
         {2, dir.File("absent"), k19200_8N1, SERIAL_E_OPEN, "COM2 串口被占用或是不存在"},
         {7, "", k19200_8N1, SERIAL_E_OPEN, "COM7 串口被占用或是不存在"},  // held
         {0, "", k19200_8N1, SERIAL_E_OPEN, "COM 串口被占用或是不存在"},
-        {256, "", k19200_8N1, SERIAL_E_OPEN, "COM 串口被占用或是不存在"},
+        {com_names::kMaxComNumber + 1, "", k19200_8N1, SERIAL_E_OPEN, "COM 串口被占用或是不存在"},
         {-3, "", k19200_8N1, SERIAL_E_OPEN, "COM 串口被占用或是不存在"},
         {5, "/dev/null", k19200_8N1, SERIAL_E_INIT, "COM5 无法初始化串口"},
         {6, dir.File("regular"), k19200_8N1, SERIAL_E_INIT, "COM6 无法初始化串口"},
@@ -192,18 +193,21 @@ TEST(SerialPortTest, RangeFailureKeepsThePreviousName) {
     CSerialPort port;
     ASSERT_EQ(port.Open(k19200_8N1, 3), 0);
     ASSERT_EQ(port.Close(), 0);
-    EXPECT_EQ(port.Open(k19200_8N1, 256), -1);
+    EXPECT_EQ(port.Open(k19200_8N1, com_names::kMaxComNumber + 1), -1);
     EXPECT_STREQ(port.GetErrorText(), "COM3 串口被占用或是不存在");
 }
 
-TEST(SerialPortTest, PortTenIsCom10) {
-    PtyPair pty(10);
-    CSerialPort port;
-    ASSERT_EQ(port.Open(k19200_8N1, 10), 0);
-    EXPECT_STREQ(port.GetErrorText(), "COM10 串口无误");
-    const std::vector<BYTE> byte = {0x7F};
-    EXPECT_EQ(port.Write(byte.data(), 1), 1u);
-    EXPECT_EQ(pty.Receive(1), byte);
+// Windows numbers ports up to COM4096: the highest opens under its own name like COM10.
+TEST(SerialPortTest, PortsPastNineOpenUnderTheirOwnNames) {
+    for (const int number : {10, com_names::kMaxComNumber}) {
+        PtyPair pty(number);
+        CSerialPort port;
+        ASSERT_EQ(port.Open(k19200_8N1, number), 0) << number;
+        EXPECT_EQ(std::string(port.GetErrorText()), "COM" + std::to_string(number) + " 串口无误");
+        const std::vector<BYTE> byte = {0x7F};
+        EXPECT_EQ(port.Write(byte.data(), 1), 1u);
+        EXPECT_EQ(pty.Receive(1), byte);
+    }
 }
 
 TEST(SerialPortTest, AbsentPortCanBeOpenedOnceItAppears) {

@@ -36,18 +36,18 @@ PrivateTmpfs::PrivateTmpfs(const std::string& mountPoint, size_t bytes) : mountP
         why_ = "no pipe";
         return;
     }
-    // The holder mounts, says so, and waits for its standard input to close: then the
-    // namespace, and the tmpfs with it, are gone, however the test ended.
-    const std::string script = "mount -t tmpfs -o size=" + std::to_string(bytes) +
-                               " korvane-test \"$0\" && echo ready && exec cat >/dev/null";
+    // The holder, in the namespace private_mounts.sh makes with the tmpfs mounted, says so and
+    // waits for its standard input to close: then the namespace, and the tmpfs with it, are
+    // gone, however the test ended. Every step execs, so the holder is the process forked here.
+    const std::string size = std::to_string(bytes);
     holder_ = fork();
     if (holder_ == 0) {
         dup2(input[0], STDIN_FILENO);
         dup2(output[1], STDOUT_FILENO);
         dup2(output[1], STDERR_FILENO);
         closefrom(STDERR_FILENO + 1);  // nothing of the test's (a pty's other end) held open
-        execlp("unshare", "unshare", "--mount", "--propagation", "private", "sh", "-c",
-               script.c_str(), mountPoint.c_str(), static_cast<char*>(nullptr));
+        execl("/bin/sh", "sh", KORVANE_PRIVATE_MOUNTS, "--tmpfs", size.c_str(), mountPoint.c_str(),
+              "--", "sh", "-c", "echo ready && exec cat >/dev/null", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(input[0]);
@@ -56,7 +56,7 @@ PrivateTmpfs::PrivateTmpfs(const std::string& mountPoint, size_t bytes) : mountP
     const std::string said = ReadAll(output[0]);
     close(output[0]);
     if (said.find("ready\n") == std::string::npos)
-        why_ = said.empty() ? "unshare (util-linux) could not be run" : said;
+        why_ = said.empty() ? "private_mounts.sh could not be run" : said;
 }
 
 PrivateTmpfs::~PrivateTmpfs() {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // A small tmpfs of a test's own, mounted in a private mount namespace: a disk that fills up for
-// real, which no other process of the machine sees. util-linux's `unshare -m` makes the
-// namespace private before anything is mounted in it (a bare unshare(CLONE_NEWNS) would share
-// the mount with the host), and a process holds it for as long as the object lives; programs
-// run inside through Wrapper(), and the test reaches the files through Path().
+// real, which no other process of the machine sees. private_mounts.sh makes the namespace
+// private before anything is mounted in it (a bare unshare(CLONE_NEWNS) would share the mount
+// with the host), and a process holds it for as long as the object lives; programs run inside
+// through Wrapper(), and the test reaches the files through Path().
 #ifndef KORVANE_TESTS_SUPPORT_PRIVATE_TMPFS_H
 #define KORVANE_TESTS_SUPPORT_PRIVATE_TMPFS_H
 

@@ -1,13 +1,14 @@
 # SPDX-License-Identifier: MIT
-"""korvane-cli.exe flash on Wine's Win32, against simulators mapped as COM5 to COM9, all in one
-Wine session: one board, then three at once with a refusing one among them, each with --json
-and its exit status; frames byte for byte those of the Linux build's korvane-cli for the same
-image; an image piped in on standard input, its CR LF and Ctrl+Z bytes unchanged; Ctrl+C and a
-hang-up in the middle of a run; the exit statuses of a bad image, bad usage,
-a port that is not there and --reset on a port without modem lines; the port list as far as
-Wine's SetupAPI and serial device map go; the loop's wait over more ports than one
-WaitForMultipleObjects takes; and the line's waits while a second opener of its port, which Wine
-lets in, takes bytes it was told of."""
+"""korvane-cli.exe flash on Wine's Win32, against simulators mapped as COM5 to COM9 and COM255,
+all in one Wine session: one board, then three at once with a refusing one among them, each
+with --json and its exit status; frames byte for byte those of the Linux build's korvane-cli for
+the same image; an image piped in on standard input, its CR LF and Ctrl+Z bytes unchanged;
+Ctrl+C and a hang-up in the middle of a run; the exit statuses of a bad image, bad usage (COM0
+and COM05 as on Linux), a port that is not there and --reset on a port without modem lines; the
+highest port Wine maps; the port list as far as Wine's SetupAPI and serial device map go, with
+no COM port but the mapped ones; the loop's wait over more ports than one WaitForMultipleObjects
+takes; and the line's waits while a second opener of its port, which Wine lets in, takes bytes
+it was told of."""
 import json
 import os
 import subprocess
@@ -86,23 +87,44 @@ def hung_up(cli, devices, image):
 
 
 def refusals(cli, image):
+    no_number = "is no COM number: they run from COM1 to COM4096, without leading zeros"
     cases = [
         (3, ["flash", "no-such-image.bin", "--port", "COM5"], "no-such-image.bin"),
         (2, ["flash", image], "--port"),
         (2, ["flash", image, "--port", "COM5", "--reset", "sideways"], "--reset"),
         (4, ["flash", image, "--port", "COM42"], "COM42: cannot open"),
         (4, ["flash", image, "--port", "COM5", "--reset", "dtr"], "no modem control lines"),
+        # The same bad command line as on Linux; a number Windows gives opens as it is.
+        (2, ["flash", image, "--port", "COM0"], "korvane-cli: COM0: COM0 " + no_number),
+        (2, ["flash", image, "--port", "COM05"], "korvane-cli: COM05: COM05 " + no_number),
+        (2, ["flash", image, "--port", "com4097"], "com4097 " + no_number),
+        (4, ["flash", image, "--port", "COM4096"], "COM4096: cannot open"),
     ]
     for expected, args, words in cases:
         status, _, err = cli.run(*args)
         check_equal(status, expected, f"exit status of {args}: {err}")
         check(words in err, f"{args}: {words!r} not in {err!r}")
+    linux = subprocess.run([cli.linux_cli, "flash", image, "--port", "COM0"],
+                           capture_output=True, timeout=30)
+    check_equal((linux.returncode, linux.stderr.decode().strip()),
+                (2, "korvane-cli: COM0: COM0 " + no_number), "the Linux tool on COM0")
 
 
-def listing(cli):
+def high_number(cli, devices, image):
+    """Past COM9 a port opens by its \\.\ name; COM255 is the highest Wine maps."""
+    status, _, err = cli.run("flash", image, "--port", "COM255")
+    check_equal(status, 0, "exit status on COM255: " + err)
+    check("COM255: confirmed 40/40 blocks" in err, "no outcome line for COM255: " + err)
+    downloads(devices["COM255"], 1)
+
+
+def listing(cli, mapped):
     status, out, err = cli.run("ports", "--json")
     check_equal(status, 0, "exit status of ports: " + err)
     ports = {port["device"]: port for port in json.loads(out)}
+    # Wine would give the machine's own serial ports the numbers left free; the prefix keeps
+    # every one of them off (scripts/wine-ports.sh).
+    check_equal(sorted(ports), sorted(mapped), "the COM ports listed")
     for name in ("COM5", "COM6", "COM8"):
         check(name in ports, f"{name} is not listed: {sorted(ports)}")
         check_equal((ports[name]["usb"], ports[name]["driver"], ports[name]["com"]),
@@ -122,9 +144,10 @@ def run_check(context, cli, program, *args):
 
 
 def waits(context, cli, echoed_port):
-    """The loop's wait itself, with the second tier of waits past 64 handles
-    (tests/cli/link/port_wait_check.cpp); the line's read of held bytes on a pipe whose read never
-    completes, and on `echoed_port`, looped back and shared with a second handle
+    """The serial line's wait over many lines, with the second tier of waits
+    past 64 handles (tests/platform/serial_line/port_wait_check.cpp); the
+    line's read of held bytes on a pipe whose read never completes, and on
+    `echoed_port`, looped back and shared with a second handle
     (tests/platform/serial_line/line_wait_check.cpp)."""
     run_check(context, cli, "port_wait_check.exe")
     run_check(context, cli, "line_wait_check.exe", echoed_port)
@@ -141,6 +164,7 @@ def case(context):
         "COM7": ["--refuse-block", str(REFUSED_BLOCK)],
         "COM8": ["--silent-after", "0"],
         "COM9": ["--silent-after", "0"],
+        "COM255": [],
     }, others={"COM4": echo.path})
     started = time.monotonic()
     one_board(cli, devices, context.prefix.windows_path(image), linux_frames)
@@ -149,7 +173,8 @@ def case(context):
     interrupted(cli, image)
     hung_up(cli, devices, image)
     refusals(cli, image)
-    listing(cli)
+    high_number(cli, devices, image)
+    listing(cli, sorted(devices) + ["COM4"])
     waits(context, cli, "COM4")
     echo.stop()
     print(f"korvane-cli.exe runs: {time.monotonic() - started:.1f} s")

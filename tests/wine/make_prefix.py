@@ -1,10 +1,11 @@
 # SPDX-License-Identifier: MIT
 """Makes the tier's Wine prefix (wineboot, then the recipe in wine_prefix.py), or with --end
-ends its Wine processes. Made on an X server of its own, as wineboot may show a window."""
+ends its Wine processes. Made on an X server of its own, as wineboot may show a window, with
+the machine's serial ports guarded, as in every case."""
 import sys
 import time
 
-from wine_case import parse_args, require_wine
+from wine_case import guard_serial_ports, parse_args, require_wine
 from wine_prefix import Prefix
 from xsession import Session
 
@@ -12,6 +13,7 @@ from xsession import Session
 def main():
     args = parse_args(__doc__, extra=[("--end", {"action": "store_true"})])
     require_wine()
+    guard_serial_ports()
     prefix = Prefix(args.prefix)
     started = time.monotonic()
     with Session(accessibility=False) as session:

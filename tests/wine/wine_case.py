@@ -12,9 +12,12 @@ import sys
 import time
 import traceback
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "display"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "display"))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
 
 from programs import Device  # noqa: E402
+from serial_node_guard import run_script_guarded  # noqa: E402
 from wine_prefix import Prefix  # noqa: E402
 from xinput import Desktop  # noqa: E402
 from xsession import Session, require_programs, skip, wait_until  # noqa: E402
@@ -50,6 +53,13 @@ def parse_args(description, extra=()):
 
 def require_wine():
     require_programs("wine", "wineserver", "wineboot", "Xvfb", "xdotool", "xprop")
+
+
+def guard_serial_ports():
+    """Runs the case again where every serial node of the machine is a pseudo-terminal of the
+    guard's, and fails it if any Wine process opened one: Wine gives such nodes COM numbers by
+    itself, and one of them may be the kernel's console (tests/support/serial_node_guard.py)."""
+    run_script_guarded()
 
 
 class Windows:
@@ -148,6 +158,7 @@ def main(case, description):
             skip(f"{path} is not built (the Windows build needs mingw-w64: scripts/setup.sh)")
     if not Prefix(args.prefix).ready():
         skip("no Wine prefix: the wine.prefix case did not make one")
+    guard_serial_ports()
     started = time.monotonic()
     with Session(accessibility=False) as session:
         context = Context(session, args)

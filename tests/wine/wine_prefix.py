@@ -9,15 +9,19 @@ What it holds beyond Wine's defaults is set once, when it is made:
   glyphs. Wine writes the "MS Shell Dlg" substitute itself whenever the code page changes, and
   korvane.exe runs with code page UTF-8 while Wine's own programs do not, so a substitute of our
   own would not last;
-- no crash dialog: a crash ends the case at once instead of waiting for a click.
-COM1 is mapped per case (HKLM\\Software\\Wine\\Ports), to the case's simulator.
+- no crash dialog: a crash ends the case at once instead of waiting for a click;
+- no COM port: scripts/wine-ports.sh keeps every number Wine would give the machine's own serial
+  ports away from them, from the prefix's first session on.
+Each case maps the COM ports it uses (COM1, or COM5 and up) to its simulators, by the same
+script, and has those and no other.
 """
 import os
 import shutil
 import subprocess
-import tempfile
 
 READY_MARK = "korvane-prefix-ready"
+PORTS_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
+                            "wine-ports.sh")
 
 RECIPE = r"""REGEDIT4
 
@@ -69,8 +73,7 @@ class Prefix:
             self.end_session(base_env)
             shutil.rmtree(self.path)
         os.makedirs(os.path.dirname(self.path), exist_ok=True)
-        subprocess.run(["wineboot", "--init"], env=self.env(base_env), capture_output=True,
-                       timeout=170, check=True)
+        self.map_ports(base_env, {}, timeout=170)
         recipe = os.path.join(work_dir, "recipe.reg")
         with open(recipe, "w", encoding="ascii") as f:
             f.write(RECIPE)
@@ -82,18 +85,16 @@ class Prefix:
         """COM1 is `device` for the programs started from now on."""
         self.map_ports(base_env, {"COM1": device})
 
-    def map_ports(self, base_env, devices):
-        """Each port of {"COM5": device, ...} is its device for the programs started from now
-        on."""
-        self.end_session(base_env)
-        lines = ["REGEDIT4", "", r"[HKEY_LOCAL_MACHINE\Software\Wine\Ports]"]
-        lines += [f'"{port}"="{os.path.realpath(device)}"' for port, device in devices.items()]
-        with tempfile.NamedTemporaryFile("w", suffix=".reg", encoding="ascii") as ports:
-            ports.write("\n".join(lines) + "\n")
-            ports.flush()
-            self.wine(base_env, "regedit", "/S", ports.name)
-        # The serial ports are set up when a session starts: the next program starts one.
-        self.end_session(base_env)
+    def map_ports(self, base_env, devices, timeout=60):
+        """Each port of {"COM5": device, ...} is its device, and no other COM port leads
+        anywhere, for the programs started from now on (the script ends those running)."""
+        mappings = [f"{port}={os.path.realpath(device)}" for port, device in devices.items()]
+        result = subprocess.run(["/bin/sh", PORTS_SCRIPT, *mappings], env=self.env(base_env),
+                                capture_output=True, timeout=timeout)
+        if result.returncode != 0:
+            raise AssertionError("wine-ports.sh " + " ".join(mappings) + " ended with "
+                                 f"{result.returncode}: "
+                                 + result.stderr.decode(errors="replace")[-2000:])
 
     @staticmethod
     def windows_path(unix_path):

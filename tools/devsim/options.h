@@ -41,6 +41,11 @@ struct Options {
     int syncs_before_greeting = 1;
 
     std::chrono::milliseconds reply_delay{0};  // processing time before every reply
+    // A further random time below this before every reply, drawn from `seed`: lines simulated
+    // side by side then run out of step, as real ones do, instead of every byte of theirs
+    // arriving at the same moment.
+    std::chrono::microseconds reply_jitter{0};
+    unsigned seed = 0;
 
     Selection refuse_blocks;     // answer these data blocks with status 0x81 (not stored)
     Selection wrong_sum_blocks;  // echo the block sum plus one for these blocks

@@ -85,6 +85,9 @@ struct BoardRecord {
 struct Report {
     std::vector<Download> downloads;
     std::vector<BoardRecord> boards;  // only on a production line
+    // With pacing: how late each byte the device wrote went out, past the end of its slot; a
+    // simulator short of processor time shows it here.
+    std::vector<double> pace_late_ms;
 
     int CompletedCount() const;
     int BoardsEnded() const;

@@ -28,7 +28,8 @@ Worker::Worker(const Options& options, Line* line, const Waker* waker, SharedRep
       shared_(shared),
       epoch_(epoch),
       fixture_(options, &shared->report),
-      pacer_(options.pace_baud) {}
+      pacer_(options.pace_baud),
+      jitter_(options.seed) {}
 
 void Worker::Run() {
     while (!waker_->Stopped()) {
@@ -79,6 +80,7 @@ void Worker::Chatter() {
     const bool written = !closed_seen_ && WriteBytes(fixture_.Chatter());
     std::lock_guard<std::mutex> lock(shared_->mutex);
     fixture_.OnChatterDue(now, written);
+    PublishLateness();
     shared_->changed.notify_all();
 }
 
@@ -128,7 +130,10 @@ void Worker::ProcessQueue() {
 // still handed to the device, so that nothing the host sent before it left goes unrecorded.
 void Worker::Execute(const Plan& plan) {
     for (const ReplyStep& step : plan) {
-        const bool waited = step.prompt ? ListenFor(step.delay) : waker_->SleepFor(step.delay);
+        const Clock::duration delay = step.delay + Jitter();
+        const bool waited = step.prompt
+                                ? ListenFor(std::chrono::ceil<std::chrono::milliseconds>(delay))
+                                : waker_->SleepFor(delay);
         if (!waited) {
             return;
         }
@@ -172,6 +177,15 @@ bool Worker::ListenFor(std::chrono::milliseconds time) {
     }
 }
 
+Clock::duration Worker::Jitter() {
+    const auto most = options_.reply_jitter.count();
+    if (most <= 0) {
+        return Clock::duration::zero();
+    }
+    return std::chrono::microseconds(
+        static_cast<long long>(jitter_() % static_cast<unsigned long>(most)));
+}
+
 bool Worker::HostHasSpoken() const {
     return std::any_of(queue_.begin(), queue_.end(),
                        [](const QueuedByte& byte) { return byte.value != kSyncByte; });
@@ -190,6 +204,7 @@ bool Worker::WriteStep(const ReplyStep& step) {
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
         fixture_.OnReplyWritten(step, Ms(Clock::now()), frames_written_);
+        PublishLateness();
     }
     shared_->changed.notify_all();
     return true;
@@ -220,9 +235,11 @@ bool Worker::WritePaced(const Bytes& bytes) {
         if (i > 0) {
             slot = pacer_.NextSendSlot(slot);
         }
-        if (!waker_->SleepUntil(slot + pacer_.byte_time())) {
+        const Clock::time_point due = slot + pacer_.byte_time();
+        if (!waker_->SleepUntil(due)) {
             return false;
         }
+        late_ms_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - due).count());
         const uint8_t value = bytes[i];
         std::string error;
         if (!line_->WriteAll(&value, 1, kWriteTimeoutMs, &error)) {
@@ -232,6 +249,13 @@ bool Worker::WritePaced(const Bytes& bytes) {
         }
     }
     return waker_->SleepUntil(pacer_.SendDone());  // until the last stop bit is out
+}
+
+// Called with the shared report's lock held.
+void Worker::PublishLateness() {
+    std::vector<double>& late = shared_->report.pace_late_ms;
+    late.insert(late.end(), late_ms_.begin(), late_ms_.end());
+    late_ms_.clear();
 }
 
 void Worker::NoteLineClosed() {

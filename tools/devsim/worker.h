@@ -8,6 +8,7 @@
 // a boot loader: while it waits or writes, received bytes stay in the line's queue.
 
 #include <deque>
+#include <random>
 #include <string>
 
 #include "tools/devsim/fixture.h"
@@ -41,6 +42,8 @@ private:
     bool WriteStep(const ReplyStep& step);
     bool WriteBytes(const Bytes& bytes);
     bool WritePaced(const Bytes& bytes);
+    Clock::duration Jitter();
+    void PublishLateness();
     bool ListenFor(std::chrono::milliseconds time);
     bool HostHasSpoken() const;
     void NoteLineClosed();
@@ -56,8 +59,10 @@ private:
     LinePacer pacer_;
     std::deque<QueuedByte> queue_;
     uint64_t frames_written_ = 0;
-    bool closed_seen_ = false;  // the last read found no host on the line
-    bool line_closed_ = false;  // the device has been told, and waits for a host
+    std::minstd_rand jitter_;
+    std::vector<double> late_ms_;  // paced bytes' lateness, not yet in the shared report
+    bool closed_seen_ = false;     // the last read found no host on the line
+    bool line_closed_ = false;     // the device has been told, and waits for a host
 };
 
 }  // namespace devsim

@@ -28,6 +28,7 @@ constexpr ErrorEntry kErrorTexts[] = {
     {Error::kHungUp, "the line hung up"},
     {Error::kAborted, "the line was closed during the call"},
     {Error::kClosed, "the line is closed"},
+    {Error::kTooManyLines, "more lines than one wait can hold"},
 };
 
 struct ErrnoEntry {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "platform/serial_ports/com_numbers.h"
 
-#include <strings.h>
-
 #include <algorithm>
-#include <array>
-#include <cstdlib>
+#include <iterator>
+#include <map>
 
+#include "platform/com_names/com_names.h"
+#include "platform/serial_ports/src/com_variables.h"
 #include "platform/serial_ports/src/device_presence.h"
 
 namespace serial_ports {
@@ -24,15 +24,12 @@ bool Names(const std::string& path, const PortInfo& port) {
 // The environment's variables and the ports they leave, read once for a round of lookups.
 class Numbering {
 public:
-    explicit Numbering(const std::vector<PortInfo>& ports) : ports_(ports) {
-        for (int number = 1; number <= kMaxComNumber; ++number) {
-            const char* value = std::getenv(VariableFor(number).c_str());
-            overrides_[number] = value != nullptr ? value : "";
-        }
+    explicit Numbering(const std::vector<PortInfo>& ports)
+        : ports_(ports), variables_(ReadComVariables().values) {
         for (const PortInfo& port : ports) {
-            const bool named = std::any_of(
-                overrides_.begin(), overrides_.end(),
-                [&](const std::string& path) { return !path.empty() && Names(path, port); });
+            const bool named =
+                std::any_of(variables_.begin(), variables_.end(),
+                            [&](const auto& variable) { return Names(variable.second, port); });
             if (!named && port.console)
                 consoles_.push_back(port.device);
             else if (!named)
@@ -40,16 +37,26 @@ public:
         }
     }
 
-    bool SetByVariable(int number) const { return !overrides_[number].empty(); }
+    bool SetByVariable(int number) const { return variables_.count(number) != 0; }
+
+    // The numbers some variable sets, in order.
+    std::vector<int> SetNumbers() const {
+        std::vector<int> numbers;
+        for (const auto& variable : variables_)
+            numbers.push_back(variable.first);
+        return numbers;
+    }
 
     ComPortChoice Choose(int number) const {
         ComPortChoice choice;
         choice.number = number;
-        if (number < 1 || number > kMaxComNumber)
+        if (number < 1 || number > com_names::kMaxComNumber)
             return choice;
-        if (!overrides_[number].empty())
-            return Configured(choice);
-        const size_t place = std::count(overrides_.begin() + 1, overrides_.begin() + number, "");
+        if (SetByVariable(number))
+            return Configured(number);
+        // Every free number below this one took a port of its own before it.
+        const auto setBelow = std::distance(variables_.begin(), variables_.lower_bound(number));
+        const size_t place = static_cast<size_t>(number - 1 - setBelow);
         if (place < left_.size()) {
             choice.port = *left_[place];
             choice.device = choice.port->device;
@@ -59,10 +66,25 @@ public:
         return choice;
     }
 
+    // The lowest number behind which `port` is; 0 for none.
+    int NumberOf(const PortInfo& port) const {
+        for (const auto& variable : variables_) {
+            const ComPortChoice choice = Configured(variable.first);
+            if (choice.port && choice.port->device == port.device)
+                return variable.first;
+        }
+        const auto left = std::find_if(left_.begin(), left_.end(), [&](const PortInfo* candidate) {
+            return candidate->device == port.device;
+        });
+        return left == left_.end() ? 0 : FreeNumber(static_cast<size_t>(left - left_.begin()));
+    }
+
 private:
-    ComPortChoice Configured(ComPortChoice choice) const {
-        choice.device = overrides_[choice.number];
-        choice.variable = VariableFor(choice.number);
+    ComPortChoice Configured(int number) const {
+        ComPortChoice choice;
+        choice.number = number;
+        choice.device = variables_.at(number);
+        choice.variable = VariableFor(number);
         const auto listed = std::find_if(ports_.begin(), ports_.end(), [&](const PortInfo& port) {
             return Names(choice.device, port);
         });
@@ -71,10 +93,19 @@ private:
         return choice;
     }
 
+    // The number no variable sets that comes `place`-th, counted from 0; 0 past the last.
+    int FreeNumber(size_t place) const {
+        for (int number = 1; number <= com_names::kMaxComNumber; ++number) {
+            if (!SetByVariable(number) && place-- == 0)
+                return number;
+        }
+        return 0;
+    }
+
     const std::vector<PortInfo>& ports_;
-    std::array<std::string, kMaxComNumber + 1> overrides_;  // by number; "" where unset
-    std::vector<const PortInfo*> left_;                     // in order, for the free numbers
-    std::vector<std::string> consoles_;                     // console ports no variable names
+    std::map<int, std::string> variables_;  // KORVANE_COMn by n, the ones set and not empty
+    std::vector<const PortInfo*> left_;     // in order, for the free numbers
+    std::vector<std::string> consoles_;     // console ports no variable names
 };
 
 // "; /dev/ttyS0 carries the kernel's console and has no COM number (KORVANE_COM2 can name it)":
@@ -93,37 +124,14 @@ std::string UnnumberedConsoles(const ComPortChoice& choice) {
 
 }  // namespace
 
-int ParseComName(const char* name) {
-    if (name == nullptr || strncasecmp(name, "COM", 3) != 0)
-        return 0;
-    const char* digits = name + 3;
-    if (*digits < '1' || *digits > '9')
-        return 0;
-    int number = 0;
-    for (const char* p = digits; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9')
-            return 0;
-        number = number * 10 + (*p - '0');
-        if (number > kMaxComNumber)
-            return 0;
-    }
-    return number;
-}
-
 ComPortChoice ChooseComPort(int number, const std::vector<PortInfo>& ports) {
     return Numbering(ports).Choose(number);
 }
 
 int ComNumberOf(const PortInfo& port, const std::vector<PortInfo>& ports) {
     if (ComNamesArePortNames())
-        return ParseComName(port.name.c_str());
-    const Numbering numbering(ports);
-    for (int number = 1; number <= kMaxComNumber; ++number) {
-        const ComPortChoice choice = numbering.Choose(number);
-        if (choice.port && choice.port->device == port.device)
-            return number;
-    }
-    return 0;
+        return com_names::ParseComName(port.name);
+    return Numbering(ports).NumberOf(port);
 }
 
 std::vector<ComPortChoice> ComPortsSetByVariables(const std::vector<PortInfo>& ports) {
@@ -131,11 +139,13 @@ std::vector<ComPortChoice> ComPortsSetByVariables(const std::vector<PortInfo>& p
         return {};  // a variable gives none of the system's COM names another port
     const Numbering numbering(ports);
     std::vector<ComPortChoice> choices;
-    for (int number = 1; number <= kMaxComNumber; ++number) {
-        if (numbering.SetByVariable(number))
-            choices.push_back(numbering.Choose(number));
-    }
+    for (int number : numbering.SetNumbers())
+        choices.push_back(numbering.Choose(number));
     return choices;
+}
+
+std::vector<std::string> IgnoredComVariables() {
+    return ReadComVariables().ignored;
 }
 
 std::string ComPortDevice(int number) {

@@ -16,12 +16,14 @@ namespace {
 // Pseudo-terminal slaves are numbered per devpts instance: a container's /dev/pts/3 has the
 // device number of ours. Their nodes exist only in that instance, so the node itself names one.
 bool IsPtySlave(const struct stat& info) {
-    const unsigned int kFirstPtySlaveMajor = 136, kLastPtySlaveMajor = 143;
-    return S_ISCHR(info.st_mode) && major(info.st_rdev) >= kFirstPtySlaveMajor &&
-           major(info.st_rdev) <= kLastPtySlaveMajor;
+    return S_ISCHR(info.st_mode) && IsPtySlaveNumber(info.st_rdev);
 }
 
 }  // namespace
+
+bool IsPtySlaveNumber(dev_t number) {
+    return major(number) >= kFirstPtySlaveMajor && major(number) <= kLastPtySlaveMajor;
+}
 
 DeviceIdentity IdentityOf(const std::string& path) {
     struct stat info {};

@@ -24,6 +24,11 @@ struct DeviceIdentity {
     }
 };
 
+// The majors of pseudo-terminal slaves (/dev/pts/N), 256 slaves each.
+constexpr unsigned kFirstPtySlaveMajor = 136, kLastPtySlaveMajor = 143;
+
+bool IsPtySlaveNumber(dev_t number);
+
 // What `path` leads to after following links; not known when it cannot be looked at.
 DeviceIdentity IdentityOf(const std::string& path);
 // The same from what stat() found.

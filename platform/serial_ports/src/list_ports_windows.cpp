@@ -65,6 +65,14 @@ bool IsKernelConsole(const std::string&, const SystemRoot&) {
     return false;
 }
 
+std::string WhatAliasStandsFor(const std::string&, const SystemRoot&) {
+    return "";
+}
+
+bool IsPseudoTerminal(const std::string&) {
+    return false;
+}
+
 // A device name is the open's to judge; a path that leads to a file or a folder is no port.
 std::string WhyNotATerminal(const std::string& path, const SystemRoot&) {
     if (path.find_first_of("\\/:") == std::string::npos || path.compare(0, 4, "\\\\.\\") == 0)

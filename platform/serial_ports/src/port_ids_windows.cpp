@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 
+#include "platform/com_names/com_names.h"
 #include "platform/serial_ports/com_numbers.h"
 
 namespace serial_ports {
@@ -160,7 +161,7 @@ std::vector<PortInfo> PortsFromRecords(const std::vector<WindowsPortRecord>& rec
     std::set<std::string> seen;
     for (const WindowsPortRecord& record : records) {
         const std::string name = CanonicalPortName(record.portName);
-        if (ParseComName(name.c_str()) == 0 || !seen.insert(name).second)
+        if (com_names::ParseComName(name) == 0 || !seen.insert(name).second)
             continue;
         ports.push_back(PortFromRecord(record));
     }

@@ -126,7 +126,7 @@ struct COMSTAT {
 };
 using LPCOMSTAT = COMSTAT*;
 
-// Opens "COMn" or "\\.\COMn" (n from 1 to 255), always exclusively: a port that another handle
+// Opens "COMn" or "\\.\COMn" (n from 1 to 4096), always exclusively: a port that another handle
 // or program holds fails with ERROR_ACCESS_DENIED, an absent one with ERROR_FILE_NOT_FOUND. A
 // terminal comes out raw and binary at its current rate. A device that is not a terminal still
 // opens, but every call below fails on it with ERROR_INVALID_HANDLE; only CloseHandle works.

@@ -7,45 +7,46 @@
 
 namespace clitest {
 
-cli::IoResult MemoryLink::Read(uint8_t* buffer, size_t capacity) {
+using serial_line::Error;
+using serial_line::Status;
+
+Status MemoryLink::Read(uint8_t* buffer, size_t capacity, size_t* got) {
+    *got = 0;
     if (hungUp)
-        return {cli::IoStatus::kHungUp, 0, "hung up"};
+        return Status{Error::kHungUp, 0};
     if (incoming.empty())
-        return {cli::IoStatus::kWouldBlock, 0, ""};
+        return Status{};
     Bytes& next = incoming.front();
-    const size_t count = std::min(capacity, next.size());
-    std::memcpy(buffer, next.data(), count);
-    next.erase(next.begin(), next.begin() + static_cast<long>(count));
+    *got = std::min(capacity, next.size());
+    std::memcpy(buffer, next.data(), *got);
+    next.erase(next.begin(), next.begin() + static_cast<long>(*got));
     if (next.empty())
         incoming.pop_front();
-    return {cli::IoStatus::kDone, count, ""};
+    return Status{};
 }
 
-cli::IoResult MemoryLink::Write(const uint8_t* data, size_t count) {
+Status MemoryLink::Write(const uint8_t* data, size_t count, size_t* sent) {
+    *sent = 0;
     if (hungUp)
-        return {cli::IoStatus::kHungUp, 0, "hung up"};
-    const size_t taken = std::min(count, room);
-    room -= taken;
-    written.insert(written.end(), data, data + taken);
-    return {cli::IoStatus::kDone, taken, ""};
+        return Status{Error::kHungUp, 0};
+    *sent = std::min(count, room);
+    room -= *sent;
+    written.insert(written.end(), data, data + *sent);
+    return Status{};
 }
 
-bool MemoryLink::SetModemLine(cli::ModemLine line, bool asserted, std::string* error) {
-    if (refuseModemLines) {
-        *error = "not supported";
-        return false;
-    }
-    modemChanges.emplace_back(line, asserted);
-    return true;
+Status MemoryLink::SetModemLine(cli::ModemLine line, bool raised) {
+    if (refuseModemLines)
+        return Status{Error::kNoModemLines, 0};
+    modemChanges.emplace_back(line, raised);
+    return Status{};
 }
 
-bool MemoryLink::ReadModemInputs(cli::ModemInputs* inputs, std::string* error) {
-    if (refuseModemLines) {
-        *error = "not supported";
-        return false;
-    }
+Status MemoryLink::ReadModemInputs(serial_line::ModemStatus* inputs) {
+    if (refuseModemLines)
+        return Status{Error::kNoModemLines, 0};
     *inputs = modemInputs;
-    return true;
+    return Status{};
 }
 
 std::vector<Bytes> HostFrames(const Bytes& written) {

@@ -17,11 +17,11 @@ using Bytes = std::vector<uint8_t>;
 
 class MemoryLink : public cli::PortLink {
 public:
-    cli::WaitTarget Waitable() const override { return cli::WaitTarget{}; }
-    cli::IoResult Read(uint8_t* buffer, size_t capacity) override;
-    cli::IoResult Write(const uint8_t* data, size_t count) override;
-    bool SetModemLine(cli::ModemLine line, bool asserted, std::string* error) override;
-    bool ReadModemInputs(cli::ModemInputs* inputs, std::string* error) override;
+    serial_line::WaitPoint Waitable() const override { return serial_line::WaitPoint{}; }
+    serial_line::Status Read(uint8_t* buffer, size_t capacity, size_t* got) override;
+    serial_line::Status Write(const uint8_t* data, size_t count, size_t* sent) override;
+    serial_line::Status SetModemLine(cli::ModemLine line, bool raised) override;
+    serial_line::Status ReadModemInputs(serial_line::ModemStatus* inputs) override;
     bool LowLatency() const override { return false; }
 
     void Queue(const Bytes& bytes) { incoming.push_back(bytes); }
@@ -32,7 +32,7 @@ public:
     bool hungUp = false;
     bool refuseModemLines = false;
     std::vector<std::pair<cli::ModemLine, bool>> modemChanges;
-    cli::ModemInputs modemInputs;  // what the fixture drives
+    serial_line::ModemStatus modemInputs;  // what the fixture drives
 };
 
 // The host frames in what a run wrote, sync bytes left out.

@@ -12,12 +12,16 @@
 namespace clitest {
 namespace {
 
-cli::IoResult Failure(int error) {
+using serial_line::Error;
+using serial_line::Status;
+
+// Nothing to move now is no failure; a pty whose master has gone reads EIO.
+Status StatusOf(int error) {
     if (error == EAGAIN || error == EWOULDBLOCK)
-        return {cli::IoStatus::kWouldBlock, 0, ""};
+        return Status{};
     if (error == EIO)
-        return {cli::IoStatus::kHungUp, 0, std::strerror(error)};
-    return {cli::IoStatus::kFailed, 0, std::strerror(error)};
+        return Status{Error::kHungUp, error};
+    return serial_line::StatusFromErrno(error);
 }
 
 }  // namespace
@@ -39,33 +43,30 @@ PtyLink::~PtyLink() {
     close(fd_);
 }
 
-cli::IoResult PtyLink::Read(uint8_t* buffer, size_t capacity) {
+Status PtyLink::Read(uint8_t* buffer, size_t capacity, size_t* got) {
+    *got = 0;
     const ssize_t count = read(fd_, buffer, capacity);
     if (count > 0)
-        return {cli::IoStatus::kDone, static_cast<size_t>(count), ""};
+        *got = static_cast<size_t>(count);
     if (count == 0)
-        return {cli::IoStatus::kHungUp, 0, "end of file"};
-    return Failure(errno);
+        return Status{Error::kHungUp, 0};
+    return count > 0 ? Status{} : StatusOf(errno);
 }
 
-cli::IoResult PtyLink::Write(const uint8_t* data, size_t count) {
+Status PtyLink::Write(const uint8_t* data, size_t count, size_t* sent) {
+    *sent = 0;
     const ssize_t written = write(fd_, data, count);
     if (written >= 0)
-        return {cli::IoStatus::kDone, static_cast<size_t>(written), ""};
-    cli::IoResult result = Failure(errno);
-    if (result.status == cli::IoStatus::kWouldBlock)
-        result.status = cli::IoStatus::kDone;
-    return result;
+        *sent = static_cast<size_t>(written);
+    return written >= 0 ? Status{} : StatusOf(errno);
 }
 
-bool PtyLink::SetModemLine(cli::ModemLine, bool, std::string* error) {
-    *error = "a pseudo-terminal has no modem lines";
-    return false;
+Status PtyLink::SetModemLine(cli::ModemLine, bool) {
+    return Status{Error::kNoModemLines, 0};
 }
 
-bool PtyLink::ReadModemInputs(cli::ModemInputs*, std::string* error) {
-    *error = "a pseudo-terminal has no modem lines";
-    return false;
+Status PtyLink::ReadModemInputs(serial_line::ModemStatus*) {
+    return Status{Error::kNoModemLines, 0};
 }
 
 }  // namespace clitest

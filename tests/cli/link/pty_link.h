@@ -15,15 +15,15 @@ public:
     static std::unique_ptr<PtyLink> Open(const std::string& path, std::string* error);
     ~PtyLink() override;
 
-    cli::WaitTarget Waitable() const override {
-        cli::WaitTarget target;
-        target.fd = fd_;
-        return target;
+    serial_line::WaitPoint Waitable() const override {
+        serial_line::WaitPoint point;
+        point.descriptor = fd_;
+        return point;
     }
-    cli::IoResult Read(uint8_t* buffer, size_t capacity) override;
-    cli::IoResult Write(const uint8_t* data, size_t count) override;
-    bool SetModemLine(cli::ModemLine line, bool asserted, std::string* error) override;
-    bool ReadModemInputs(cli::ModemInputs* inputs, std::string* error) override;
+    serial_line::Status Read(uint8_t* buffer, size_t capacity, size_t* got) override;
+    serial_line::Status Write(const uint8_t* data, size_t count, size_t* sent) override;
+    serial_line::Status SetModemLine(cli::ModemLine line, bool raised) override;
+    serial_line::Status ReadModemInputs(serial_line::ModemStatus* inputs) override;
     bool LowLatency() const override { return false; }
 
 private:

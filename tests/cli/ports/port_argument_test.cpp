@@ -97,9 +97,10 @@ TEST_F(PortArgumentTest, NoneOrSeveralIsAnErrorThatListsTheCandidates) {
         {"usb::6001", PortArgumentError::kMalformed, ""},
         {"", PortArgumentError::kMalformed, "an empty PORT names no port"},
         {"COM0", PortArgumentError::kMalformed,
-         "COM0 is no COM number: they run from COM1 to COM255, without leading zeros"},
-        {"com256", PortArgumentError::kMalformed, ""},
+         "COM0 is no COM number: they run from COM1 to COM4096, without leading zeros"},
+        {"com4097", PortArgumentError::kMalformed, ""},
         {"COM01", PortArgumentError::kMalformed, ""},
+        {"COM256", PortArgumentError::kNoMatch, ""},  // a number Windows gives, here unset
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.portArg);

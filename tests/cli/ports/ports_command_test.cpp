@@ -2,6 +2,7 @@
 // korvane-cli ports: the table a person reads and the JSON a script reads.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -89,18 +90,28 @@ TEST_F(PortsCommandTest, JsonParsedBack) {
     }
 }
 
-// What COMn names, also where that is no port of the machine: flash -p COMn opens it.
+// What COMn names, also where that is no port of the machine: flash -p COMn opens it, and
+// what flash turns away is said.
 TEST_F(PortsCommandTest, EveryDeviceAVariableNamesIsShown) {
     system.SetConsoles("ttyS0");
+    // The machine's /dev/null is a device of sysfs's mem class.
+    const std::filesystem::path null = std::filesystem::path(system.Root().sysfs) / "dev/char/1:3";
+    std::filesystem::create_directories(null);
+    std::filesystem::create_symlink("../../../class/mem", null / "subsystem");
     variables.Set(1, "/dev/null");
     variables.Set(4, "/nonexistent/ttyUSB9");
     variables.Set(5, system.Device("ttyUSB1"));
+    variables.Set(6, system.Root().sysfs);
+    variables.Set(7, "/dev/tty");
     const std::string usb0 = system.Device("ttyUSB0");
     const std::string usb1 = system.Device("ttyUSB1");
     const std::string s0 = system.Device("ttyS0");
     const std::string pad(usb0.size() - std::string("DEVICE").size(), ' ');
-    const std::string null = "/dev/null" + std::string(usb0.size() - 9, ' ');
+    const std::string nullPad = "/dev/null" + std::string(usb0.size() - 9, ' ');
     const std::string gone = "/nonexistent/ttyUSB9" + std::string(usb0.size() - 20, ' ');
+    const std::string folder =
+        system.Root().sysfs + std::string(usb0.size() - system.Root().sysfs.size(), ' ');
+    const std::string tty = "/dev/tty" + std::string(usb0.size() - 8, ' ');
     // clang-format off
     EXPECT_EQ(ListPorts(system, false),
         "DEVICE" + pad + "  COM   DRIVER      USB ID     SERIAL  PRODUCT                           IN USE BY\n" +
@@ -110,11 +121,17 @@ TEST_F(PortsCommandTest, EveryDeviceAVariableNamesIsShown) {
         "  COM5 set by KORVANE_COM5\n" +
         s0 + "    -     serial8250  -          -       serial port (serial8250)          -\n" +
         "  the kernel's console: no COM number of its own, and flash refuses it without --force\n" +
-        null + "  COM1  -           -          -       set by KORVANE_COM1               -\n" +
-        gone + "  COM4  -           -          -       set by KORVANE_COM4, not present  -\n");
+        nullPad + "  COM1  -           -          -       set by KORVANE_COM1               -\n" +
+        "  KORVANE_COM1 names no serial port but a mem device: flash refuses it\n" +
+        gone + "  COM4  -           -          -       set by KORVANE_COM4, not present  -\n" +
+        folder + "  COM6  -           -          -       set by KORVANE_COM6               -\n" +
+        "  KORVANE_COM6 names no serial port but a directory: flash refuses it\n" +
+        tty + "  COM7  -           -          -       set by KORVANE_COM7               -\n" +
+        "  KORVANE_COM7 names no serial port but /dev/tty, the controlling terminal of the program "
+        "that opens it, none now: flash refuses it\n");
     // clang-format on
     const nlohmann::json ports = nlohmann::json::parse(ListPorts(system, true));
-    ASSERT_EQ(ports.size(), 5u);
+    ASSERT_EQ(ports.size(), 7u);
     EXPECT_EQ(ports[2]["console"], true);
     EXPECT_TRUE(ports[2]["com"].is_null());
     EXPECT_EQ(ports[3]["device"], "/dev/null");
@@ -122,7 +139,10 @@ TEST_F(PortsCommandTest, EveryDeviceAVariableNamesIsShown) {
     EXPECT_EQ(ports[3]["com_variable"], "KORVANE_COM1");
     EXPECT_EQ(ports[3]["listed"], false);
     EXPECT_TRUE(ports[3]["name"].is_null());
+    EXPECT_EQ(ports[3]["not_a_port"], "a mem device");
     EXPECT_EQ(ports[4]["present"], false);
+    EXPECT_TRUE(ports[4]["not_a_port"].is_null());
+    EXPECT_EQ(ports[5]["not_a_port"], "a directory");
 }
 
 TEST(PortsCommandEmptyTest, NoPortIsNoFailure) {

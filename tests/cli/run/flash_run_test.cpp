@@ -313,7 +313,8 @@ TEST_F(FlashRunTest, ResetLineTheDriverRefusesFailsTheRun) {
     link_.refuseModemLines = true;
     Run().Start(now_);
     EXPECT_EQ(Status().phase, cli::Phase::kFailed);
-    EXPECT_EQ(Status().reason, "the reset line could not be switched: not supported");
+    EXPECT_EQ(Status().reason,
+              "the reset line could not be switched: the device has no modem control lines");
     EXPECT_TRUE(link_.written.empty());
 }
 

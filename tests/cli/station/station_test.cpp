@@ -239,6 +239,31 @@ TEST_F(StationTest, ChatterBetweenBoardsStartsNoRun) {
     EXPECT_EQ(lines[1]["outcome"], "confirmed");
 }
 
+// A station killed outright closes nothing itself, and a pseudo-terminal keeps the exclusive
+// flag it set with nobody holding the port: the next station is turned away with what was
+// found and what clears it, not with a holder that is not there.
+TEST_F(StationTest, AnExclusiveFlagLeftByAKilledStationIsExplained) {
+    Fixture(Line(1), "line");
+    const std::string port = dir_ + "/line";
+    {
+        CliProcess killed(Station({port}, {}), false);
+        ASSERT_TRUE(clitest::WaitFor(
+            [&] { return killed.OutputSoFar().find("station on 1 port") != std::string::npos; },
+            10s));
+        killed.Signal(SIGKILL);
+        EXPECT_EQ(killed.Wait(10s).exitCode, 128 + SIGKILL);
+    }
+    const CliResult restarted = RunCli(Station({port}, {"--boards", "1"}));
+    EXPECT_EQ(restarted.exitCode, 4) << restarted.err;
+    EXPECT_NE(restarted.err.find(port + ": cannot open: its exclusive flag is up, but no program "
+                                        "has it open"),
+              std::string::npos)
+        << restarted.err;
+    EXPECT_NE(restarted.err.find("restart the program on that side, or clear the flag as root"),
+              std::string::npos)
+        << restarted.err;
+}
+
 // The adapter goes away in the middle of a board and comes back, on another device node: the
 // board is logged failed, the port is looked for and not found, then opened again once it is
 // there, and the next board goes on.

@@ -353,7 +353,7 @@ TEST(SerialLineControlTest, PseudoTerminalHasNoModemLinesAndFlushesItsInput) {
 
 TEST(SerialLineStatusTest, EveryCodeHasATextOfItsOwn) {
     std::set<std::string> texts;
-    for (int code = 0; code <= static_cast<int>(Error::kClosed); ++code) {
+    for (int code = 0; code <= static_cast<int>(Error::kTooManyLines); ++code) {
         const std::string text = serial_line::ErrorText(static_cast<Error>(code));
         EXPECT_NE(text, "unknown error") << code;
         EXPECT_TRUE(texts.insert(text).second) << text;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/com_names/com_names.h"
 #include "platform/serial_ports/com_numbers.h"
 #include "tests/platform/serial_ports/fake_system.h"
 
@@ -126,8 +127,28 @@ TEST_F(ComNumbersTest, VariablesOverTheMachinesPorts) {
 
 TEST_F(ComNumbersTest, NumbersOutsideTheRangeNameNothing) {
     system.PlugUsb(Ftdi("ttyUSB0"));
-    for (int number : {0, -1, serial_ports::kMaxComNumber + 1})
+    for (int number : {0, -1, com_names::kMaxComNumber + 1})
         EXPECT_EQ(serial_ports::ChooseComPort(number, system.List()).device, "") << number;
+}
+
+// A variable of a number written wrong gives no number a device and is named for a person; the
+// highest number Windows gives is one of ours as well, and what it leaves free numbers on.
+TEST_F(ComNumbersTest, VariablesOfNoNumberArePassedOverAndNamed) {
+    system.PlugUsb(Ftdi("ttyUSB0"));
+    system.PlugUsb(Cp2102("ttyUSB1"));
+    for (const char* name : {"KORVANE_COM0", "KORVANE_COM01", "KORVANE_COM4097", "KORVANE_COMX",
+                             "KORVANE_com2", "KORVANE_COM"})
+        variables.SetNamed(name, "/dev/pts/99");
+    variables.Set(com_names::kMaxComNumber, system.Device("ttyUSB1"));
+    EXPECT_EQ(serial_ports::IgnoredComVariables(),
+              (std::vector<std::string>{"KORVANE_COM0", "KORVANE_COM01", "KORVANE_COM4097"}));
+    const std::vector<serial_ports::PortInfo> ports = system.List();
+    EXPECT_EQ(ComOneToFour(system),
+              (std::vector<std::string>{system.Device("ttyUSB0"), "", "", ""}));
+    EXPECT_EQ(serial_ports::ChooseComPort(com_names::kMaxComNumber, ports).device,
+              system.Device("ttyUSB1"));
+    EXPECT_EQ(serial_ports::ComNumberOf(ports[1], ports), com_names::kMaxComNumber);
+    EXPECT_EQ(serial_ports::ComNumberOf(ports[0], ports), 1);
 }
 
 TEST_F(ComNumbersTest, WhatEachNumberNamesForAPerson) {

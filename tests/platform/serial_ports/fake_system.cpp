@@ -2,6 +2,7 @@
 #include "tests/platform/serial_ports/fake_system.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -140,29 +141,55 @@ void FakeSystem::StartProcess(pid_t pid, const std::string& command,
         fs::create_symlink(file, process / "fd" / std::to_string(fd++));
 }
 
+// The kernel's encoding of a device number in /proc: the minor's low byte, the major, then the
+// minor's upper bits.
+void FakeSystem::SetControllingTerminal(unsigned major, unsigned minor) {
+    const unsigned long encoded = (minor & 0xffu) | (major << 8) | ((minor & ~0xffu) << 12);
+    WriteFile(fs::path(root_.proc) / "self/stat",
+              "4242 (a (strange) name) S 1 4242 4242 " + std::to_string(encoded) + " 4242 0\n");
+}
+
 void FakeSystem::WriteLockFile(const std::string& name, const std::string& content) {
     WriteFile(fs::path(root_.lock) / ("LCK.." + name), content);
 }
 
-ComVariables::ComVariables() {
-    for (int number = 1; number <= serial_ports::kMaxComNumber; ++number) {
-        const std::string name = "KORVANE_COM" + std::to_string(number);
-        if (const char* value = std::getenv(name.c_str())) {
-            saved_[name] = value;
-            unsetenv(name.c_str());
-        }
+namespace {
+
+// Every KORVANE_COM... variable set now, KORVANE_COM01 and the like included.
+std::map<std::string, std::string> ComVariablesNow() {
+    std::map<std::string, std::string> set;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text(*entry);
+        const size_t equals = text.find('=');
+        if (text.rfind("KORVANE_COM", 0) == 0 && equals != std::string::npos)
+            set[text.substr(0, equals)] = text.substr(equals + 1);
     }
+    return set;
+}
+
+void UnsetAll(const std::map<std::string, std::string>& variables) {
+    for (const auto& variable : variables)
+        unsetenv(variable.first.c_str());
+}
+
+}  // namespace
+
+ComVariables::ComVariables() : saved_(ComVariablesNow()) {
+    UnsetAll(saved_);
 }
 
 ComVariables::~ComVariables() {
-    for (int number = 1; number <= serial_ports::kMaxComNumber; ++number)
-        unsetenv(("KORVANE_COM" + std::to_string(number)).c_str());
+    UnsetAll(ComVariablesNow());
     for (const auto& [name, value] : saved_)
         setenv(name.c_str(), value.c_str(), 1);
 }
 
 void ComVariables::Set(int number, const std::string& device) {
-    setenv(("KORVANE_COM" + std::to_string(number)).c_str(), device.c_str(), 1);
+    SetNamed("KORVANE_COM" + std::to_string(number), device);
+}
+
+void ComVariables::SetNamed(const std::string& name, const std::string& value) {
+    setenv(name.c_str(), value.c_str(), 1);
 }
 
 }  // namespace ports_test

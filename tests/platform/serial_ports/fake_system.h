@@ -52,6 +52,8 @@ public:
     void AddVirtualTty(const std::string& name);
     // The kernel's consoles as its command line gave them: "ttyS0", "tty0 ttyS0".
     void SetConsoles(const std::string& active);
+    // This process's controlling terminal as /proc/self/stat gives it; 0, 0 for none.
+    void SetControllingTerminal(unsigned major, unsigned minor);
 
     // A process with the given files open (fds 3, 4, ...).
     void StartProcess(pid_t pid, const std::string& command, const std::vector<std::string>& files);
@@ -67,7 +69,8 @@ private:
     std::map<std::string, std::string> sysfsDirs_;  // port name to its device directory
 };
 
-// Clears every KORVANE_COMn for the life of the object and puts the old values back after.
+// Clears every KORVANE_COM... variable for the life of the object and puts the old values back
+// after.
 class ComVariables {
 public:
     ComVariables();
@@ -75,6 +78,8 @@ public:
     ComVariables(const ComVariables&) = delete;
     ComVariables& operator=(const ComVariables&) = delete;
     void Set(int number, const std::string& device);
+    // Any variable, KORVANE_COM01 for one, which the numbering passes over.
+    void SetNamed(const std::string& name, const std::string& value);
 
 private:
     std::map<std::string, std::string> saved_;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "tests/tools/devsim/devsim_fixture.h"
 #include "tools/devsim/pacer.h"
 
@@ -44,6 +46,28 @@ TEST_F(DevsimTest, PacedHostFrameArrivesOverItsLineTime) {
     ASSERT_TRUE(IsDeviceFrame(host().Exchange(kSetup1)));  // written in one go
     const devsim::FrameRecord frame = WaitForReport(1).downloads.back().frames[0];
     EXPECT_GE(frame.time_ms - frame.first_ms, 0.99 * 13 * kByteMs);
+}
+
+// Lines simulated side by side run out of step: each reply is held back a random time below the
+// jitter, drawn from the simulator's seed; and every paced byte's lateness is recorded.
+TEST_F(DevsimTest, PacedReplyIsHeldBackByItsSeedsDrawAndEveryByteIsTimed) {
+    devsim::Options options;
+    options.pace_baud = kBaud;
+    options.reply_jitter = std::chrono::milliseconds(20);
+    options.seed = 7;
+    Start(options);
+    const Bytes greeting = Greet();
+    ASSERT_TRUE(IsDeviceFrame(greeting));
+    const devsim::Download download = WaitForReplies(1);
+    const devsim::Report report = sim().Snapshot();  // the lateness goes in with the reply
+    ASSERT_FALSE(download.sync_ms.empty());
+    const double first = static_cast<double>(std::minstd_rand(7)() % 20000) / 1000;
+    const double began =
+        download.replies[0].time_ms - static_cast<double>(greeting.size()) * kByteMs;
+    EXPECT_GE(began - download.sync_ms[0], 0.99 * first);  // a sleep never ends early
+    EXPECT_GE(report.pace_late_ms.size(), greeting.size());
+    for (double late : report.pace_late_ms)
+        EXPECT_GE(late, 0.0);
 }
 
 }  // namespace

@@ -6,26 +6,10 @@
 #include "platform/win32/api/commapi.h"
 #include "platform/win32/trace/trace.h"
 
+#include "platform/com_names/com_names.h"
 #include "platform/serial_ports/com_numbers.h"
 
 namespace win32 {
-namespace {
-
-// Windows names devices in their own namespace too: \\.\COM10.
-constexpr char kDevicePrefix[] = "\\\\.\\";
-
-const char* SkipDevicePrefix(const char* name) {
-    const size_t length = std::strlen(kDevicePrefix);
-    return std::strncmp(name, kDevicePrefix, length) == 0 ? name + length : name;
-}
-
-}  // namespace
-
-int ParseComPortName(const char* name) {
-    return name == nullptr ? 0 : serial_ports::ParseComName(SkipDevicePrefix(name));
-}
-
-static_assert(kMaxComPort == serial_ports::kMaxComNumber, "one range of COM numbers");
 
 std::string ComPortDevicePath(int portNumber) {
     return serial_ports::ComPortDevice(portNumber);
@@ -39,7 +23,7 @@ DWORD QueryDosDeviceA(LPCSTR lpDeviceName, LPSTR lpTargetPath, DWORD ucchMax) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    const int portNumber = serial_ports::ParseComName(lpDeviceName);
+    const int portNumber = com_names::ParseComName(lpDeviceName);
     if (portNumber == 0)
         win32::TraceFixme("QueryDosDeviceA", std::string("\"") + lpDeviceName +
                                                  "\" is not a COM port, which alone is known here");

@@ -7,12 +7,6 @@
 
 namespace win32 {
 
-constexpr int kMaxComPort = 255;
-
-// The port number of "COMn" or "\\.\COMn" (any letter case), n from 1 to 255 without leading
-// zeros; 0 for any other name.
-int ParseComPortName(const char* name);
-
 // The device of port n, looked up afresh at every call: $KORVANE_COMn when set and not empty,
 // else the machine's n-th serial port, USB adapters first (serial_ports/com_numbers.h has the
 // rule). Empty when nothing is behind the number.

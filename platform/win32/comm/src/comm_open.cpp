@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/com_names/com_names.h"
 #include "platform/win32/comm/src/comm_errors.h"
 #include "platform/win32/comm/src/comm_names.h"
 #include "platform/win32/comm/src/comm_port.h"
@@ -99,7 +100,7 @@ void TraceUnsupportedOpen(DWORD share, LPSECURITY_ATTRIBUTES security, DWORD cre
 // A name that is no COM port is a file of the disk, the kernel's.
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                    DWORD creation, DWORD flags, HANDLE templateFile) {
-    const int portNumber = win32::ParseComPortName(name);
+    const int portNumber = name != nullptr ? com_names::ParseComDeviceName(name) : 0;
     if (portNumber == 0)
         return win32::OpenDiskFile(name, access, share, creation, flags);
     win32::TraceUnsupportedOpen(share, security, creation, flags);

@@ -9,26 +9,6 @@
 
 namespace {
 
-TEST(CommNamesTest, PortNumberOfAName) {
-    const struct {
-        const char* name;
-        int number;
-    } cases[] = {
-        {"COM1", 1},        {"COM10", 10},
-        {"\\\\.\\COM4", 4}, {"\\\\.\\COM255", 255},
-        {"com3", 3},        {"CoM2", 2},
-        {"COM0", 0},        {"COM01", 0},
-        {"COM256", 0},      {"COM", 0},
-        {"COM1 ", 0},       {"COM-1", 0},
-        {"LPT1", 0},        {"\\\\.\\", 0},
-        {"\\\\?\\COM1", 0}, {"", 0},
-        {nullptr, 0},       {"COM99999999999", 0},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(win32::ParseComPortName(c.name), c.number) << (c.name ? c.name : "(null)");
-    }
-}
-
 // The numbering itself is tested on fixture machines with the port discovery; here only that
 // the COM port API opens what that numbering names.
 TEST(CommNamesTest, EnvironmentNamesTheDeviceElseTheMachinesPortInItsPlace) {

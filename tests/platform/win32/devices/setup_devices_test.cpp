@@ -9,6 +9,7 @@
 #include <utility>
 #include <string>
 
+#include "platform/com_names/com_names.h"
 #include "platform/serial_ports/com_numbers.h"
 #include "platform/win32/api/setupapi.h"
 #include "platform/win32/api/winbase.h"
@@ -87,7 +88,7 @@ TEST(SetupDevices, ListEveryComNumberWithItsNameAndWhatIsBehindIt) {
     EXPECT_EQ(ports.find("COM9")->second,
               "/nonexistent/ttyUSB9 (set by KORVANE_COM9), not present");
     for (const auto& [name, friendly] : ports) {
-        if (const int number = serial_ports::ParseComName(name.c_str()))
+        if (const int number = com_names::ParseComName(name))
             EXPECT_EQ(friendly, MachinesOwn(number)) << name;
         else
             EXPECT_NE(friendly.find(" carries the kernel's console and has no COM number"),

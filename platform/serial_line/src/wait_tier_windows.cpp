@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "cli/link/WaitTierWindows.h"
+#include "platform/serial_line/src/wait_tier_windows.h"
 
-namespace cli {
+namespace serial_line {
 
 WaitTier::WaitTier()
     : start_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
@@ -33,7 +33,7 @@ void WaitTier::Stop() {
     WaitForSingleObject(idle_, INFINITE);
 }
 
-// A failed wait (a handle closed too early) wakes the loop too, which then looks at each
+// A failed wait (a handle closed too early) wakes the caller too, which then looks at each
 // handle itself.
 void WaitTier::Run() {
     for (;;) {
@@ -48,4 +48,4 @@ void WaitTier::Run() {
     }
 }
 
-}  // namespace cli
+}  // namespace serial_line

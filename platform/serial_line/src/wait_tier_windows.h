@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The second tier of the loop's wait on Windows: WaitForMultipleObjects takes at most 64
-// handles, so past that each tier, a thread of its own, waits on up to 63 of them and raises
-// one event of its own when any is set; the loop waits on the tiers' events.
-#ifndef KORVANE_CLI_LINK_WAITTIERWINDOWS_H
-#define KORVANE_CLI_LINK_WAITTIERWINDOWS_H
+// The second tier of the wait over many lines on Windows: WaitForMultipleObjects takes at most
+// 64 handles, so past that each tier, a thread of its own, waits on up to 63 of them and raises
+// one event of its own when any is set; the wait sleeps on the tiers' events.
+#ifndef KORVANE_PLATFORM_SERIAL_LINE_SRC_WAIT_TIER_WINDOWS_H
+#define KORVANE_PLATFORM_SERIAL_LINE_SRC_WAIT_TIER_WINDOWS_H
 
 #include <windows.h>
 
@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace cli {
+namespace serial_line {
 
 class WaitTier {
 public:
@@ -43,6 +43,6 @@ private:
     std::thread thread_;
 };
 
-}  // namespace cli
+}  // namespace serial_line
 
 #endif

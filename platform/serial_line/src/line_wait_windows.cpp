@@ -1,22 +1,23 @@
 // SPDX-License-Identifier: MIT
-// The loop's sleep on Windows: WaitForMultipleObjects over the ports' input events, the output
-// events of the ports with bytes to send and the console's signal event; past 64 handles partly
-// over the events of a second tier of waits (WaitTierWindows.h). After the wake every handle is
-// looked at, so that one busy port first in the list does not hide the others.
+// The wait over many lines on Windows: WaitForMultipleObjects over the points' input events and
+// the output events of the lines with bytes to send; past 64 handles partly over the events of
+// a second tier of waits (wait_tier_windows.h). After the wake every handle is looked at, so
+// that one busy line first in the list does not hide the others.
 #include <windows.h>
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
-#include "cli/link/PortWait.h"
-#include "cli/link/WaitTierWindows.h"
+#include "platform/serial_line/line_wait.h"
+#include "platform/serial_line/src/errors_windows.h"
+#include "platform/serial_line/src/wait_tier_windows.h"
 
-namespace cli {
+namespace serial_line {
 namespace {
 
-// The system timer at 1 ms while the loop runs: at the default 15.6 ms tick a 10 ms timeout
-// would last 15.6 ms, and so would the sync period.
+// The system timer at 1 ms while the wait exists: at the default 15.6 ms tick a 10 ms timeout
+// would last 15.6 ms, and so would a caller's 10 ms period.
 class TimerPeriod {
 public:
     TimerPeriod() : set_(timeBeginPeriod(1) == TIMERR_NOERROR) {}
@@ -31,64 +32,55 @@ private:
     bool set_;
 };
 
-constexpr std::size_t kSignals = static_cast<std::size_t>(-1);
-
 DWORD TimeoutOf(int timeoutMs) {
     return timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs);
 }
 
 }  // namespace
 
-struct PortWait::State {
+// Windows keeps no set between waits, so every turn hands over its handles afresh; the keys
+// are of no use here.
+struct LineWait::State {
     struct Watched {
         HANDLE handle;
-        std::size_t port;  // kSignals for the signal event
+        std::size_t index;
         unsigned event;
     };
     std::vector<Watched> watched;
-    std::vector<unsigned> events;  // by port, after the wait
-    bool signalsReady = false;
+    std::vector<unsigned> events;  // by index, after the wait
     std::vector<std::unique_ptr<WaitTier>> tiers;
     TimerPeriod period;
 
-    bool WaitInTiers(const std::vector<HANDLE>& handles, DWORD timeout, std::string* error);
+    Status WaitInTiers(const std::vector<HANDLE>& handles, DWORD timeout);
     void CollectReady(const std::vector<HANDLE>& handles);
 };
 
-PortWait::PortWait() : state_(std::make_unique<State>()) {}
+LineWait::LineWait() : state_(std::make_unique<State>()) {}
 
-PortWait::~PortWait() = default;
+LineWait::~LineWait() = default;
 
-void PortWait::Clear() {
+void LineWait::Clear() {
     state_->watched.clear();
     state_->events.clear();
-    state_->signalsReady = false;
 }
 
-void PortWait::WatchPort(const WaitTarget& port, bool wantsToWrite) {
+void LineWait::Watch(const void*, const WaitPoint& point, bool wantsToWrite) {
     const std::size_t index = state_->events.size();
     state_->events.push_back(0);
-    state_->watched.push_back({static_cast<HANDLE>(port.input), index, kPortReadable});
-    if (wantsToWrite)
-        state_->watched.push_back({static_cast<HANDLE>(port.output), index, kPortWritable});
-}
-
-void PortWait::WatchSignals(const WaitTarget& signals) {
-    if (signals.input)
-        state_->watched.push_back({static_cast<HANDLE>(signals.input), kSignals, 0});
+    if (point.input)
+        state_->watched.push_back({static_cast<HANDLE>(point.input), index, kLineReadable});
+    if (wantsToWrite && point.output)
+        state_->watched.push_back({static_cast<HANDLE>(point.output), index, kLineWritable});
 }
 
 // The first handles straight, the rest in as few tiers as hold them, the loop waiting on the
 // tiers' events beside its own handles: 65 handles take one tier of two.
-bool PortWait::State::WaitInTiers(const std::vector<HANDLE>& handles, DWORD timeout,
-                                  std::string* error) {
+Status LineWait::State::WaitInTiers(const std::vector<HANDLE>& handles, DWORD timeout) {
     std::size_t count = 1;
     while (MAXIMUM_WAIT_OBJECTS - count + count * WaitTier::kMostHandles < handles.size())
         ++count;
-    if (count >= MAXIMUM_WAIT_OBJECTS) {
-        *error = "too many ports to wait on at once";
-        return false;
-    }
+    if (count >= MAXIMUM_WAIT_OBJECTS)
+        return Status{Error::kTooManyLines, 0};
     while (tiers.size() < count)
         tiers.push_back(std::make_unique<WaitTier>());
     const std::size_t direct = MAXIMUM_WAIT_OBJECTS - count;
@@ -103,17 +95,15 @@ bool PortWait::State::WaitInTiers(const std::vector<HANDLE>& handles, DWORD time
         WaitForMultipleObjects(MAXIMUM_WAIT_OBJECTS, waited.data(), FALSE, timeout);
     for (std::size_t i = 0; i < count; ++i)
         tiers[i]->Stop();
-    if (result == WAIT_FAILED) {
-        *error = "WaitForMultipleObjects failed (error " + std::to_string(GetLastError()) + ")";
-        return false;
-    }
-    return true;
+    if (result == WAIT_FAILED)
+        return StatusFromWinError(GetLastError());
+    return Status{};
 }
 
 // Every handle set now, in one call more than there are: a wait on a run of handles names the
 // first one set, and none before it is. The events are all manual-reset, so looking at one
 // takes nothing away.
-void PortWait::State::CollectReady(const std::vector<HANDLE>& handles) {
+void LineWait::State::CollectReady(const std::vector<HANDLE>& handles) {
     std::size_t from = 0;
     while (from < handles.size()) {
         const DWORD count =
@@ -123,18 +113,14 @@ void PortWait::State::CollectReady(const std::vector<HANDLE>& handles) {
             from += count;  // none of the run is set
             continue;
         }
-        const State::Watched& watched = this->watched[from + (result - WAIT_OBJECT_0)];
-        if (watched.port == kSignals)
-            signalsReady = true;
-        else
-            events[watched.port] |= watched.event;
+        const Watched& watched = this->watched[from + (result - WAIT_OBJECT_0)];
+        events[watched.index] |= watched.event;
         from += result - WAIT_OBJECT_0 + 1;
     }
 }
 
-bool PortWait::Wait(int timeoutMs, std::string* error) {
+Status LineWait::Wait(int timeoutMs) {
     std::fill(state_->events.begin(), state_->events.end(), 0u);
-    state_->signalsReady = false;
     std::vector<HANDLE> handles;
     for (const State::Watched& watched : state_->watched)
         handles.push_back(watched.handle);
@@ -142,23 +128,19 @@ bool PortWait::Wait(int timeoutMs, std::string* error) {
     if (handles.empty()) {
         Sleep(timeout == INFINITE ? 0 : timeout);
     } else if (handles.size() > MAXIMUM_WAIT_OBJECTS) {
-        if (!state_->WaitInTiers(handles, timeout, error))
-            return false;
+        const Status status = state_->WaitInTiers(handles, timeout);
+        if (!status.ok())
+            return status;
     } else if (WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE,
                                       timeout) == WAIT_FAILED) {
-        *error = "WaitForMultipleObjects failed (error " + std::to_string(GetLastError()) + ")";
-        return false;
+        return StatusFromWinError(GetLastError());
     }
     state_->CollectReady(handles);
-    return true;
+    return Status{};
 }
 
-unsigned PortWait::EventsOf(std::size_t port) const {
-    return state_->events[port];
+unsigned LineWait::EventsOf(std::size_t index) const {
+    return index < state_->events.size() ? state_->events[index] : 0u;
 }
 
-bool PortWait::SignalsReady() const {
-    return state_->signalsReady;
-}
-
-}  // namespace cli
+}  // namespace serial_line
