@@ -2,6 +2,8 @@
 #include "cli/run/FlashLoop.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 #include "platform/serial_line/line_wait.h"
 
@@ -21,15 +23,6 @@ int WaitTimeout(TimePoint next, TimePoint now) {
         return 0;
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now);
     return static_cast<int>(std::min<long long>(wait.count(), 60000));
-}
-
-TimePoint NextDeadline(const std::vector<PortSession*>& sessions, const LoopKeeper& keeper) {
-    TimePoint next = keeper.NextDeadline();
-    for (const PortSession* session : sessions) {
-        if (Running(*session))
-            next = std::min(next, session->run->NextDeadline());
-    }
-    return next;
 }
 
 // A reads budget for a line that hung up: what it still holds is taken before the hang-up
@@ -57,34 +50,108 @@ void InterruptAll(const std::vector<PortSession*>& sessions, TimePoint now) {
     }
 }
 
-// What one turn of the loop waits on: the ports of the runs still going, then the signals. A
-// port's key is its link, one open of it: a port is closed only once its run has ended, so it
-// is left out of the turn after, before it can be opened again.
-std::vector<PortSession*> FillWait(const std::vector<PortSession*>& sessions, SignalWatch* signals,
-                                   serial_line::LineWait* wait) {
-    wait->Clear();
-    std::vector<PortSession*> waited;  // the ports in the order watched
-    for (PortSession* session : sessions) {
-        if (!Running(*session))
-            continue;
-        wait->Watch(session->link.get(), session->link->Waitable(), session->run->WantsToWrite());
-        waited.push_back(session);
+// What the loop knows of each session between turns, so that a turn costs the ports that are
+// ready and the runs that are due, not the ports it has. A slot is read again after every call
+// on its run, and when the keeper has put a new run or link into its session (see RunLoop).
+class Slots {
+public:
+    explicit Slots(const std::vector<PortSession*>& sessions) {
+        slots_.resize(sessions.size());
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            slots_[i].session = sessions[i];
+            Read(i);
+        }
     }
-    if (signals)
-        wait->Watch(signals, signals->Waitable(), false);
-    return waited;
-}
 
-void ServeAll(const std::vector<PortSession*>& waited, const serial_line::LineWait& wait,
-              TimePoint now) {
-    for (size_t i = 0; i < waited.size(); ++i) {
-        PortSession& session = *waited[i];
-        if (const unsigned events = wait.EventsOf(i))
-            Serve(session, events, now);
-        if (Running(session))
-            session.run->OnTime(now);
+    // Reads again a slot whose session has a run or link the slot has not seen, or a run that
+    // ended while its port was still held: the keeper may have put a new run in at the address.
+    void Refresh() {
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            const Slot& slot = slots_[i];
+            const PortSession& session = *slot.session;
+            if (session.run.get() != slot.run || session.link.get() != slot.link ||
+                (slot.run && !slot.running && slot.link))
+                Read(i);
+        }
     }
-}
+
+    // The ports of the runs still going, then the signals. A port's key is its link, one open
+    // of it: a port is closed only once its run has ended, so it is left out of the turn
+    // after, before it can be opened again.
+    void FillWait(SignalWatch* signals, serial_line::LineWait* wait) {
+        wait->Clear();
+        watched_.clear();
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            const Slot& slot = slots_[i];
+            if (!slot.running)
+                continue;
+            wait->Watch(slot.link, slot.point, slot.wantsToWrite);
+            watched_.push_back(i);
+        }
+        if (signals)
+            wait->Watch(signals, signals->Waitable(), false);
+    }
+
+    std::size_t SignalIndex() const { return watched_.size(); }
+
+    TimePoint NextDeadline() const { return due_.empty() ? TimePoint::max() : due_.begin()->first; }
+
+    // The ports the wait found ready and the runs whose deadline has come, in the sessions'
+    // order, as when every run was served on every turn.
+    void ServeReady(const serial_line::LineWait& wait, TimePoint now) {
+        std::vector<std::pair<std::size_t, unsigned>>& ready = ready_;
+        ready.clear();
+        for (std::size_t i = 0; i < watched_.size(); ++i) {
+            if (const unsigned events = wait.EventsOf(i))
+                ready.emplace_back(watched_[i], events);
+        }
+        for (auto it = due_.begin(); it != due_.end() && it->first <= now; ++it)
+            ready.emplace_back(it->second, 0u);
+        std::sort(ready.begin(), ready.end());
+        for (std::size_t i = 0; i < ready.size();) {
+            const std::size_t index = ready[i].first;
+            unsigned events = 0;
+            for (; i < ready.size() && ready[i].first == index; ++i)
+                events |= ready[i].second;  // a run both due and ready is served once
+            PortSession& session = *slots_[index].session;
+            if (events)
+                Serve(session, events, now);
+            if (Running(session))
+                session.run->OnTime(now);
+            Read(index);
+        }
+    }
+
+private:
+    struct Slot {
+        PortSession* session = nullptr;
+        const FlashRun* run = nullptr;  // the run and link as last read
+        const PortLink* link = nullptr;
+        bool running = false;
+        serial_line::WaitPoint point;
+        bool wantsToWrite = false;
+        TimePoint due = TimePoint::max();
+    };
+
+    void Read(std::size_t index) {
+        Slot& slot = slots_[index];
+        due_.erase({slot.due, index});
+        const PortSession& session = *slot.session;
+        slot.run = session.run.get();
+        slot.link = session.link.get();
+        slot.running = Running(session);
+        slot.point = slot.running ? slot.link->Waitable() : serial_line::WaitPoint{};
+        slot.wantsToWrite = slot.running && session.run->WantsToWrite();
+        slot.due = slot.running ? session.run->NextDeadline() : TimePoint::max();
+        if (slot.due != TimePoint::max())
+            due_.emplace(slot.due, index);
+    }
+
+    std::vector<Slot> slots_;
+    std::set<std::pair<TimePoint, std::size_t>> due_;      // the running slots' deadlines
+    std::vector<std::size_t> watched_;                     // this turn's slots in the order watched
+    std::vector<std::pair<std::size_t, unsigned>> ready_;  // to serve, with their events
+};
 
 // `flash`: every board once; a board that is done gives its port back at once.
 class FlashKeeper : public LoopKeeper {
@@ -127,27 +194,29 @@ std::vector<PortReport> Reports(const std::vector<PortSession>& sessions, TimePo
 int RunLoop(const std::vector<PortSession*>& sessions, SignalWatch* signals, LoopKeeper& keeper,
             std::string* error) {
     serial_line::LineWait wait;
+    Slots slots(sessions);
     for (;;) {
         TimePoint now = Clock::now();
         keeper.Show(now);
-        const std::vector<PortSession*> waited = FillWait(sessions, signals, &wait);
-        const int timeout = WaitTimeout(NextDeadline(sessions, keeper), now);
-        const serial_line::Status status = wait.Wait(timeout);
+        slots.FillWait(signals, &wait);
+        const TimePoint next = std::min(keeper.NextDeadline(), slots.NextDeadline());
+        const serial_line::Status status = wait.Wait(WaitTimeout(next, now));
         if (!status.ok()) {
             *error = "the wait on the ports failed: " + serial_line::StatusText(status);
             InterruptAll(sessions, Clock::now());
             return -1;
         }
         now = Clock::now();
-        if (signals && (wait.EventsOf(waited.size()) & serial_line::kLineReadable)) {
+        if (signals && (wait.EventsOf(slots.SignalIndex()) & serial_line::kLineReadable)) {
             if (const int signal = signals->Take()) {
                 InterruptAll(sessions, now);
                 return signal;
             }
         }
-        ServeAll(waited, wait, now);
+        slots.ServeReady(wait, now);
         if (!keeper.AfterTurn(now))
             return 0;
+        slots.Refresh();
     }
 }
 

@@ -41,8 +41,10 @@ public:
 
 // Serves the sessions' runs, each on its own port, until `keeper` ends the loop or a signal
 // comes through `signals` (may be null): then every run is interrupted at once and the
-// signal's number returned. The sessions may change between turns. 0 when the keeper ended
-// it; -1 with `error` when the wait failed.
+// signal's number returned. The sessions may change between turns: the loop sees a new run or
+// link by its address, so a keeper puts a new run only where the last one had ended or where
+// there was none on the turn before. 0 when the keeper ended it; -1 with `error` when the wait
+// failed.
 int RunLoop(const std::vector<PortSession*>& sessions, SignalWatch* signals, LoopKeeper& keeper,
             std::string* error);
 
