@@ -83,9 +83,9 @@ bool IdentityOfFile(int fd, FileIdentity* identity) {
 
 // Opened for no access at all, which reads and moves nothing, and shared every way.
 bool IdentityOfPath(const std::string& path, FileIdentity* identity) {
-    const HANDLE handle =
-        CreateFileW(windows_text::WidePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle = CreateFileW(windows_text::WidePath(path).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return false;
     const bool known = GetFileType(handle) == FILE_TYPE_DISK && IdentityOfHandle(handle, identity);
