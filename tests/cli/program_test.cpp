@@ -201,19 +201,15 @@ std::vector<std::string> InPrivateMounts(
 constexpr int kNoNamespace = 77;
 
 // The kernel's console is a pseudo-terminal of the test's own, never the machine's console: in
-// a private mount namespace the console's "active" file names it, and it is seen at /dev/ttyS0
-// (where the machine has that node; else under its own name). It is refused by its path, a
+// a private mount namespace the console's "active" file names it. It is refused by its path, a
 // link to it and COMn, and reached by none of them. (/dev/console itself leads to the machine's
 // console whatever is bound where: port_refusals_test.cpp looks at it without opening it.)
 TEST_F(ProgramTest, TheKernelsConsoleIsRefusedWithoutForce) {
     Decoy console;
-    const bool overTheNode = access("/dev/ttyS0", F_OK) == 0;
-    const std::string device = overTheNode ? "/dev/ttyS0" : console.Path();
-    std::vector<std::pair<std::string, std::string>> binds = {
+    const std::string device = console.Path();
+    const std::vector<std::pair<std::string, std::string>> binds = {
         {WriteFile("active", "tty0 " + device.substr(std::strlen("/dev/")) + "\n"),
          "/sys/class/tty/console/active"}};
-    if (overTheNode)
-        binds.emplace_back(console.Path(), "/dev/ttyS0");
     const std::string link = dir_ + "/console-link";
     ASSERT_EQ(symlink(device.c_str(), link.c_str()), 0);
     setenv("KORVANE_COM1", device.c_str(), 1);

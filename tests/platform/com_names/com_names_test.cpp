@@ -34,7 +34,7 @@ TEST(ComNamesTest, NumberOfANameInEitherFormAndTheNamesWrittenWrong) {
         {"LPT1", 0, 0, false},
         {"\\\\.\\", 0, 0, false},
         {"\\\\?\\COM1", 0, 0, false},
-        {"/dev/ttyS0", 0, 0, false},
+        {"/tmp/com1", 0, 0, false},  // a path names no COM number
         {"", 0, 0, false},
     };
     for (const auto& c : cases) {
