@@ -89,6 +89,13 @@ void AddStation(CLI::App& app, Command* command, FlashArguments* arguments) {
     station->add_flag("-q,--quiet", options.quiet, "show nothing but failed boards and problems");
     station->add_flag("--json", options.json,
                       "print each board's line of the log on standard output as well");
+#ifndef _WIN32  // the Windows build has no HTTP server
+    station
+        ->add_option("--status-page", options.statusPage,
+                     "serve a live page of the station on TCPPORT (of 127.0.0.1 unless HOST "
+                     "is given; 0 for any free port), for any browser on the floor")
+        ->type_name("[HOST:]TCPPORT");
+#endif
     station->footer(StationExitStatusHelp());
     station->callback([command] { command->kind = CommandKind::kStation; });
 }

@@ -16,6 +16,7 @@
 #include "cli/ports/PortArgument.h"
 #include "cli/station/LogFile.h"
 #include "cli/station/Station.h"
+#include "cli/station/StationStatusPage.h"
 #include "cli/system/SignalWatch.h"
 
 namespace cli {
@@ -92,12 +93,14 @@ int OpenAll(const StationOptions& options, std::vector<OpenedPort>* opened) {
     return -1;
 }
 
-std::unique_ptr<StationScreen> ChooseScreen(const StationOptions& options) {
+std::unique_ptr<StationScreen> ChooseScreen(const StationOptions& options,
+                                            StationStatusPage* page) {
     const TerminalTraits traits = InspectTerminal(stderr);
     const ScreenKind kind = options.quiet        ? ScreenKind::kQuiet
                             : traits.cursorMoves ? ScreenKind::kTerminal
                                                  : ScreenKind::kPlain;
-    return MakeStationScreen(kind, stderr, traits.colour);
+    std::unique_ptr<StationScreen> screen = MakeStationScreen(kind, stderr, traits.colour);
+    return page ? page->Beside(std::move(screen)) : std::move(screen);
 }
 
 void Greet(const StationOptions& options, StationScreen& screen) {
@@ -141,6 +144,16 @@ int RunStationCommand(const StationOptions& options) {
         return kExitBadImage;
     std::unique_ptr<StationLog> log;
     std::string error;
+    // The page's address is taken before anything else, so that one it cannot have stops the
+    // station before a log is written or a port touched.
+    std::unique_ptr<StationStatusPage> page;
+    if (!options.statusPage.empty()) {
+        int status = kExitInternal;
+        if (!(page = OpenStatusPage(options.statusPage, &status, &error))) {
+            PrintMessage(stderr, error + "; the station does not start");
+            return status;
+        }
+    }
     if (!options.log.empty() &&
         !(log = StationLog::Open(options.log, ImageIdentity(options), &error))) {
         PrintMessage(stderr, error + "; the station does not start without its log");
@@ -154,9 +167,11 @@ int RunStationCommand(const StationOptions& options) {
 
     StationSetup setup{ImageName(options.image), ChipBytesSha256(image), options.timing,
                        StationTiming{},          options.boards,         options.json};
-    std::unique_ptr<StationScreen> screen = ChooseScreen(options);
+    std::unique_ptr<StationScreen> screen = ChooseScreen(options, page.get());
     Station station(image, setup, log.get(), *screen, Reopener(NeedsOf(options)));
     Greet(options, *screen);
+    if (page)
+        screen->Message("the station's live page is at " + page->Start(), false);
     for (size_t i = 0; i < opened.size(); ++i)
         station.AddPort(options.ports[i], std::move(opened[i]));
     const int signal = station.Run(&signals, &error);

@@ -19,7 +19,8 @@ struct StationOptions {
     RunTiming timing;                // the reset pulse
     bool quiet = false;
     bool json = false;
-    bool force = false;  // flash on the kernel's console too
+    bool force = false;      // flash on the kernel's console too
+    std::string statusPage;  // [HOST:]TCPPORT of the live page; empty for none
 };
 
 }  // namespace cli

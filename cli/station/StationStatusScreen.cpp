@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#include "cli/station/StationStatusScreen.h"
+
+#include <algorithm>
+
+namespace cli {
+
+namespace {
+
+// Progress on the page: often enough to follow a board's blocks, rare enough to cost nothing.
+constexpr std::chrono::milliseconds kPublishPeriod{250};
+
+class StatusScreen : public StationScreen {
+public:
+    StatusScreen(std::unique_ptr<StationScreen> screen, StatusPublisher publish)
+        : screen_(std::move(screen)), publish_(std::move(publish)) {}
+
+    TimePoint NextDraw() const override { return std::min(screen_->NextDraw(), nextPublish_); }
+
+    void Draw(const StationView& view, TimePoint now) override {
+        if (now >= screen_->NextDraw())
+            screen_->Draw(view, now);
+        if (now >= nextPublish_) {
+            publish_(view);
+            nextPublish_ = now + kPublishPeriod;
+        }
+    }
+
+    void Board(const BoardRecord& record, const StationRow& row) override {
+        screen_->Board(record, row);
+        nextPublish_ = TimePoint::min();
+    }
+
+    void Message(const std::string& text, bool problem) override {
+        screen_->Message(text, problem);
+    }
+
+    void Finish(const StationView& view) override {
+        screen_->Finish(view);
+        publish_(view);
+    }
+
+private:
+    std::unique_ptr<StationScreen> screen_;
+    StatusPublisher publish_;
+    TimePoint nextPublish_ = TimePoint::min();
+};
+
+}  // namespace
+
+std::unique_ptr<StationScreen> MakeStatusScreen(std::unique_ptr<StationScreen> screen,
+                                                StatusPublisher publish) {
+    return std::make_unique<StatusScreen>(std::move(screen), std::move(publish));
+}
+
+}  // namespace cli

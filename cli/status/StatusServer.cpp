@@ -1,0 +1,210 @@
+// SPDX-License-Identifier: MIT
+#include "cli/status/StatusServer.h"
+
+#include <httplib.h>
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace cli {
+
+namespace {
+
+// A thread for each client: a stream holds its thread while the client stays. Enough for a
+// hundred screens on the floor and the page loads beside them.
+constexpr size_t kClientThreads = 128;
+// Connections the system holds for the server before it takes them: a floor's worth of screens
+// that all connect at once (the library listens with a queue of five, and a connection beyond
+// the queue is retried only a second later).
+constexpr int kConnectionQueue = 128;
+// A client that sends nothing, or takes in nothing, for this long is let go.
+constexpr std::chrono::seconds kClientPatience{2};
+// A stream says it is alive this often when nothing changes, so that a client that went away
+// is noticed and its thread freed.
+constexpr std::chrono::seconds kHeartbeat{1};
+
+using Snapshot = std::shared_ptr<const StatusSnapshot>;
+
+void NoStore(httplib::Response& response) {
+    response.set_header("Cache-Control", "no-store");
+    response.set_header("X-Content-Type-Options", "nosniff");
+}
+
+// Why `host` cannot be listened on before any socket is made: a name that does not resolve.
+bool Resolves(const std::string& host, std::string* error) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* found = nullptr;
+    const int status = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+    if (found)
+        freeaddrinfo(found);
+    if (status != 0)
+        *error = "cannot find the host " + host + ": " + gai_strerror(status);
+    return status == 0;
+}
+
+}  // namespace
+
+struct StatusServer::Impl {
+    httplib::Server server;
+    StatusAddress address;
+    std::thread thread;
+    std::atomic<bool> listenEnded{false};
+
+    std::mutex mutex;
+    std::condition_variable news;
+    Snapshot snapshot;
+    unsigned long version = 0;
+    bool stopping = false;
+
+    Snapshot Current() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return snapshot;
+    }
+
+    // The snapshot after `seen`, waiting up to a heartbeat for it; null when none came.
+    Snapshot Next(unsigned long* seen, bool* stop) {
+        std::unique_lock<std::mutex> lock(mutex);
+        news.wait_for(lock, kHeartbeat, [&] { return stopping || version != *seen; });
+        *stop = stopping;
+        if (version == *seen || !snapshot)
+            return nullptr;
+        *seen = version;
+        return snapshot;
+    }
+
+    void Route();
+    void ServeEvents(httplib::Response& response);
+};
+
+void StatusServer::Impl::Route() {
+    server.set_pre_routing_handler(
+        [](const httplib::Request& request, httplib::Response& response) {
+            if (request.method == "GET" || request.method == "HEAD")
+                return httplib::Server::HandlerResponse::Unhandled;
+            response.status = 405;
+            response.set_header("Allow", "GET, HEAD");
+            response.set_content("the status page is read-only\n", "text/plain; charset=utf-8");
+            return httplib::Server::HandlerResponse::Handled;
+        });
+    server.Get("/", [this](const httplib::Request&, httplib::Response& response) {
+        NoStore(response);
+        if (const Snapshot now = Current())
+            response.set_content(now->page(), "text/html; charset=utf-8");
+        else
+            response.status = 503;
+    });
+    server.Get("/status.json", [this](const httplib::Request&, httplib::Response& response) {
+        NoStore(response);
+        if (const Snapshot now = Current())
+            response.set_content(now->json + "\n", "application/json");
+        else
+            response.status = 503;
+    });
+    server.Get("/events", [this](const httplib::Request&, httplib::Response& response) {
+        ServeEvents(response);
+    });
+}
+
+// The stream: the state at once, then each change, and a comment line when nothing changed.
+// A write that fails (the client went away, or took nothing in for too long) ends it. When the
+// server stops, the last state still goes out before the stream ends.
+void StatusServer::Impl::ServeEvents(httplib::Response& response) {
+    NoStore(response);
+    auto seen = std::make_shared<unsigned long>(0);
+    response.set_chunked_content_provider(
+        "text/event-stream", [this, seen](size_t offset, httplib::DataSink& sink) {
+            std::string event = offset == 0 ? "retry: 1000\n\n" : "";
+            bool stop = false;
+            if (const Snapshot next = Next(seen.get(), &stop))
+                event += "data: " + next->json + "\n\n";
+            else if (stop) {
+                sink.done();
+                return true;
+            } else if (event.empty())
+                event = ":\n\n";
+            return sink.write(event.data(), event.size());
+        });
+}
+
+std::unique_ptr<StatusServer> StatusServer::Listen(const StatusAddress& address,
+                                                   std::string* error) {
+    auto impl = std::make_unique<Impl>();
+    impl->address = address;
+    if (!Resolves(address.host, error))
+        return nullptr;
+    impl->server.new_task_queue = [] { return new httplib::ThreadPool(kClientThreads); };
+    impl->server.set_read_timeout(kClientPatience);
+    impl->server.set_write_timeout(kClientPatience);
+    impl->server.set_keep_alive_timeout(kClientPatience.count());
+    impl->Route();
+    socket_t listening = INVALID_SOCKET;
+    impl->server.set_socket_options([&listening](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listening = sock;
+    });
+    errno = 0;
+    const bool bound = address.port == 0
+                           ? (impl->address.port = impl->server.bind_to_any_port(address.host)) > 0
+                           : impl->server.bind_to_port(address.host, address.port);
+    if (!bound) {
+        *error = "cannot listen on " + AddressText(address) +
+                 (errno ? std::string(": ") + std::strerror(errno) : std::string());
+        return nullptr;
+    }
+    // Listening again on the socket the server listens on lengthens its queue.
+    impl->server.set_socket_options(httplib::default_socket_options);
+    if (listen(listening, kConnectionQueue) != 0) {
+        *error = "cannot listen on " + AddressText(impl->address) + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    return std::unique_ptr<StatusServer>(new StatusServer(std::move(impl)));
+}
+
+StatusServer::StatusServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+StatusServer::~StatusServer() {
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    impl_->news.notify_all();
+    if (impl_->thread.joinable()) {
+        // Stopping a server that is not yet serving would leave it serving for good.
+        while (!impl_->server.is_running() && !impl_->listenEnded)
+            std::this_thread::yield();
+        impl_->server.stop();
+        impl_->thread.join();
+    }
+}
+
+void StatusServer::Start() {
+    impl_->thread = std::thread([impl = impl_.get()] {
+        impl->server.listen_after_bind();
+        impl->listenEnded = true;
+    });
+}
+
+std::string StatusServer::Url() const {
+    return "http://" + AddressText(impl_->address) + "/";
+}
+
+void StatusServer::Publish(std::shared_ptr<const StatusSnapshot> snapshot) {
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        impl_->snapshot = std::move(snapshot);
+        ++impl_->version;
+    }
+    impl_->news.notify_all();
+}
+
+}  // namespace cli
