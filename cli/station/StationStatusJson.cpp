@@ -56,8 +56,9 @@ Json FixtureJson(const StationRow& row) {
 
 }  // namespace
 
-std::string StatusJson(const StationView& view) {
+std::string StatusJson(const StationView& view, bool ended) {
     Json json;
+    json["running"] = !ended;
     json["image"] = view.image;
     json["image_sha256"] = view.digest;
     json["totals"] = TotalsText(view);

@@ -10,7 +10,8 @@
 
 namespace cli {
 
-std::string StatusJson(const StationView& view);
+// `ended`: the station has stopped; the page then stops following it.
+std::string StatusJson(const StationView& view, bool ended);
 
 }  // namespace cli
 

@@ -21,14 +21,15 @@ public:
     }
 
     std::unique_ptr<StationScreen> Beside(std::unique_ptr<StationScreen> screen) override {
-        return MakeStatusScreen(std::move(screen),
-                                [this](const StationView& view) { Publish(view); });
+        return MakeStatusScreen(std::move(screen), [this](const StationView& view, bool ended) {
+            Publish(view, ended);
+        });
     }
 
 private:
     // A state the clients already have is not sent again.
-    void Publish(const StationView& view) {
-        std::string json = StatusJson(view);
+    void Publish(const StationView& view, bool ended) {
+        std::string json = StatusJson(view, ended);
         if (json == lastJson_)
             return;
         auto snapshot = std::make_shared<StatusSnapshot>();

@@ -21,7 +21,7 @@ public:
         if (now >= screen_->NextDraw())
             screen_->Draw(view, now);
         if (now >= nextPublish_) {
-            publish_(view);
+            publish_(view, false);
             nextPublish_ = now + kPublishPeriod;
         }
     }
@@ -37,7 +37,7 @@ public:
 
     void Finish(const StationView& view) override {
         screen_->Finish(view);
-        publish_(view);
+        publish_(view, true);
     }
 
 private:

@@ -12,7 +12,8 @@
 
 namespace cli {
 
-using StatusPublisher = std::function<void(const StationView&)>;
+// `ended`: the station has stopped, and this is its last state.
+using StatusPublisher = std::function<void(const StationView&, bool ended)>;
 
 std::unique_ptr<StationScreen> MakeStatusScreen(std::unique_ptr<StationScreen> screen,
                                                 StatusPublisher publish);

@@ -65,6 +65,8 @@ struct StatusServer::Impl {
     Snapshot snapshot;
     unsigned long version = 0;
     bool stopping = false;
+    int streams = 0;  // open streams, each ended cleanly before the server stops
+    std::condition_variable streamEnded;
 
     Snapshot Current() {
         std::lock_guard<std::mutex> lock(mutex);
@@ -121,8 +123,13 @@ void StatusServer::Impl::Route() {
 void StatusServer::Impl::ServeEvents(httplib::Response& response) {
     NoStore(response);
     auto seen = std::make_shared<unsigned long>(0);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++streams;
+    }
     response.set_chunked_content_provider(
-        "text/event-stream", [this, seen](size_t offset, httplib::DataSink& sink) {
+        "text/event-stream",
+        [this, seen](size_t offset, httplib::DataSink& sink) {
             std::string event = offset == 0 ? "retry: 1000\n\n" : "";
             bool stop = false;
             if (const Snapshot next = Next(seen.get(), &stop))
@@ -133,6 +140,13 @@ void StatusServer::Impl::ServeEvents(httplib::Response& response) {
             } else if (event.empty())
                 event = ":\n\n";
             return sink.write(event.data(), event.size());
+        },
+        [this](bool) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                --streams;
+            }
+            streamEnded.notify_all();
         });
 }
 
@@ -172,12 +186,17 @@ std::unique_ptr<StatusServer> StatusServer::Listen(const StatusAddress& address,
 
 StatusServer::StatusServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
+// The streams end first, each with its last state and a proper end: a stream the server cut
+// would be an error to the page. A client that takes nothing in is waited for no longer than
+// a write waits for it.
 StatusServer::~StatusServer() {
     {
-        std::lock_guard<std::mutex> lock(impl_->mutex);
+        std::unique_lock<std::mutex> lock(impl_->mutex);
         impl_->stopping = true;
+        impl_->news.notify_all();
+        impl_->streamEnded.wait_for(lock, 2 * kClientPatience,
+                                    [this] { return impl_->streams == 0; });
     }
-    impl_->news.notify_all();
     if (impl_->thread.joinable()) {
         // Stopping a server that is not yet serving would leave it serving for good.
         while (!impl_->server.is_running() && !impl_->listenEnded)

@@ -226,6 +226,7 @@ TEST_F(StationStatusTest, ThePageFollowsTheLineAndRefusesAllButReading) {
     EXPECT_EQ(state["fixtures"][1]["port"], b);
     EXPECT_EQ(state["boards_wanted"], 6);
     EXPECT_EQ(state["image"], image_);
+    EXPECT_EQ(state["running"], true);
 
     for (const char* method : {"POST", "PUT", "DELETE", "PATCH", "OPTIONS"}) {
         for (const char* path : {"/", "/status.json", "/events"}) {
@@ -249,6 +250,7 @@ TEST_F(StationStatusTest, ThePageFollowsTheLineAndRefusesAllButReading) {
     const json last = Events(stream.Received()).back();
     EXPECT_EQ(last["confirmed"], 5);
     EXPECT_EQ(last["failed"], 1);
+    EXPECT_EQ(last["running"], false);
     EXPECT_NE(result.err.find(last["totals"].get<std::string>()), std::string::npos)
         << last["totals"] << "\n"
         << result.err;
