@@ -49,7 +49,7 @@ _korvane_cli()
                     __ltrim_colon_completions "$cur"
                     return
                     ;;
-                --wait | --boards)
+                --wait | --boards | --status-page)
                     return
                     ;;
                 --log)
@@ -62,7 +62,7 @@ _korvane_cli()
                 local options='--port --reset --reset-invert --wait --force --quiet --json --help'
                 [[ $command == station ]] &&
                     options='--port --log --boards --reset --reset-invert --force --quiet --json
-                        --help'
+                        --status-page --help'
                 COMPREPLY=($(compgen -W "$options" -- "$cur"))
                 return
             fi
