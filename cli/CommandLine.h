@@ -5,16 +5,18 @@
 #define KORVANE_CLI_COMMANDLINE_H
 
 #include "cli/flash/FlashOptions.h"
+#include "cli/report/ReportOptions.h"
 #include "cli/station/StationOptions.h"
 
 namespace cli {
 
-enum class CommandKind { kNone, kFlash, kStation, kPorts };
+enum class CommandKind { kNone, kFlash, kStation, kPorts, kReport };
 
 struct Command {
     CommandKind kind = CommandKind::kNone;
     FlashOptions flash;
     StationOptions station;
+    ReportOptions report;
     bool portsJson = false;
 };
 

@@ -8,6 +8,7 @@
 #include "cli/output/Terminal.h"
 #include "cli/ports/PortArgument.h"
 #include "cli/ports/PortsCommand.h"
+#include "cli/report/ReportCommand.h"
 #include "cli/station/StationCommand.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
         return cli::RunFlashCommand(command.flash);
     if (command.kind == cli::CommandKind::kStation)
         return cli::RunStationCommand(command.station);
+    if (command.kind == cli::CommandKind::kReport)
+        return cli::RunReportCommand(command.report, stdout, stderr);
     for (const std::string& warning : cli::IgnoredComVariableWarnings())
         cli::PrintMessage(stderr, warning);
     return cli::RunPortsCommand(cli::PortsOptions{command.portsJson}, std::cout);

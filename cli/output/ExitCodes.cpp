@@ -93,4 +93,15 @@ std::string PortsExitStatusHelp() {
     return text;
 }
 
+std::string ReportExitStatusHelp() {
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "Exit status:\n  %-4d the report was written\n  %-4d the report or one of its "
+                  "files could not be written\n  %-4d bad command line\n  %-4d a log could not "
+                  "be read or is not a station's log\n  %-4d ALARM: a unit serial went out more "
+                  "than once (the report is written all the same)\n",
+                  kExitConfirmed, kExitInternal, kExitUsage, kExitBadLog, kExitDuplicateSerial);
+    return text;
+}
+
 }  // namespace cli
