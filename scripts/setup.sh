@@ -33,11 +33,18 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev nsis wine wine64 fonts-wine
   # the installer's case builds the locales it runs Wine in (localedef's sources)
   locales
+  # the browser tier: chromium driven by playwright-core (npm, below), firefox-esr's render
+  chromium firefox-esr nodejs
 )
+# npm comes with some builds of nodejs; Debian's own is asked for only where there is none.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 # shellcheck source=scripts/packages.sh
 source "$here/scripts/packages.sh"
 install_missing "${packages[@]}"
+
+# The browser tier's one npm dependency, at the version its lock file pins.
+(cd "$here/tests/browser" && npm ci --no-audit --no-fund --loglevel=error >&2)
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)"
