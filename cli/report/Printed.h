@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// printf into a std::string, for the report's many small numbers.
+// printf into a std::string, for the report's many small numbers: C99's formats on every system
+// (%zu, %lld), mingw-w64's own printf on Windows.
 #ifndef KORVANE_CLI_REPORT_PRINTED_H
 #define KORVANE_CLI_REPORT_PRINTED_H
 
@@ -7,7 +8,7 @@
 
 namespace cli {
 
-std::string Printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Printed(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
 
 }  // namespace cli
 

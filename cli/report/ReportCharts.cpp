@@ -8,6 +8,7 @@
 #include "cli/report/HtmlText.h"
 #include "cli/report/IsoTime.h"
 #include "cli/report/Printed.h"
+#include "cli/report/ReportText.h"
 
 namespace cli {
 namespace {
@@ -178,15 +179,19 @@ std::string FixtureYieldChart(const ReportFigures& figures) {
     if (figures.fixtures.empty())
         return NoBoards("chart-fixtures", label);
     constexpr double kRow = 30;
-    constexpr double kBarLeft = 230;
-    constexpr double kBarWidth = 500;
+    constexpr double kCharWidth = 7.2;   // of the names at 12 px, about
+    constexpr double kValueWidth = 190;  // "100.0 % of 1000  ▲ stands out"
+    size_t longest = 0;
+    for (const FixtureFigures& fixture : figures.fixtures)
+        longest = std::max(longest, FixtureName(fixture.station, fixture.port).size());
     Plot plot;
+    const double barLeft = std::clamp(kCharWidth * static_cast<double>(longest) + 16, 100.0, 420.0);
+    const double barWidth = plot.width - barLeft - kValueWidth;
     plot.height = 30 + kRow * static_cast<double>(figures.fixtures.size());
     std::string svg = Open("chart-fixtures", plot, label);
     for (size_t i = 0; i < figures.fixtures.size(); ++i) {
         const FixtureFigures& fixture = figures.fixtures[i];
-        const std::string name =
-            fixture.station.empty() ? fixture.port : fixture.station + " " + fixture.port;
+        const std::string name = FixtureName(fixture.station, fixture.port);
         const double y = 10 + kRow * static_cast<double>(i);
         const double boards = static_cast<double>(std::max(1L, fixture.counts.Boards()));
         const std::optional<double> yield = fixture.counts.Yield();
@@ -196,13 +201,18 @@ std::string FixtureYieldChart(const ReportFigures& figures) {
                        yieldText.c_str());
         svg += Title(name + ": yield " + yieldText + ", " + CountsWords(fixture.counts) +
                      (fixture.standsOut ? "; its failure rate stands out" : ""));
-        svg += Text(kBarLeft - 8, y + 17, name, "end", "name");
-        double x = kBarLeft;
+        constexpr size_t kLongestName = 56;  // the table below has the rest
+        svg +=
+            Text(barLeft - 8, y + 17,
+                 name.size() > kLongestName ? "\u2026" + name.substr(name.size() - kLongestName + 1)
+                                            : name,
+                 "end", "name");
+        double x = barLeft;
         const std::pair<const char*, long> parts[] = {{"confirmed", fixture.counts.confirmed},
                                                       {"failed", fixture.counts.failed},
                                                       {"unknown", fixture.counts.unknown}};
         for (const auto& [cls, count] : parts) {
-            const double width = kBarWidth * static_cast<double>(count) / boards;
+            const double width = barWidth * static_cast<double>(count) / boards;
             if (width > 0)
                 svg += Printed(
                     "<rect class=\"%s\" x=\"%.2f\" y=\"%.1f\" width=\"%.2f\" height=\"22\"/>", cls,
@@ -213,8 +223,8 @@ std::string FixtureYieldChart(const ReportFigures& figures) {
             svg += Printed(
                 "<rect class=\"outline\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" "
                 "height=\"24\"/>",
-                kBarLeft - 1, y + 1, kBarWidth + 2);
-        svg += Text(kBarLeft + kBarWidth + 8, y + 17,
+                barLeft - 1, y + 1, barWidth + 2);
+        svg += Text(barLeft + barWidth + 8, y + 17,
                     yieldText + Printed(" of %ld", fixture.counts.Boards()) +
                         (fixture.standsOut ? "  \u25B2 stands out" : ""),
                     "start", fixture.standsOut ? "value alarm" : "value");

@@ -44,6 +44,7 @@ rect.unknown { fill: url(#pattern-unknown); }
 table { border-collapse: collapse; width: 100%; margin: 6px 0; }
 th, td { border-bottom: 1px solid #bbb; padding: 3px 8px; text-align: left; vertical-align: top; }
 th { border-bottom: 2px solid #444; }
+td.time, #failed-table td:not(:last-child) { white-space: nowrap; }
 .n { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 tr.stands-out td { font-weight: bold; }
 code { font-size: 0.9em; word-break: break-all; }
@@ -226,7 +227,8 @@ std::string FailedBoards(const ReportFigures& figures) {
             Heads({"Time", "Fixture", "Board", "Unit serial", "Outcome", "Blocks", "Reason"}, 9) +
             "<tbody>";
     for (const FailedBoard& board : figures.failedBoards)
-        html += "<tr>" + Cell(TimeText(board.time)) + Cell(FixtureName(board.station, board.port)) +
+        html += "<tr><td class=\"time\">" + HtmlEscape(TimeText(board.time)) + "</td>" +
+                Cell(FixtureName(board.station, board.port)) +
                 Cell(board.board ? std::to_string(*board.board) : "-", true) +
                 Cell(board.unitSerial ? std::to_string(*board.unitSerial) : "-", true) +
                 Cell(OutcomeWord(board.outcome)) +
