@@ -3,9 +3,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "cli/report/IsoTime.h"
 
@@ -78,19 +78,18 @@ bool OutcomeFrom(const std::string& word, BoardOutcome* outcome) {
     return true;
 }
 
-bool ReadFile(const std::string& path, std::string* text, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+// A log of any length is read a line at a time, never held whole.
+bool OpenLog(const std::string& path, std::ifstream* in, std::string* error) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(std::filesystem::u8path(path), ignored)) {
+        *error = "cannot read the log " + path + ": it is a folder";
+        return false;
+    }
+    in->open(std::filesystem::u8path(path), std::ios::binary);
+    if (!*in) {
         *error = "cannot read the log " + path + ": " + std::strerror(errno);
         return false;
     }
-    std::ostringstream whole;
-    whole << in.rdbuf();
-    if (in.bad()) {
-        *error = "cannot read the log " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    *text = whole.str();
     return true;
 }
 
@@ -150,20 +149,15 @@ bool ParseLogLine(const std::string& line, LoggedBoard* board, std::string* why)
 bool LogSource::Read(const std::function<void(LoggedBoard&&)>& take,
                      std::vector<SkippedLine>* skipped, std::string* error) {
     for (const std::string& path : paths_) {
-        std::string text;
-        if (!ReadFile(path, &text, error))
+        std::ifstream in;
+        if (!OpenLog(path, &in, error))
             return false;
         std::vector<SkippedLine> notRecords;
         long records = 0;
         bool tornOnly = true;  // every line that is no record is a last line cut short
         long number = 0;
-        for (size_t start = 0; start < text.size();) {
-            size_t end = text.find('\n', start);
-            const bool torn = end == std::string::npos;
-            if (torn)
-                end = text.size();
-            std::string line = text.substr(start, end - start);
-            start = end + 1;
+        for (std::string line; std::getline(in, line);) {
+            const bool torn = in.eof();  // no end of line after it
             ++number;
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
@@ -179,6 +173,10 @@ bool LogSource::Read(const std::function<void(LoggedBoard&&)>& take,
                 notRecords.push_back(
                     {path, number, torn ? "cut short (the last line has no end): " + why : why});
             }
+        }
+        if (in.bad()) {
+            *error = "cannot read the log " + path + ": " + std::strerror(errno);
+            return false;
         }
         if (records == 0 && !tornOnly) {
             const SkippedLine& first = notRecords.front();

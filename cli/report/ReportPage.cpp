@@ -48,12 +48,15 @@ td.time, #failed-table td:not(:last-child) { white-space: nowrap; }
 .n { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 tr.stands-out td { font-weight: bold; }
 code { font-size: 0.9em; word-break: break-all; }
+/* A long table is laid out only when scrolled to, so that a large log's page opens at once. */
+section#failed, section#skipped, details { content-visibility: auto; contain-intrinsic-size: auto 1200px; }
 footer { margin-top: 2em; color: #444; font-size: 0.85em; }
 @page { margin: 14mm; }
 @media print {
   body { max-width: none; padding: 0; font-size: 10pt; }
   * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
   section { break-inside: avoid-page; }
+  section#failed, section#skipped, details { content-visibility: visible; }
   svg.chart, table tr { break-inside: avoid; }
   details > summary { display: none; }
   .chart g:hover rect { stroke: none; }

@@ -101,6 +101,7 @@ TEST_F(ReportProgram, TheCommandLineIsChecked) {
          "--since must come before --until"},
         {{"report", log, "--html", ""}, 2, "the value is empty"},
         {{"report", folder_.Path("none.jsonl")}, 3, "cannot read the log"},
+        {{"report", log, folder_.Path(".")}, 3, "it is a folder"},
         {{"report", log, "--until", "2025-03-05T00:00+01:00"}, 0, "Boards: 1"},
     };
     for (const Case& c : cases) {
