@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # bash completion for korvane-cli, loaded by bash-completion: subcommands, options, image files
-# by their extension, and ports as `korvane-cli ports` lists them (device paths, by-id names,
+# by their extension, logs for report, and ports as `korvane-cli ports` lists them (device paths, by-id names,
 # COMn, and what a KORVANE_COMn names).
 
 # One candidate a line: the device, by-id and COM fields of each port in the listing's JSON
@@ -26,7 +26,7 @@ _korvane_cli()
     local command="" i
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
-            flash | station | ports)
+            flash | station | ports | report)
                 command=${words[i]}
                 break
                 ;;
@@ -71,8 +71,26 @@ _korvane_cli()
         ports)
             COMPREPLY=($(compgen -W '--json --help' -- "$cur"))
             ;;
+        report)
+            case $prev in
+                --order | --station-name | --since | --until)
+                    return
+                    ;;
+                --csv | --html)
+                    _filedir
+                    return
+                    ;;
+            esac
+            $split && return
+            if [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W '--order --station-name --since --until --json --csv
+                    --html --help' -- "$cur"))
+                return
+            fi
+            _filedir
+            ;;
         *)
-            COMPREPLY=($(compgen -W 'flash station ports --help --version' -- "$cur"))
+            COMPREPLY=($(compgen -W 'flash station ports report --help --version' -- "$cur"))
             ;;
     esac
 } &&
