@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # bash completion for korvane-cli, loaded by bash-completion: subcommands, options, image files
-# by their extension, logs for report, and ports as `korvane-cli ports` lists them (device paths, by-id names,
-# COMn, and what a KORVANE_COMn names).
+# by their extension, logs for report, and ports as `korvane-cli ports` lists them (device
+# paths, by-id names, COMn, and what a KORVANE_COMn names).
 
 # One candidate a line: the device, by-id and COM fields of each port in the listing's JSON
 # (one key a line); the kernel's console only when $1 is 1 (--force is on the line), since flash

@@ -61,7 +61,8 @@ async function simulatedShift(folder) {
   const ports = kFixtures.flatMap((f) => ['--port', f.name]);
   try {
     const station = await run(kFaketime, ['-f', '@2025-03-04 06:00:00 x3600', cli, 'station',
-      image, ...ports, '--boards', String(kBoardsEach * kFixtures.length), '--log', 'shift.jsonl'],
+      image, ...ports, '--boards', String(kBoardsEach * kFixtures.length), '--log', 'shift.jsonl',
+      '--station-name', 'line-1', '--order', '1234'],
     { cwd: folder, env: { ...process.env, FAKETIME_DONT_FAKE_MONOTONIC: '1' } });
     assert.strictEqual(station.status, 6, `the station ended with ${station.status}: ${station.err}`);
   } finally {
@@ -76,10 +77,11 @@ function logFigures(log) {
   const ports = new Map();
   const hours = new Map();
   for (const record of records) {
-    const port = ports.get(record.port) || { boards: 0, confirmed: 0, failed: 0 };
+    const fixture = `${record.station} ${record.port}`;  // a station and a port together
+    const port = ports.get(fixture) || { boards: 0, confirmed: 0, failed: 0 };
     port.boards += 1;
     port[record.outcome] += 1;
-    ports.set(record.port, port);
+    ports.set(fixture, port);
     const hour = Math.floor(Date.parse(record.time) / 3600000);
     hours.set(hour, (hours.get(hour) || 0) + 1);
   }
@@ -112,7 +114,7 @@ async function checkFigures(page, expected) {
   }
   const standsOut = await page.$$eval('#fixture-table tr.stands-out', (rows) =>
     rows.map((row) => row.dataset.fixture));
-  assert.deepStrictEqual(standsOut, ['fixture-B']);
+  assert.deepStrictEqual(standsOut, ['line-1 fixture-B']);
 }
 
 async function checkCharts(page, expected) {

@@ -54,8 +54,8 @@ TEST_F(ReportProgram, FiguresOfARealStationsLogEqualTheLog) {
     good.boards = 4;
     const std::string a = Fixture(refusing, "a");
     const std::string b = Fixture(good, "b");
-    const CliResult station =
-        RunCli({"station", image_, "--port", a, "--port", b, "--boards", "8", "--log", log_});
+    const CliResult station = RunCli({"station", image_, "--port", a, "--port", b, "--boards", "8",
+                                      "--log", log_, "--station-name", "line-9", "--order", "77"});
     ASSERT_EQ(station.exitCode, 6) << station.err;
 
     const CliResult report = RunCli({"report", log_, "--json", "--html", folder_.Path("r.html")});
@@ -78,13 +78,31 @@ TEST_F(ReportProgram, FiguresOfARealStationsLogEqualTheLog) {
     EXPECT_EQ(figures["failed"], boards - confirmed);
     ASSERT_EQ(figures["fixtures"].size(), 2u);
     for (const json& fixture : figures["fixtures"]) {
+        EXPECT_EQ(fixture["station"], "line-9");
         EXPECT_EQ(fixture["confirmed"], perPort[fixture["port"]].first) << fixture;
         EXPECT_EQ(fixture["boards"], perPort[fixture["port"]].second) << fixture;
     }
     ASSERT_EQ(figures["reasons"].size(), 1u);
     EXPECT_EQ(figures["reasons"][0]["boards"], 2);
     EXPECT_EQ(figures["reasons"][0]["reason"], "the device refused the block: at block 8 of 40");
+    ASSERT_EQ(figures["firmware"].size(), 1u);
+    EXPECT_EQ(figures["firmware"][0]["boards"], boards);
+    EXPECT_FALSE(figures["firmware"][0]["firmware_sha256"].is_null());
     EXPECT_GT(reporttest::ReadText(folder_.Path("r.html")).size(), 1000u);
+
+    // The station's name and order, as the station wrote them, choose the boards.
+    const std::vector<std::pair<std::vector<std::string>, int>> filters = {
+        {{"--order", "77"}, boards},
+        {{"--order", "78"}, 0},
+        {{"--station-name", "line-9"}, boards},
+        {{"--station-name", "line-1"}, 0}};
+    for (const auto& [filter, expected] : filters) {
+        std::vector<std::string> args = {"report", log_, "--json"};
+        args.insert(args.end(), filter.begin(), filter.end());
+        const CliResult chosen = RunCli(args);
+        ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+        EXPECT_EQ(json::parse(chosen.out)["boards"], expected) << filter[0] << " " << filter[1];
+    }
 }
 
 TEST_F(ReportProgram, TheCommandLineIsChecked) {
