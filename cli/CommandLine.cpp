@@ -29,6 +29,7 @@ struct FlashArguments {
     bool resetInvert = false;
     std::string wait;
     std::string boards;
+    StationDatabaseArguments database;
 };
 
 // What every flashing subcommand takes: the image, the ports and the reset pulse.
@@ -89,6 +90,7 @@ void AddStation(CLI::App& app, Command* command, FlashArguments* arguments) {
     station->add_flag("-q,--quiet", options.quiet, "show nothing but failed boards and problems");
     station->add_flag("--json", options.json,
                       "print each board's line of the log on standard output as well");
+    AddStationDatabaseOptions(station, &options, &arguments->database);
     station->footer(StationExitStatusHelp());
     station->callback([command] { command->kind = CommandKind::kStation; });
 }
@@ -223,6 +225,7 @@ int ParseCommandLine(int argc, const char* const* argv, Command* command) {
     AddFlash(app, command, &arguments);
     AddStation(app, command, &arguments);
     AddPorts(app, command);
+    AddDatabaseCommands(app, &command->database);
     RefuseEmptyValues(app);
     try {
         app.parse(argc, argv);
@@ -231,15 +234,22 @@ int ParseCommandLine(int argc, const char* const* argv, Command* command) {
             return app.exit(e, std::cout, std::cerr);
         return Complain(Unexpected(app, e), CommandName(app));
     }
+    std::string error;
+    if (command->database.action != DatabaseAction::kNone) {
+        command->kind = CommandKind::kDatabase;
+        if (!FinishDatabaseCommand(&command->database, &error))
+            return Complain(error, CommandName(app));
+        return -1;
+    }
     if (command->kind == CommandKind::kNone)
         return Complain("a subcommand is required: flash, station or ports", "korvane-cli");
-    std::string error;
     if (command->kind == CommandKind::kFlash && !Finish(arguments, &command->flash.timing, &error))
         return Complain(error, "korvane-cli flash");
     if (command->kind == CommandKind::kStation &&
         (!Finish(arguments, &command->station.timing, &error) ||
          (!arguments.boards.empty() &&
-          !ParseBoards(arguments.boards, &command->station.boards, &error))))
+          !ParseBoards(arguments.boards, &command->station.boards, &error)) ||
+         !FinishStationDatabase(arguments.database, &command->station, &error)))
         return Complain(error, "korvane-cli station");
     return -1;
 }

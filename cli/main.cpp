@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
         return cli::RunFlashCommand(command.flash);
     if (command.kind == cli::CommandKind::kStation)
         return cli::RunStationCommand(command.station);
+    if (command.kind == cli::CommandKind::kDatabase)
+        return cli::RunDatabaseCommand(command.database);
     for (const std::string& warning : cli::IgnoredComVariableWarnings())
         cli::PrintMessage(stderr, warning);
     return cli::RunPortsCommand(cli::PortsOptions{command.portsJson}, std::cout);

@@ -20,6 +20,9 @@ constexpr ExitCodeText kTexts[] = {
      "console, no modem line for --reset)"},
     {kExitNoGreeting, "a chip did not answer within --wait"},
     {kExitRunFailed, "a run failed (refused or unconfirmed block, silence, hang-up)"},
+    {kExitDatabase,
+     "the database of --db could not be reached at the start, or records remain unsent at the "
+     "end"},
     {kExitInterrupted, "interrupted by Ctrl+C (SIGTERM: 143, SIGHUP: 129)"},
 };
 
@@ -90,6 +93,15 @@ std::string PortsExitStatusHelp() {
                   "Exit status:\n  %-4d the list was written\n  %-4d standard output could not be "
                   "written\n  %-4d bad command line\n",
                   kExitConfirmed, kExitInternal, kExitUsage);
+    return text;
+}
+
+std::string DatabaseExitStatusHelp() {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "Exit status:\n  %-4d done\n  %-4d a log could not be read\n  %-4d bad command "
+                  "line\n  %-4d the database could not be reached, or refused\n",
+                  kExitConfirmed, kExitInternal, kExitUsage, kExitDatabase);
     return text;
 }
 

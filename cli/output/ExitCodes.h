@@ -18,6 +18,7 @@ enum ExitCode : int {
     kExitCannotOpen = 4,     // a port could not be opened, or cannot do what the run asks
     kExitNoGreeting = 5,     // a chip did not answer within --wait
     kExitRunFailed = 6,      // a run failed: refused or unconfirmed block, silence, hang-up
+    kExitDatabase = 8,       // the database could not be reached, or records remain unsent
     kExitInterrupted = 130,  // Ctrl+C; SIGTERM gives 143 and SIGHUP 129 (128 + the signal)
 };
 
@@ -43,6 +44,9 @@ std::string StationExitStatusHelp();
 
 // The same for `korvane-cli ports`, which flashes nothing and so ends with fewer codes.
 std::string PortsExitStatusHelp();
+
+// The same for `db init`, `db pool` and `upload`, which speak to the database alone.
+std::string DatabaseExitStatusHelp();
 
 }  // namespace cli
 

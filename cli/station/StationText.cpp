@@ -121,8 +121,10 @@ std::string BoardLine(const BoardRecord& record, const StationRow& row) {
 }
 
 std::string TotalsText(const StationView& view) {
-    const std::string text = CountsText(view.confirmed, view.failed, view.notLogged, "") + ", " +
-                             Number(view.boardsPerHour, "%.0f") + " boards per hour";
+    std::string text = CountsText(view.confirmed, view.failed, view.notLogged, "") + ", " +
+                       Number(view.boardsPerHour, "%.0f") + " boards per hour";
+    if (view.databaseWaiting && *view.databaseWaiting > 0)
+        text += ", " + std::to_string(*view.databaseWaiting) + " waiting for the database";
     if (!view.wanted)
         return text;
     return std::to_string(view.confirmed + view.failed + view.notLogged) + " of " +

@@ -26,7 +26,7 @@ _korvane_cli()
     local command="" i
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
-            flash | station | ports)
+            flash | station | ports | db | upload)
                 command=${words[i]}
                 break
                 ;;
@@ -49,7 +49,7 @@ _korvane_cli()
                     __ltrim_colon_completions "$cur"
                     return
                     ;;
-                --wait | --boards)
+                --wait | --boards | --db | --db-drain)
                     return
                     ;;
                 --log)
@@ -62,7 +62,7 @@ _korvane_cli()
                 local options='--port --reset --reset-invert --wait --force --quiet --json --help'
                 [[ $command == station ]] &&
                     options='--port --log --boards --reset --reset-invert --force --quiet --json
-                        --help'
+                        --db --db-drain --db-optional --help'
                 COMPREPLY=($(compgen -W "$options" -- "$cur"))
                 return
             fi
@@ -71,8 +71,33 @@ _korvane_cli()
         ports)
             COMPREPLY=($(compgen -W '--json --help' -- "$cur"))
             ;;
+        db)
+            case $prev in
+                --db | --from | --to) return ;;
+                --format)
+                    COMPREPLY=($(compgen -W 'u16le u16be u32le u32be ascii:' -- "$cur"))
+                    __ltrim_colon_completions "$cur"
+                    return
+                    ;;
+            esac
+            if [[ " ${words[*]} " == *" pool "* ]]; then
+                COMPREPLY=($(compgen -W '--from --to --format --db --help' -- "$cur"))
+            elif [[ " ${words[*]} " == *" init "* ]]; then
+                COMPREPLY=($(compgen -W '--db --help' -- "$cur"))
+            else
+                COMPREPLY=($(compgen -W 'init pool --help' -- "$cur"))
+            fi
+            ;;
+        upload)
+            [[ $prev == --db ]] && return
+            if [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W '--db --help' -- "$cur"))
+                return
+            fi
+            _filedir
+            ;;
         *)
-            COMPREPLY=($(compgen -W 'flash station ports --help --version' -- "$cur"))
+            COMPREPLY=($(compgen -W 'flash station ports db upload --help --version' -- "$cur"))
             ;;
     esac
 } &&
