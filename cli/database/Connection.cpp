@@ -30,14 +30,24 @@ struct Connection::Cancel {
     PGcancel* cancel = nullptr;
 };
 
+// libpq's lines ("...: Connection refused\n\tIs the server running ...?\n") as sentences of
+// one line.
 std::string OneLine(const char* text) {
-    std::string line = text ? text : "";
-    for (char& c : line) {
-        if (c == '\n' || c == '\r' || c == '\t')
-            c = ' ';
+    std::string line;
+    bool lineEnded = false;
+    for (const char* c = text ? text : ""; *c; ++c) {
+        if (*c == '\n' || *c == '\r') {
+            lineEnded = true;
+            continue;
+        }
+        if (lineEnded && *c != '\t' && *c != ' ') {
+            if (!line.empty())
+                line += line.back() == '.' || line.back() == '?' ? " " : ". ";
+            lineEnded = false;
+        }
+        if (!lineEnded)
+            line += *c == '\t' ? ' ' : *c;
     }
-    while (!line.empty() && line.back() == ' ')
-        line.pop_back();
     if (line.rfind("ERROR:  ", 0) == 0 || line.rfind("FATAL:  ", 0) == 0)
         line.erase(0, 8);
     return line.empty() ? "no reason given" : line;

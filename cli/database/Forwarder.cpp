@@ -24,6 +24,7 @@ Forwarder::Forwarder(std::string conninfo, std::string logPath,
       target_(DatabaseTarget(conninfo_)),
       connection_(std::move(connection)) {
     sent_ = read_ = ReadSentNote(logPath_, target_);
+    outOfReach_ = !connection_;
     current_ = connection_.get();
     thread_ = std::thread([this] { Serve(); });
 }

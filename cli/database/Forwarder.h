@@ -25,7 +25,8 @@ namespace cli {
 class Forwarder {
 public:
     // Sends `logPath` to `conninfo`, from where its note says; `connection`, when the caller
-    // has one open already, is the first to use.
+    // has one open already, is the first to use (without one, the caller has told the
+    // operator that the database cannot be reached).
     Forwarder(std::string conninfo, std::string logPath, std::unique_ptr<Connection> connection);
     // Stops (Stop) if still running.
     ~Forwarder();
