@@ -35,6 +35,7 @@ struct FlashArguments {
     std::string order;
     std::string operatorName;
     std::string stationName;
+    StationDatabaseArguments database;
 };
 
 // Who flashed and where, for every record of the run.
@@ -109,6 +110,7 @@ void AddStation(CLI::App& app, Command* command, FlashArguments* arguments) {
     station->add_flag("--json", options.json,
                       "print each board's line of the log on standard output as well");
     AddRecordTags(station, arguments);
+    AddStationDatabaseOptions(station, &options, &arguments->database);
     station->footer(StationExitStatusHelp());
     station->callback([command] { command->kind = CommandKind::kStation; });
 }
@@ -349,6 +351,7 @@ int ParseCommandLine(int argc, const char* const* argv, Command* command) {
     AddPorts(app, command);
     ReportArguments reportArguments;
     AddReport(app, command, &reportArguments);
+    AddDatabaseCommands(app, &command->database);
     RefuseEmptyValues(app);
     try {
         app.parse(argc, argv);
@@ -357,9 +360,16 @@ int ParseCommandLine(int argc, const char* const* argv, Command* command) {
             return app.exit(e, std::cout, std::cerr);
         return Complain(Unexpected(app, e), CommandName(app));
     }
-    if (command->kind == CommandKind::kNone)
-        return Complain("a subcommand is required: flash, station, ports or report", "korvane-cli");
     std::string error;
+    if (command->database.action != DatabaseAction::kNone) {
+        command->kind = CommandKind::kDatabase;
+        if (!FinishDatabaseCommand(&command->database, &error))
+            return Complain(error, CommandName(app));
+        return -1;
+    }
+    if (command->kind == CommandKind::kNone)
+        return Complain("a subcommand is required: flash, station, ports, report, db or upload",
+                        "korvane-cli");
     if (command->kind == CommandKind::kFlash &&
         (!Finish(arguments, &command->flash.timing, &error) ||
          !FinishTags(arguments, &command->flash.tags, &error)))
@@ -368,7 +378,8 @@ int ParseCommandLine(int argc, const char* const* argv, Command* command) {
         (!Finish(arguments, &command->station.timing, &error) ||
          !FinishTags(arguments, &command->station.tags, &error) ||
          (!arguments.boards.empty() &&
-          !ParseBoards(arguments.boards, &command->station.boards, &error))))
+          !ParseBoards(arguments.boards, &command->station.boards, &error)) ||
+         !FinishStationDatabase(arguments.database, &command->station, &error)))
         return Complain(error, "korvane-cli station");
     if (command->kind == CommandKind::kReport &&
         !FinishReport(reportArguments, &command->report, &error))

@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
         return cli::RunStationCommand(command.station);
     if (command.kind == cli::CommandKind::kReport)
         return cli::RunReportCommand(command.report, stdout, stderr);
+    if (command.kind == cli::CommandKind::kDatabase)
+        return cli::RunDatabaseCommand(command.database);
     for (const std::string& warning : cli::IgnoredComVariableWarnings())
         cli::PrintMessage(stderr, warning);
     return cli::RunPortsCommand(cli::PortsOptions{command.portsJson}, std::cout);

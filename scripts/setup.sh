@@ -15,6 +15,9 @@ packages=(
   fonts-wqy-microhei
   binutils-mingw-w64-x86-64
   libcli11-dev nlohmann-json3-dev nettle-dev
+  # korvane-cli's --db, db and upload: the PostgreSQL client library; the database tier runs
+  # the release's own server (initdb, pg_ctl)
+  libpq-dev postgresql
   # the tests; the fuzzer and the sanitizers take the runtime of the release's default clang
   libgtest-dev libgmock-dev
   clang libclang-rt-dev

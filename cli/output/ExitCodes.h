@@ -20,6 +20,7 @@ enum ExitCode : int {
     kExitNoGreeting = 5,       // a chip did not answer within --wait
     kExitRunFailed = 6,        // a run failed: refused or unconfirmed block, silence, hang-up
     kExitSerialsUsedUp = 7,    // the unit serials up to --unit-serial-to are used up
+    kExitDatabase = 8,         // the database could not be reached, or records remain unsent
     kExitDuplicateSerial = 9,  // report: a unit serial went out more than once
     kExitInterrupted = 130,    // Ctrl+C; SIGTERM gives 143 and SIGHUP 129 (128 + the signal)
 };
@@ -49,6 +50,8 @@ std::string PortsExitStatusHelp();
 
 // The same for `korvane-cli report`, which reads logs and flashes nothing.
 std::string ReportExitStatusHelp();
+// The same for `db init`, `db pool` and `upload`, which speak to the database alone.
+std::string DatabaseExitStatusHelp();
 
 }  // namespace cli
 
