@@ -159,6 +159,7 @@ void AddReport(CLI::App& app, Command* command, ReportArguments* arguments) {
         ->add_option("--html", options.html,
                      "write the report with its charts into FILE, a page that needs nothing else")
         ->type_name("FILE");
+    AddReportDatabaseOption(report, &options);
     report->footer(ReportExitStatusHelp());
     report->callback([command] { command->kind = CommandKind::kReport; });
 }
@@ -177,10 +178,18 @@ bool ParseTime(const char* option, const std::string& text, std::optional<WallTi
 }
 
 bool FinishReport(const ReportArguments& arguments, ReportOptions* options, std::string* error) {
-    if (options->logs.empty()) {
-        *error = "a report needs a LOG";
+    if (options->logs.empty() && options->db.empty()) {
+        *error = "a report needs a LOG, or --db";
         return false;
     }
+    if (!options->logs.empty() && !options->db.empty()) {
+        *error =
+            "a report reads logs or the database, not both: the records of an uploaded log "
+            "would count twice";
+        return false;
+    }
+    if (!FinishReportDatabase(*options, error))
+        return false;
     ReportFilter& filter = options->filter;
     if (!ParseTime("--since", arguments.since, &filter.since, error) ||
         !ParseTime("--until", arguments.until, &filter.until, error))

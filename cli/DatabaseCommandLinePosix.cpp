@@ -5,6 +5,7 @@
 #include "cli/DatabaseCommandLine.h"
 #include "cli/database/ConnInfo.h"
 #include "cli/database/DatabaseCommands.h"
+#include "cli/database/DatabaseRecords.h"
 #include "cli/output/ExitCodes.h"
 
 namespace cli {
@@ -117,6 +118,18 @@ void AddStationDatabaseOptions(CLI::App* station, StationOptions* options,
     station->add_flag("--db-optional", options->dbOptional,
                       "start the line even when the database cannot be reached; the records wait "
                       "in the log");
+}
+
+void AddReportDatabaseOption(CLI::App* report, ReportOptions* options) {
+    AddConnInfo(report, &options->db);
+}
+
+bool FinishReportDatabase(const ReportOptions& options, std::string* error) {
+    return options.db.empty() || CheckConnInfo(options.db, error);
+}
+
+int RunDatabaseReport(const ReportOptions& options) {
+    return RunDatabaseReport(options, options.db, stdout, stderr);
 }
 
 bool FinishDatabaseCommand(DatabaseCommand* command, std::string* error) {

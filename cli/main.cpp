@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     if (command.kind == cli::CommandKind::kStation)
         return cli::RunStationCommand(command.station);
     if (command.kind == cli::CommandKind::kReport)
-        return cli::RunReportCommand(command.report, stdout, stderr);
+        return command.report.db.empty() ? cli::RunReportCommand(command.report, stdout, stderr)
+                                         : cli::RunDatabaseReport(command.report);
     if (command.kind == cli::CommandKind::kDatabase)
         return cli::RunDatabaseCommand(command.database);
     for (const std::string& warning : cli::IgnoredComVariableWarnings())

@@ -63,7 +63,7 @@ void SayAlarm(const ReportFigures& figures, FILE* err) {
 }  // namespace
 
 int RunReport(const ReportOptions& options, const std::string& title, RecordSource* source,
-              FILE* out, FILE* err) {
+              int unreadable, FILE* out, FILE* err) {
     for (const std::string* output : {&options.csv, &options.html}) {
         if (!output->empty() && IsOneOf(*output, options.logs)) {
             PrintMessage(err, *output + " is one of the logs; the report would overwrite it");
@@ -85,7 +85,7 @@ int RunReport(const ReportOptions& options, const std::string& title, RecordSour
         &skipped, &error);
     if (!read) {
         PrintMessage(err, error);
-        return kExitBadLog;
+        return unreadable;
     }
     const ReportFigures figures = builder.Finish(title, options.filter.Words(), std::move(skipped));
     const std::string text = options.json ? ReportJson(figures) : ReportText(figures);
@@ -107,7 +107,7 @@ int RunReport(const ReportOptions& options, const std::string& title, RecordSour
 
 int RunReportCommand(const ReportOptions& options, FILE* out, FILE* err) {
     LogSource logs(options.logs);
-    return RunReport(options, TitleOf(options.logs), &logs, out, err);
+    return RunReport(options, TitleOf(options.logs), &logs, kExitBadLog, out, err);
 }
 
 }  // namespace cli

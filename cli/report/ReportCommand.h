@@ -15,9 +15,10 @@ namespace cli {
 // The exit status; the report goes to `out`, messages to `err`.
 int RunReportCommand(const ReportOptions& options, FILE* out, FILE* err);
 
-// The same on a source of the caller's.
+// The same on a source of the caller's; `unreadable` is the exit status when the source cannot
+// be read.
 int RunReport(const ReportOptions& options, const std::string& title, RecordSource* source,
-              FILE* out, FILE* err);
+              int unreadable, FILE* out, FILE* err);
 
 }  // namespace cli
 

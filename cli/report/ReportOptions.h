@@ -12,6 +12,7 @@ namespace cli {
 
 struct ReportOptions {
     std::vector<std::string> logs;  // station logs, read in this order
+    std::string db;                 // or the factory's database: its connection string
     ReportFilter filter;
     bool json = false;  // the figures as one JSON object on standard output
     std::string csv;    // one row per board into this file; empty for none

@@ -74,7 +74,7 @@ _korvane_cli()
             ;;
         report)
             case $prev in
-                --order | --station-name | --since | --until)
+                --order | --station-name | --since | --until | --db)
                     return
                     ;;
                 --csv | --html)
@@ -85,7 +85,7 @@ _korvane_cli()
             $split && return
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '--order --station-name --since --until --json --csv
-                    --html --help' -- "$cur"))
+                    --html --db --help' -- "$cur"))
                 return
             fi
             _filedir
