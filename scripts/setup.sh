@@ -15,6 +15,9 @@ packages=(
   fonts-wqy-microhei
   binutils-mingw-w64-x86-64
   libcli11-dev nlohmann-json3-dev nettle-dev
+  # korvane-cli's --db, db and upload: the PostgreSQL client library; the database tier runs
+  # the release's own server (initdb, pg_ctl)
+  libpq-dev postgresql
   # the station's live page: its HTTP server (Linux only)
   libcpp-httplib-dev
   # the tests; the fuzzer and the sanitizers take the runtime of the release's default clang
@@ -35,8 +38,9 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev nsis wine wine64 fonts-wine
   # the installer's case builds the locales it runs Wine in (localedef's sources)
   locales
-  # the browser tier: chromium driven by playwright-core (npm, below), firefox-esr's render
-  chromium firefox-esr nodejs
+  # the browser tier: chromium driven by playwright-core (npm, below), firefox-esr's render;
+  # faketime runs a simulated shift's station clock fast
+  chromium firefox-esr nodejs faketime
 )
 # npm comes with some builds of nodejs; Debian's own is asked for only where there is none.
 command -v npm >/dev/null 2>&1 || packages+=(npm)

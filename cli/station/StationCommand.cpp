@@ -128,12 +128,36 @@ std::optional<FileIdentity> ImageIdentity(const StationOptions& options) {
     return identity;
 }
 
-int ExitStatus(int signal, const Station& station) {
+int ExitStatus(int signal, const Station& station, long unsent) {
     if (signal > 0)
         return 128 + signal;
     if (signal < 0 || station.RecordLost())
         return kExitInternal;
+    if (unsent > 0)
+        return kExitDatabase;
     return station.Failed() > 0 ? kExitRunFailed : kExitConfirmed;
+}
+
+// The records that wait get --db-drain seconds; what is left is said, with how to send it.
+long FinishForwarding(const StationOptions& options, StationForwarding& forwarding,
+                      StationScreen& screen) {
+    const long waiting = forwarding.Waiting();
+    if (waiting > 0)
+        screen.Message(std::to_string(waiting) + " records wait for the database; sending them",
+                       false);
+    const auto drain = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(options.dbDrainSeconds));
+    forwarding.Drain(std::chrono::steady_clock::now() + drain);
+    for (const std::string& news : forwarding.TakeNews())
+        screen.Message(news, true);
+    const long unsent = forwarding.Stop();
+    if (unsent > 0)
+        screen.Message(std::to_string(unsent) + " records of " + options.log +
+                           " are not in the database yet; the next station run with this log "
+                           "sends them first, or korvane-cli upload " +
+                           options.log + " --db with the same connection string does now",
+                       true);
+    return unsent;
 }
 
 }  // namespace
@@ -161,6 +185,17 @@ int RunStationCommand(const StationOptions& options) {
     }
     SignalWatch signals;
     SignalWatch::IgnoreBrokenPipes();  // a reader of --json that went away is an error to report
+    // After the watch: the forwarding thread keeps the stop signals blocked as the station does.
+    std::unique_ptr<StationForwarding> forwarding;
+    if (!options.db.empty()) {
+        std::vector<std::string> messages;
+        int status = 0;
+        forwarding = StartForwarding(options, &messages, &status);
+        for (const std::string& message : messages)
+            PrintMessage(stderr, message);
+        if (!forwarding)
+            return status;
+    }
     std::vector<OpenedPort> opened;
     if (const int status = OpenAll(options, &opened); status >= 0)
         return status;
@@ -169,8 +204,10 @@ int RunStationCommand(const StationOptions& options) {
         ImageName(options.image), ChipBytesSha256(image), options.tags, options.timing,
         StationTiming{},          options.boards,         options.json};
     std::unique_ptr<StationScreen> screen = ChooseScreen(options, page.get());
-    Station station(image, setup, log.get(), *screen, Reopener(NeedsOf(options)));
+    Station station(image, setup, log.get(), forwarding.get(), *screen, Reopener(NeedsOf(options)));
     Greet(options, *screen);
+    // Served from here on, after the watch: the server's threads keep the stop signals
+    // blocked as the station does.
     if (page)
         screen->Message("the station's live page is at " + page->Start(), false);
     for (size_t i = 0; i < opened.size(); ++i)
@@ -179,7 +216,8 @@ int RunStationCommand(const StationOptions& options) {
     station.Finish(signal);
     if (!error.empty())
         PrintMessage(stderr, error);
-    return ExitStatus(signal, station);
+    const long unsent = forwarding ? FinishForwarding(options, *forwarding, *screen) : 0;
+    return ExitStatus(signal, station, unsent);
 }
 
 }  // namespace cli
