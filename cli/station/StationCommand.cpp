@@ -100,7 +100,10 @@ std::unique_ptr<StationScreen> ChooseScreen(const StationOptions& options,
                             : traits.cursorMoves ? ScreenKind::kTerminal
                                                  : ScreenKind::kPlain;
     std::unique_ptr<StationScreen> screen = MakeStationScreen(kind, stderr, traits.colour);
-    return page ? page->Beside(std::move(screen)) : std::move(screen);
+    if (!page)
+        return screen;
+    return page->Beside(std::move(screen),
+                        "station " + options.tags.station + ", live: " + ImageName(options.image));
 }
 
 void Greet(const StationOptions& options, StationScreen& screen) {

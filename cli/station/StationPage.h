@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The live page itself (StationPage.html, built into the program): it follows the station's
-// state over /events and draws each fixture as the terminal shows it.
+// The live part of the page (StationPage.html, built into the program), for the head of the
+// report's page: its looks and the script that follows the station's state over /events,
+// draws each fixture as the terminal shows it, and puts each new report in place.
 #ifndef KORVANE_CLI_STATION_STATIONPAGE_H
 #define KORVANE_CLI_STATION_STATIONPAGE_H
 
 namespace cli {
 
-const char* StationPageHtml();
+const char* StationPageHead();
 
 }  // namespace cli
 

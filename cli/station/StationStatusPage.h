@@ -16,8 +16,10 @@ public:
     virtual ~StationStatusPage() = default;
     // Serves from now on; the page's address, to tell the operator.
     virtual std::string Start() = 0;
-    // The screen that shows what `screen` shows and hands the station's state to the page.
-    virtual std::unique_ptr<StationScreen> Beside(std::unique_ptr<StationScreen> screen) = 0;
+    // The screen that shows what `screen` shows and hands the station's state to the page,
+    // whose report is headed `title`.
+    virtual std::unique_ptr<StationScreen> Beside(std::unique_ptr<StationScreen> screen,
+                                                  const std::string& title) = 0;
 };
 
 // Listens on `address`. On failure null, the exit status in `status` (2 for text that names no

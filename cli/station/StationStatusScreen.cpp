@@ -12,8 +12,8 @@ constexpr std::chrono::milliseconds kPublishPeriod{250};
 
 class StatusScreen : public StationScreen {
 public:
-    StatusScreen(std::unique_ptr<StationScreen> screen, StatusPublisher publish)
-        : screen_(std::move(screen)), publish_(std::move(publish)) {}
+    StatusScreen(std::unique_ptr<StationScreen> screen, StatusSink& sink)
+        : screen_(std::move(screen)), sink_(sink) {}
 
     TimePoint NextDraw() const override { return std::min(screen_->NextDraw(), nextPublish_); }
 
@@ -21,13 +21,14 @@ public:
         if (now >= screen_->NextDraw())
             screen_->Draw(view, now);
         if (now >= nextPublish_) {
-            publish_(view, false);
+            sink_.State(view, false);
             nextPublish_ = now + kPublishPeriod;
         }
     }
 
     void Board(const BoardRecord& record, const StationRow& row) override {
         screen_->Board(record, row);
+        sink_.Board(record, row);
         nextPublish_ = TimePoint::min();
     }
 
@@ -37,20 +38,20 @@ public:
 
     void Finish(const StationView& view) override {
         screen_->Finish(view);
-        publish_(view, true);
+        sink_.State(view, true);
     }
 
 private:
     std::unique_ptr<StationScreen> screen_;
-    StatusPublisher publish_;
+    StatusSink& sink_;
     TimePoint nextPublish_ = TimePoint::min();
 };
 
 }  // namespace
 
 std::unique_ptr<StationScreen> MakeStatusScreen(std::unique_ptr<StationScreen> screen,
-                                                StatusPublisher publish) {
-    return std::make_unique<StatusScreen>(std::move(screen), std::move(publish));
+                                                StatusSink& sink) {
+    return std::make_unique<StatusScreen>(std::move(screen), sink);
 }
 
 }  // namespace cli

@@ -5,18 +5,24 @@
 #ifndef KORVANE_CLI_STATION_STATIONSTATUSSCREEN_H
 #define KORVANE_CLI_STATION_STATIONSTATUSSCREEN_H
 
-#include <functional>
 #include <memory>
 
 #include "cli/station/StationScreen.h"
 
 namespace cli {
 
-// `ended`: the station has stopped, and this is its last state.
-using StatusPublisher = std::function<void(const StationView&, bool ended)>;
+// Where the state goes.
+class StatusSink {
+public:
+    virtual ~StatusSink() = default;
+    // A board's outcome is known; `row` is its port as it stands now.
+    virtual void Board(const BoardRecord& record, const StationRow& row) = 0;
+    // The station as its screen shows it; `ended`: it has stopped, and this is its last state.
+    virtual void State(const StationView& view, bool ended) = 0;
+};
 
 std::unique_ptr<StationScreen> MakeStatusScreen(std::unique_ptr<StationScreen> screen,
-                                                StatusPublisher publish);
+                                                StatusSink& sink);
 
 }  // namespace cli
 

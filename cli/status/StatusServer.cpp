@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace cli {
@@ -30,7 +31,32 @@ constexpr std::chrono::seconds kClientPatience{2};
 // is noticed and its thread freed.
 constexpr std::chrono::seconds kHeartbeat{1};
 
-using Snapshot = std::shared_ptr<const StatusSnapshot>;
+// A snapshot and its page, made once for all the clients that ask.
+struct Published {
+    std::shared_ptr<const StatusSnapshot> snapshot;
+    std::shared_ptr<std::once_flag> made = std::make_shared<std::once_flag>();
+    std::shared_ptr<std::string> page = std::make_shared<std::string>();
+
+    const std::string& Page() const {
+        std::call_once(*made, [this] { *page = snapshot->page(); });
+        return *page;
+    }
+};
+using Snapshot = std::shared_ptr<const Published>;
+
+// `text` as the data lines of one event: each line of its own, as the stream's format wants.
+std::string EventData(const std::string& text) {
+    std::string data;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        data += "data: " + text.substr(start, end - start) + "\n";
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return data;
+}
 
 void NoStore(httplib::Response& response) {
     response.set_header("Cache-Control", "no-store");
@@ -101,14 +127,14 @@ void StatusServer::Impl::Route() {
     server.Get("/", [this](const httplib::Request&, httplib::Response& response) {
         NoStore(response);
         if (const Snapshot now = Current())
-            response.set_content(now->page(), "text/html; charset=utf-8");
+            response.set_content(now->Page(), "text/html; charset=utf-8");
         else
             response.status = 503;
     });
     server.Get("/status.json", [this](const httplib::Request&, httplib::Response& response) {
         NoStore(response);
         if (const Snapshot now = Current())
-            response.set_content(now->json + "\n", "application/json");
+            response.set_content(now->snapshot->json + "\n", "application/json");
         else
             response.status = 503;
     });
@@ -123,18 +149,25 @@ void StatusServer::Impl::Route() {
 void StatusServer::Impl::ServeEvents(httplib::Response& response) {
     NoStore(response);
     auto seen = std::make_shared<unsigned long>(0);
+    auto pageSent = std::make_shared<std::optional<unsigned long>>();
     {
         std::lock_guard<std::mutex> lock(mutex);
         ++streams;
     }
     response.set_chunked_content_provider(
         "text/event-stream",
-        [this, seen](size_t offset, httplib::DataSink& sink) {
+        [this, seen, pageSent](size_t offset, httplib::DataSink& sink) {
             std::string event = offset == 0 ? "retry: 1000\n\n" : "";
             bool stop = false;
-            if (const Snapshot next = Next(seen.get(), &stop))
-                event += "data: " + next->json + "\n\n";
-            else if (stop) {
+            if (const Snapshot next = Next(seen.get(), &stop)) {
+                // A client that loaded the page just now gets it once more: cheaper than
+                // telling which version it has.
+                if (*pageSent != next->snapshot->pageVersion) {
+                    event += "event: page\n" + EventData(next->Page()) + "\n";
+                    *pageSent = next->snapshot->pageVersion;
+                }
+                event += "data: " + next->snapshot->json + "\n\n";
+            } else if (stop) {
                 sink.done();
                 return true;
             } else if (event.empty())
@@ -218,9 +251,16 @@ std::string StatusServer::Url() const {
 }
 
 void StatusServer::Publish(std::shared_ptr<const StatusSnapshot> snapshot) {
+    auto published = std::make_shared<Published>();
+    published->snapshot = std::move(snapshot);
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
-        impl_->snapshot = std::move(snapshot);
+        const Snapshot& last = impl_->snapshot;
+        if (last && last->snapshot->pageVersion == published->snapshot->pageVersion) {
+            published->made = last->made;
+            published->page = last->page;
+        }
+        impl_->snapshot = std::move(published);
         ++impl_->version;
     }
     impl_->news.notify_all();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The live page over HTTP: the page at /, the state as JSON at /status.json, and the same
-// state as a stream of server-sent events at /events, one event each time it changes.
+// state as a stream of server-sent events at /events, one event each time it changes; when the
+// page itself changed, the whole new page goes first, as an event named `page`.
 //
 // It serves from threads of its own, one a client, enough for a floor's worth of screens.
 // The owner hands it a snapshot and never waits on a client: a client that reads slowly, never
@@ -19,8 +20,10 @@ namespace cli {
 
 struct StatusSnapshot {
     std::string json;  // compact: one line, as an event's data must be
-    // The page, made on a server thread when a client asks for it.
+    // The page, made on a server thread the first time a client needs it, once for each
+    // `pageVersion`: a snapshot of the same version as the last one serves the page made then.
     std::function<std::string()> page;
+    unsigned long pageVersion = 0;
 };
 
 class StatusServer {

@@ -2,8 +2,9 @@
 // The station's live page in chromium while a line runs: korvane-devsim plays two fixtures,
 // one of them failing a board, and `korvane-cli station --status-page` serves the page. The
 // page shows one card per fixture, follows each board's outcome within a second of the
-// station writing it, ends with each fixture's counts as the station's records give them, and
-// logs no error. Screenshots of the line under way and at its end are written.
+// station writing it, ends with each fixture's counts as the station's records give them and
+// with the report of those records below, and logs no error. Screenshots of the line under way
+// and at its end are written.
 // Usage: node live_page_test.js KORVANE_CLI KORVANE_DEVSIM
 'use strict';
 
@@ -53,8 +54,11 @@ function startStation(folder, ports) {
 async function shown(page) {
   return page.evaluate(() => ({
     boards: Number(document.body.dataset.boards || -1),
-    link: document.getElementById('link').textContent,
-    fixtures: [...document.querySelectorAll('#fixtures .fixture')].map((card) => ({
+    link: document.getElementById('live-link').textContent,
+    reportBoards: (document.querySelector('#totals [data-figure="boards"]') || {}).textContent,
+    reportFixtures: [...document.querySelectorAll('#fixture-table tr[data-fixture]')]
+      .map((row) => row.dataset.fixture),
+    fixtures: [...document.querySelectorAll('#live-fixtures .live-fixture')].map((card) => ({
       port: card.dataset.port,
       state: card.dataset.state,
       counts: card.querySelector('.counts').textContent,
@@ -85,6 +89,8 @@ harness.check('live page', async ({ page }) => {
       const now = await shown(page);
       assert.strictEqual(now.fixtures.length, 2, 'one card per fixture');
       if (!shot && now.fixtures.some((f) => f.state === 'FAILED')) {
+        await harness.waitFor('the report to catch up', async () =>
+          (await shown(page)).reportBoards === String(seen), 2000);
         await harness.screenshot(page, 'live-page-under-way');
         shot = true;
       }
@@ -103,6 +109,12 @@ harness.check('live page', async ({ page }) => {
       assert.strictEqual(fixture.counts, `${confirmed} confirmed, ${records.length - confirmed} failed`);
     }
     assert.strictEqual(last.fixtures[1].counts, '3 confirmed, 1 failed');
+    // The report below is the station's records: every board, one row per fixture.
+    await harness.waitFor('the last report', async () =>
+      (await shown(page)).reportBoards === String(kBoards));
+    const name = station.records[0].record.station;
+    assert.deepStrictEqual((await shown(page)).reportFixtures,
+      fixtures.map((f) => `${name} ${f.link}`));
     assert.ok(shot, 'the failed board was on the page');
     await harness.screenshot(page, 'live-page-ended');
   } finally {

@@ -92,13 +92,36 @@ private:
     std::string received_;
 };
 
-// The events of a stream, each one state of the station.
+// The states of a stream, one an event; the events that carry a new page are left out.
 std::vector<json> Events(const std::string& stream) {
     std::vector<json> events;
-    static const std::regex data("\ndata: ([^\n]*)\n\n");
-    for (std::sregex_iterator it(stream.begin(), stream.end(), data), end; it != end; ++it)
-        events.push_back(json::parse((*it)[1].str()));
+    const size_t body = stream.find("\r\n\r\n");
+    for (size_t at = body; at != std::string::npos;) {
+        const size_t end = stream.find("\n\n", at + 1);
+        if (end == std::string::npos)
+            break;
+        const std::string event = stream.substr(at, end - at);
+        const size_t data = event.find("\ndata: ");
+        if (event.find("\nevent: page") == std::string::npos && data != std::string::npos)
+            events.push_back(json::parse(event.substr(data + 7)));
+        at = end + 1;
+    }
     return events;
+}
+
+// The pages a stream carried, each as one text.
+std::vector<std::string> Pages(const std::string& stream) {
+    std::vector<std::string> pages;
+    for (size_t at = stream.find("\nevent: page\n"); at != std::string::npos;
+         at = stream.find("\nevent: page\n", at + 1)) {
+        std::string page;
+        const size_t end = stream.find("\n\n", at + 1);
+        for (size_t line = stream.find("\ndata: ", at); line < end;
+             line = stream.find("\ndata: ", line + 1))
+            page += stream.substr(line + 7, stream.find('\n', line + 1) - line - 7) + "\n";
+        pages.push_back(page);
+    }
+    return pages;
 }
 
 int BoardsOf(const json& state) {
@@ -216,6 +239,7 @@ TEST_F(StationStatusTest, ThePageFollowsTheLineAndRefusesAllButReading) {
     EXPECT_NE(html.find("HTTP/1.1 200"), std::string::npos) << html;
     EXPECT_NE(html.find("Content-Type: text/html; charset=utf-8"), std::string::npos);
     EXPECT_NE(html.find("new EventSource('/events')"), std::string::npos);
+    EXPECT_NE(html.find("<h1>Line report</h1>"), std::string::npos) << html;
 
     PageClient view(port);
     ASSERT_TRUE(view.Ask("GET", "/status.json"));
@@ -270,6 +294,13 @@ TEST_F(StationStatusTest, ThePageFollowsTheLineAndRefusesAllButReading) {
         }
     }
     EXPECT_TRUE(sawFailed) << "the failed board was on the page until the next one ended";
+
+    // The report on the page, last sent with the last board: the log's six boards.
+    const std::vector<std::string> pages = Pages(stream.Received());
+    ASSERT_FALSE(pages.empty());
+    EXPECT_NE(pages.back().find("<dd data-figure=\"boards\">6</dd>"), std::string::npos)
+        << pages.back();
+    EXPECT_NE(pages.back().find("<dd data-figure=\"failed\">1</dd>"), std::string::npos);
 }
 
 // A hundred screens follow the line at once, beside a client that never reads what it asked
