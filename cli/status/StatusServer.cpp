@@ -5,8 +5,8 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
