@@ -22,6 +22,10 @@ struct StationOptions {
     bool force = false;  // flash on the kernel's console too
 };
 
+// "12": the number of boards after which the station ends, 1 to a million. False with `error`
+// set for anything else.
+bool ParseBoards(const std::string& text, std::optional<int>* boards, std::string* error);
+
 }  // namespace cli
 
 #endif
