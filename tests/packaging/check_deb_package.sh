@@ -4,9 +4,11 @@
 # what a user would get: the control fields and dependencies, the files and their modes, the
 # icons' sizes, the menu entry, the manual pages, the shell completion in a real bash and zsh,
 # the copyright file against LICENSE, the changelog, and what lintian says of the package (the
-# programs' hardening and stripping among it); then python3-korvane (check_python_package.sh).
+# programs' hardening and stripping among it); then python3-korvane (python_package_checks.sh).
 # Usage: check_deb_package.sh CPACK BUILD_DIR VERSION SOURCE_DIR
 set -euo pipefail
+# shellcheck source=tests/packaging/python_package_checks.sh
+source "$(dirname "$0")/python_package_checks.sh"
 cpack=$1
 build=$2
 version=$3
@@ -305,9 +307,8 @@ if [ -d "$build/python/korvane" ]; then
     python_deb=$work/out/python3-korvane_${version}_$(dpkg --print-architecture).deb
     if [ ! -f "$python_deb" ]; then
         fail "no $(basename "$python_deb"); cpack wrote: $(ls "$work/out")"
-    elif ! bash "$source/tests/packaging/check_python_package.sh" "$python_deb" "$version" \
-        "$source"; then
-        fail "$(basename "$python_deb") (above)"
+    else
+        check_python_package "$python_deb"
     fi
 fi
 
