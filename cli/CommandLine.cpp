@@ -8,6 +8,7 @@
 
 #include "cli/output/Display.h"
 #include "cli/output/ExitCodes.h"
+#include "cli/output/RecordText.h"
 
 namespace cli {
 namespace {
@@ -29,7 +30,22 @@ struct FlashArguments {
     bool resetInvert = false;
     std::string wait;
     std::string boards;
+    std::string order;
+    std::string operatorName;
+    std::string stationName;
 };
+
+// Who flashed and where, for every record of the run.
+void AddRecordTags(CLI::App* command, FlashArguments* arguments) {
+    command->add_option("--order", arguments->order, "the work order every record names")
+        ->type_name("TEXT");
+    command->add_option("--operator", arguments->operatorName, "who flashes, for every record")
+        ->type_name("TEXT");
+    command
+        ->add_option("--station-name", arguments->stationName,
+                     "the station every record names (default: the host's name)")
+        ->type_name("TEXT");
+}
 
 // What every flashing subcommand takes: the image, the ports and the reset pulse.
 void AddImagePortsAndReset(CLI::App* command, std::string* image, std::vector<std::string>* ports,
@@ -63,6 +79,7 @@ void AddFlash(CLI::App& app, Command* command, FlashArguments* arguments) {
     flash->add_flag("-q,--quiet", options.quiet, "show nothing but what went wrong");
     flash->add_flag("--json", options.json,
                     "print one JSON object per port on standard output at the end");
+    AddRecordTags(flash, arguments);
     flash->footer(ExitStatusHelp());
     flash->callback([command] { command->kind = CommandKind::kFlash; });
 }
@@ -89,6 +106,7 @@ void AddStation(CLI::App& app, Command* command, FlashArguments* arguments) {
     station->add_flag("-q,--quiet", options.quiet, "show nothing but failed boards and problems");
     station->add_flag("--json", options.json,
                       "print each board's line of the log on standard output as well");
+    AddRecordTags(station, arguments);
     station->footer(StationExitStatusHelp());
     station->callback([command] { command->kind = CommandKind::kStation; });
 }
@@ -158,6 +176,12 @@ std::string CommandName(const CLI::App& app) {
     return given.empty() ? "korvane-cli" : "korvane-cli " + given.front()->get_name();
 }
 
+// Who flashed and where, in the words of the command line's options.
+bool FinishTags(const FlashArguments& arguments, RecordTags* tags, std::string* error) {
+    return MakeRecordTags(arguments.order, arguments.operatorName, arguments.stationName, tags,
+                          error);
+}
+
 }  // namespace
 
 int ParseCommandLine(int argc, const char* const* argv, Command* command) {
@@ -184,10 +208,13 @@ int ParseCommandLine(int argc, const char* const* argv, Command* command) {
     if (command->kind == CommandKind::kNone)
         return Complain("a subcommand is required: flash, station or ports", "korvane-cli");
     std::string error;
-    if (command->kind == CommandKind::kFlash && !Finish(arguments, &command->flash.timing, &error))
+    if (command->kind == CommandKind::kFlash &&
+        (!Finish(arguments, &command->flash.timing, &error) ||
+         !FinishTags(arguments, &command->flash.tags, &error)))
         return Complain(error, "korvane-cli flash");
     if (command->kind == CommandKind::kStation &&
         (!Finish(arguments, &command->station.timing, &error) ||
+         !FinishTags(arguments, &command->station.tags, &error) ||
          (!arguments.boards.empty() &&
           !ParseBoards(arguments.boards, &command->station.boards, &error))))
         return Complain(error, "korvane-cli station");

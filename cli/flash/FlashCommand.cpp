@@ -86,8 +86,13 @@ int RunFlashCommand(const FlashOptions& options) {
     display->Finish(reports);
     if (!error.empty())
         display->Message(error, true);
+    std::vector<RecordFacts> facts;
+    if (!RecordFactsOf(options, image, reports.size(), &facts, &error)) {
+        display->Message(error, true);
+        return kExitInternal;
+    }
     if (options.json)
-        std::fputs(JsonReport(reports).c_str(), stdout);
+        std::fputs(JsonReport(reports, facts).c_str(), stdout);
     return ExitStatus(signal, reports);
 }
 

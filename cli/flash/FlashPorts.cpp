@@ -3,7 +3,9 @@
 
 #include <set>
 
+#include "cli/image/ImageDigest.h"
 #include "cli/link/PortOpener.h"
+#include "cli/output/RecordText.h"
 #include "cli/ports/PortArgument.h"
 
 namespace cli {
@@ -62,6 +64,25 @@ void OpenFlashPorts(const FirmwareImage& image, const FlashOptions& options,
         session.report.lowLatency = session.link->LowLatency();
         session.run = std::make_unique<FlashRun>(image, options.timing, *session.link);
     }
+}
+
+bool RecordFactsOf(const FlashOptions& options, const FirmwareImage& image, size_t ports,
+                   std::vector<RecordFacts>* all, std::string* error) {
+    const std::string digest = ChipBytesSha256(image);
+    for (size_t i = 0; i < ports; ++i) {
+        RecordFacts facts;
+        facts.recordId = NewRecordId();
+        facts.tags = options.tags;
+        facts.image = ImageName(options.image);
+        facts.firmwareSha256 = digest;
+        facts.imageSha256 = digest;
+        if (facts.recordId.empty()) {
+            *error = "the system gives no random bytes for the records' ids";
+            return false;
+        }
+        all->push_back(std::move(facts));
+    }
+    return true;
 }
 
 }  // namespace cli

@@ -9,6 +9,7 @@
 
 #include "cli/flash/FlashOptions.h"
 #include "cli/image/FirmwareImage.h"
+#include "cli/output/BoardRecord.h"
 #include "cli/run/FlashLoop.h"
 
 namespace cli {
@@ -24,6 +25,11 @@ bool ResolveFlashPorts(const FlashOptions& options, std::vector<PortSession>* se
 // the reason in its report.
 void OpenFlashPorts(const FirmwareImage& image, const FlashOptions& options,
                     std::vector<PortSession>* sessions);
+
+// Each port's record facts: who, what and where, the bytes its board was sent, a new id each.
+// False with `error` when the system gives no random bytes for the ids.
+bool RecordFactsOf(const FlashOptions& options, const FirmwareImage& image, size_t ports,
+                   std::vector<RecordFacts>* all, std::string* error);
 
 }  // namespace cli
 

@@ -31,9 +31,10 @@ namespace cli {
 using RecordEcho = std::function<bool(const std::string& line, std::string* error)>;
 
 struct StationSetup {
-    std::string imageName;  // the file as given
-    std::string imageSha256;
-    RunTiming runTiming;  // the reset pulse
+    std::string imageName;    // the file as given
+    std::string imageSha256;  // of the 5120 bytes every board is sent, before a unit serial
+    RecordTags tags;          // order, operator, station
+    RunTiming runTiming;      // the reset pulse
     StationTiming timing;
     std::optional<int> boards;  // end after this many
     RecordEcho echo;            // each board's line elsewhere too; empty for nowhere
@@ -79,7 +80,7 @@ private:
     };
 
     void Record(Entry& entry, const BoardEnd& end, const std::string& cutOffReason);
-    bool Keep(const std::string& line);
+    bool Keep(const BoardRecord& record);
     int Ended() const;  // boards with an outcome, logged or not
     BoardRecord RecordOf(const Entry& entry, const BoardEnd& end) const;
     void TellNews(Entry& entry);

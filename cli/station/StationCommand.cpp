@@ -79,8 +79,9 @@ int RunStationCommand(const StationOptions& options) {
         return status;
     }
 
-    StationSetup setup{ImageName(options.image), ChipBytesSha256(image), options.timing,
-                       StationTiming{},          options.boards,         nullptr};
+    StationSetup setup{
+        ImageName(options.image), ChipBytesSha256(image), options.tags, options.timing,
+        StationTiming{},          options.boards,         nullptr};
     if (options.json)
         setup.echo = EchoToStandardOutput;
     std::unique_ptr<StationScreen> screen = ChooseScreen(options);

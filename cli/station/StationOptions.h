@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/output/BoardRecord.h"
 #include "cli/run/FlashRun.h"
 
 namespace cli {
@@ -20,6 +21,7 @@ struct StationOptions {
     bool quiet = false;
     bool json = false;
     bool force = false;  // flash on the kernel's console too
+    RecordTags tags;     // order, operator and station of every record
 };
 
 // "12": the number of boards after which the station ends, 1 to a million. False with `error`

@@ -72,7 +72,7 @@ def _ports(ports):
 
 
 def flash(image, ports, *, reset=None, reset_invert=False, wait=None, force=False,
-          on_event=None, stop=None):
+          order=None, operator=None, station_name=None, on_event=None, stop=None):
     """Flash `image` into the board on every port at once, as `korvane-cli flash` does.
 
     image     a path (.bin of 1 to 5120 bytes, or Intel HEX) or the file's bytes
@@ -83,34 +83,42 @@ def flash(image, ports, *, reset=None, reset_invert=False, wait=None, force=Fals
     wait      give up on a chip that has not answered after this many seconds (a float);
               None waits until stopped
     force     flash a port that carries the kernel's console all the same
+    order, operator, station_name    the work order, who flashes, and the station (default:
+              the host's name) that every result names, as --order, --operator and
+              --station-name
     on_event  called with a dict for each state change of a port (waiting for the chip, the
               handshake, each block confirmed, the outcome), from the calling thread
     stop      a threading.Event: once set, every run ends as Ctrl+C ends it
 
     Returns one dict per port, in order, with the fields of `korvane-cli flash --json`: port,
     device, outcome ("confirmed", "failed", "no-greeting", "cannot-open", "interrupted"),
-    blocks_confirmed, seconds, reason, low_latency. Raises ImageError or UsageError before any
-    port is touched. Ctrl+C (KeyboardInterrupt) ends every run, closes and restores every port,
+    blocks_confirmed, seconds, reason, low_latency, image, image_sha256, record_id, order,
+    operator, station, korvane_version, unit_serial, firmware_sha256. Raises ImageError or
+    UsageError before any port is touched. Ctrl+C (KeyboardInterrupt) ends every run, closes and restores every port,
     then is raised.
     """
     return _engine.flash(_image(image), _ports(ports), reset, reset_invert,
-                         None if wait is None else float(wait), force, on_event, stop)
+                         None if wait is None else float(wait), force,
+                         _engine.Tags(order, operator, station_name), on_event, stop)
 
 
 def station(image, ports, *, boards=None, log=None, reset=None, reset_invert=False,
-            force=False, on_event=None, stop=None):
+            force=False, order=None, operator=None, station_name=None, on_event=None,
+            stop=None):
     """Flash board after board on every port, as `korvane-cli station` does; yield each record.
 
     Each greeting on a port is the next board (with `reset`, each board is started by the pulse
     once the fixture's DSR or CD line says it was swapped). The station runs on a thread of its
     own and its records wait in a queue, so a script busy between two records holds up no
     fixture. Each record is a dict with the fields of `korvane-cli station --json` (time, port,
-    device, adapter, board, outcome, blocks_confirmed, seconds, reason, image, image_sha256),
+    device, adapter, board, outcome, blocks_confirmed, seconds, reason, image, image_sha256,
+    record_id, order, operator, station, korvane_version, unit_serial, firmware_sha256),
     yielded once the log (when given) holds it.
 
     boards    end once this many boards have an outcome; None runs until stopped
     log       append one JSON line per board to this file, on the disk before the next board
-    reset, reset_invert, force, on_event, stop    as for flash(); a board still under way when
+    reset, reset_invert, force, order, operator, station_name, on_event, stop
+              as for flash(); a board still under way when
               the station is stopped, or the iterator closed, is cut off and logged as failed
 
     Raises ImageError, UsageError, LogError (a log that cannot be opened) or PortError (a port
@@ -120,7 +128,7 @@ def station(image, ports, *, boards=None, log=None, reset=None, reset_invert=Fal
     run = _engine.StationRun(_image(image), _ports(ports),
                              None if boards is None else int(boards),
                              None if log is None else _os.fspath(log), reset, reset_invert,
-                             force)
+                             force, _engine.Tags(order, operator, station_name))
     return _records(run, on_event, stop)
 
 

@@ -17,6 +17,15 @@ class FlashResult(TypedDict):
     seconds: float
     reason: Optional[str]
     low_latency: Optional[bool]
+    image: str
+    image_sha256: str
+    record_id: str
+    order: Optional[str]
+    operator: Optional[str]
+    station: str
+    korvane_version: str
+    unit_serial: Optional[int]
+    firmware_sha256: str
 
 class BoardRecord(TypedDict):
     time: str
@@ -24,12 +33,19 @@ class BoardRecord(TypedDict):
     device: str
     adapter: Optional[str]
     board: int
-    outcome: Literal["confirmed", "failed"]
-    blocks_confirmed: int
-    seconds: float
+    outcome: Literal["confirmed", "failed", "unknown"]
+    blocks_confirmed: Optional[int]
+    seconds: Optional[float]
     reason: Optional[str]
     image: str
     image_sha256: str
+    record_id: str
+    order: Optional[str]
+    operator: Optional[str]
+    station: str
+    korvane_version: str
+    unit_serial: Optional[int]
+    firmware_sha256: str
 
 class Event(TypedDict, total=False):
     port: Optional[str]
@@ -57,13 +73,15 @@ class PortWarning(UserWarning): ...
 
 def flash(image: ImageSource, ports: Union[PortName, Sequence[PortName]], *,
           reset: Optional[str] = ..., reset_invert: bool = ..., wait: Optional[float] = ...,
-          force: bool = ..., on_event: Optional[Callable[[Event], Any]] = ...,
+          force: bool = ..., order: Optional[str] = ..., operator: Optional[str] = ...,
+          station_name: Optional[str] = ..., on_event: Optional[Callable[[Event], Any]] = ...,
           stop: Optional[threading.Event] = ...) -> list[FlashResult]: ...
 
 def station(image: ImageSource, ports: Union[PortName, Sequence[PortName]], *,
             boards: Optional[int] = ..., log: Optional[PortName] = ...,
             reset: Optional[str] = ..., reset_invert: bool = ..., force: bool = ...,
-            on_event: Optional[Callable[[Event], Any]] = ...,
+            order: Optional[str] = ..., operator: Optional[str] = ...,
+            station_name: Optional[str] = ..., on_event: Optional[Callable[[Event], Any]] = ...,
             stop: Optional[threading.Event] = ...) -> Iterator[BoardRecord]: ...
 
 def ports() -> list[dict[str, Any]]: ...

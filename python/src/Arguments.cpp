@@ -3,6 +3,7 @@
 
 #include "PythonErrors.h"
 #include "cli/flash/FlashOptions.h"
+#include "cli/output/RecordText.h"
 
 namespace py = pybind11;
 
@@ -56,6 +57,18 @@ cli::RunTiming TimingOf(const py::object& reset, bool resetInvert, const py::obj
         Raise("UsageError", error);
     timing.reset = pulse;
     return timing;
+}
+
+cli::RecordTags TagsOf(const py::object& order, const py::object& operatorName,
+                       const py::object& stationName) {
+    const auto text = [](const py::object& given) {
+        return given.is_none() ? std::string() : given.cast<std::string>();
+    };
+    cli::RecordTags tags;
+    std::string error;
+    if (!cli::MakeRecordTags(text(order), text(operatorName), text(stationName), &tags, &error))
+        Raise("UsageError", error);
+    return tags;
 }
 
 }  // namespace korvane_python

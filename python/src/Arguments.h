@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cli/image/FirmwareImage.h"
+#include "cli/output/BoardRecord.h"
 #include "cli/run/FlashRun.h"
 
 namespace korvane_python {
@@ -28,6 +29,11 @@ ImageArgument ReadImageArgument(const pybind11::object& image);
 // Raises korvane.UsageError.
 cli::RunTiming TimingOf(const pybind11::object& reset, bool resetInvert,
                         const pybind11::object& wait);
+
+// `order`, `operatorName`, `stationName`: None or text, as --order, --operator and
+// --station-name. Raises korvane.UsageError.
+cli::RecordTags TagsOf(const pybind11::object& order, const pybind11::object& operatorName,
+                       const pybind11::object& stationName);
 
 }  // namespace korvane_python
 

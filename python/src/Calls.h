@@ -14,10 +14,16 @@
 
 namespace korvane_python {
 
+// The parts of a record a script gives: order, operator, station name (each None or text).
+struct TagArguments {
+    pybind11::object order, operatorName, stationName;
+};
+
 // korvane.flash(): one dict per port, the fields of `korvane-cli flash --json`.
 pybind11::list Flash(const pybind11::object& image, const std::vector<std::string>& ports,
                      const pybind11::object& reset, bool resetInvert, const pybind11::object& wait,
-                     bool force, const pybind11::object& onEvent, const pybind11::object& stop);
+                     bool force, const TagArguments& tags, const pybind11::object& onEvent,
+                     const pybind11::object& stop);
 
 // korvane.ports(): the list of `korvane-cli ports --json`.
 pybind11::object Ports();
@@ -33,7 +39,8 @@ class StationRun {
 public:
     StationRun(const pybind11::object& image, const std::vector<std::string>& ports,
                const pybind11::object& boards, const pybind11::object& log,
-               const pybind11::object& reset, bool resetInvert, bool force);
+               const pybind11::object& reset, bool resetInvert, bool force,
+               const TagArguments& tags);
     ~StationRun();
 
     // The next board's record, calling on_event for the events before it; None once the station

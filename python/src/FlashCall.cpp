@@ -31,13 +31,14 @@ py::dict EventDict(const PortEvent& event) {
 
 py::list Flash(const py::object& image, const std::vector<std::string>& ports,
                const py::object& reset, bool resetInvert, const py::object& wait, bool force,
-               const py::object& onEvent, const py::object& stop) {
+               const TagArguments& tags, const py::object& onEvent, const py::object& stop) {
     const ImageArgument read = ReadImageArgument(image);
     cli::FlashOptions options;
     options.image = read.name;
     options.ports = ports;
     options.timing = TimingOf(reset, resetInvert, wait);
     options.force = force;
+    options.tags = TagsOf(tags.order, tags.operatorName, tags.stationName);
     if (ports.empty())
         Raise("UsageError", "--port is required");
 
@@ -81,11 +82,14 @@ py::list Flash(const py::object& image, const std::vector<std::string>& ports,
         if (!onEvent.is_none())
             onEvent(EventDict(item.event));
     }
+    std::vector<cli::RecordFacts> facts;
+    if (error.empty())
+        cli::RecordFactsOf(options, read.image, reports.size(), &facts, &error);
     if (!error.empty())
         Raise("Error", error);
     py::list results;
-    for (const cli::PortReport& report : reports)
-        results.append(FromJson(cli::JsonLine(report)));
+    for (size_t i = 0; i < reports.size(); ++i)
+        results.append(FromJson(cli::JsonLine(reports[i], facts[i])));
     return results;
 }
 

@@ -25,13 +25,20 @@ PYBIND11_MODULE(_engine, module) {
     module.attr("EXIT_BAD_IMAGE") = static_cast<int>(cli::kExitBadImage);
     module.attr("EXIT_CANNOT_OPEN") = static_cast<int>(cli::kExitCannotOpen);
 
+    py::class_<korvane_python::TagArguments>(module, "Tags")
+        .def(py::init([](py::object order, py::object operatorName, py::object stationName) {
+                 return korvane_python::TagArguments{order, operatorName, stationName};
+             }),
+             "order"_a, "operator"_a, "station_name"_a);
     module.def("flash", &korvane_python::Flash, "image"_a, "ports"_a, "reset"_a, "reset_invert"_a,
-               "wait"_a, "force"_a, "on_event"_a, "stop"_a);
+               "wait"_a, "force"_a, "tags"_a, "on_event"_a, "stop"_a);
     module.def("ports", &korvane_python::Ports);
     py::class_<korvane_python::StationRun>(module, "StationRun")
         .def(py::init<const py::object&, const std::vector<std::string>&, const py::object&,
-                      const py::object&, const py::object&, bool, bool>(),
-             "image"_a, "ports"_a, "boards"_a, "log"_a, "reset"_a, "reset_invert"_a, "force"_a)
+                      const py::object&, const py::object&, bool, bool,
+                      const korvane_python::TagArguments&>(),
+             "image"_a, "ports"_a, "boards"_a, "log"_a, "reset"_a, "reset_invert"_a, "force"_a,
+             "tags"_a)
         .def("next", &korvane_python::StationRun::Next, "on_event"_a, "stop"_a)
         .def("close", &korvane_python::StationRun::Close);
 }

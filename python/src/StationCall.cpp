@@ -50,12 +50,14 @@ private:
 
 cli::StationOptions OptionsOf(const ImageArgument& image, const std::vector<std::string>& ports,
                               const py::object& boards, const py::object& log,
-                              const py::object& reset, bool resetInvert, bool force) {
+                              const py::object& reset, bool resetInvert, bool force,
+                              const TagArguments& tags) {
     cli::StationOptions options;
     options.image = image.name;
     options.ports = ports;
     options.timing = TimingOf(reset, resetInvert, py::none());
     options.force = force;
+    options.tags = TagsOf(tags.order, tags.operatorName, tags.stationName);
     if (ports.empty())
         Raise("UsageError", "--port is required");
     std::string error;
@@ -83,12 +85,12 @@ struct StationRun::State {
 
 StationRun::StationRun(const py::object& image, const std::vector<std::string>& ports,
                        const py::object& boards, const py::object& log, const py::object& reset,
-                       bool resetInvert, bool force)
+                       bool resetInvert, bool force, const TagArguments& tags)
     : state_(std::make_unique<State>()) {
     State& state = *state_;
     state.image = ReadImageArgument(image);
     const cli::StationOptions options =
-        OptionsOf(state.image, ports, boards, log, reset, resetInvert, force);
+        OptionsOf(state.image, ports, boards, log, reset, resetInvert, force, tags);
     std::string error;
     std::vector<cli::OpenedPort> opened;
     std::vector<std::string> warnings;
@@ -118,6 +120,7 @@ StationRun::StationRun(const py::object& image, const std::vector<std::string>& 
 
     cli::StationSetup setup{state.image.name,
                             cli::ChipBytesSha256(state.image.image),
+                            options.tags,
                             options.timing,
                             cli::StationTiming{},
                             options.boards,

@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: MIT
 # korvane.flash() against simulated boards: the outcomes, the results' fields against the
 # tool's own --json, the events, the stop, and the exceptions.
+import hashlib
+import re
 import threading
 
 import pytest
@@ -170,3 +172,15 @@ def test_the_same_port_twice_or_none_is_a_usage_error(image, silent_port):
         korvane.flash(image, [silent_port, silent_port])
     with pytest.raises(korvane.UsageError):
         korvane.flash(image, [])
+
+
+def test_who_and_where_go_into_every_result(sims, image, silent_port):
+    sim = sims()
+    [result] = korvane.flash(image, sim.path, order="WO-17", operator="林", station_name="line 3")
+    assert (result["order"], result["operator"], result["station"]) == ("WO-17", "林", "line 3")
+    assert re.fullmatch(r"[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}",
+                        result["record_id"])
+    assert result["korvane_version"] == korvane.__version__
+    assert result["image_sha256"] == hashlib.sha256(chip_bytes(image)).hexdigest()
+    with pytest.raises(korvane.UsageError, match="--operator takes UTF-8 text without control"):
+        korvane.flash(image, silent_port, operator="a\nb")

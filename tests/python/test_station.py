@@ -29,7 +29,9 @@ def test_records_are_the_logs_lines_with_the_tools_fields(sims, image, tmp_path)
     other = sims("--boards", "1")
     tool, status = cli_json("station", str(image), "--port", other.path, "--boards", "1")
     assert status == 0 and list(tool[0]) == list(records[0])
-    assert tool[0]["image_sha256"] == records[0]["image_sha256"]
+    for field in ("image_sha256", "firmware_sha256", "station", "korvane_version"):
+        assert tool[0][field] == records[0][field]
+    assert len({r["record_id"] for r in records}) == 3
 
 
 def test_a_script_behind_holds_up_no_board(sims, image):
