@@ -9,14 +9,9 @@ Outcome = Literal["confirmed", "failed", "no-greeting", "cannot-open", "interrup
 ImageSource = Union[str, os.PathLike[str], bytes, bytearray, memoryview]
 PortName = Union[str, os.PathLike[str]]
 
-class FlashResult(TypedDict):
-    port: str
-    device: str
-    outcome: Outcome
-    blocks_confirmed: int
-    seconds: float
+# What every record says of itself, a port's result and a station's board alike.
+class RecordFields(TypedDict):
     reason: Optional[str]
-    low_latency: Optional[bool]
     image: str
     image_sha256: str
     record_id: str
@@ -27,7 +22,15 @@ class FlashResult(TypedDict):
     unit_serial: Optional[int]
     firmware_sha256: str
 
-class BoardRecord(TypedDict):
+class FlashResult(RecordFields):
+    port: str
+    device: str
+    outcome: Outcome
+    blocks_confirmed: int
+    seconds: float
+    low_latency: Optional[bool]
+
+class BoardRecord(RecordFields):
     time: str
     port: str
     device: str
@@ -36,16 +39,6 @@ class BoardRecord(TypedDict):
     outcome: Literal["confirmed", "failed", "unknown"]
     blocks_confirmed: Optional[int]
     seconds: Optional[float]
-    reason: Optional[str]
-    image: str
-    image_sha256: str
-    record_id: str
-    order: Optional[str]
-    operator: Optional[str]
-    station: str
-    korvane_version: str
-    unit_serial: Optional[int]
-    firmware_sha256: str
 
 class Event(TypedDict, total=False):
     port: Optional[str]
