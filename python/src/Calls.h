@@ -28,8 +28,9 @@ pybind11::list Flash(const pybind11::object& image, const std::vector<std::strin
 // korvane.ports(): the list of `korvane-cli ports --json`.
 pybind11::object Ports();
 
-// An event as on_event receives it.
-pybind11::dict EventDict(const PortEvent& event);
+// Calls on_event (unless None) with the event. What it raises ends the engine's runs before it
+// goes on up: a KeyboardInterrupt as Ctrl+C, anything else as the stop event.
+void Deliver(EngineThread& engine, const pybind11::object& onEvent, const PortEvent& event);
 
 // A JSON line of the tool's, as Python values.
 pybind11::object FromJson(const std::string& line);

@@ -16,6 +16,8 @@ py::object FromJson(const std::string& line) {
     return py::module_::import("json").attr("loads")(line);
 }
 
+namespace {
+
 py::dict EventDict(const PortEvent& event) {
     py::dict dict;
     dict["port"] = event.port.empty() ? py::object(py::none()) : py::object(py::str(event.port));
@@ -27,6 +29,19 @@ py::dict EventDict(const PortEvent& event) {
         event.outcome.empty() ? py::object(py::none()) : py::object(py::str(event.outcome));
     dict["text"] = event.text;
     return dict;
+}
+
+}  // namespace
+
+void Deliver(EngineThread& engine, const py::object& onEvent, const PortEvent& event) {
+    if (onEvent.is_none())
+        return;
+    try {
+        onEvent(EventDict(event));
+    } catch (py::error_already_set& raised) {
+        engine.Finish(raised.matches(PyExc_KeyboardInterrupt) ? kKeyboardInterrupt : kStopEvent);
+        throw;
+    }
 }
 
 py::list Flash(const py::object& image, const std::vector<std::string>& ports,
@@ -78,10 +93,8 @@ py::list Flash(const py::object& image, const std::vector<std::string>& ports,
         events.Update(reports);
     });
     EngineItem item;
-    while (engine.Next(stop, &item)) {
-        if (!onEvent.is_none())
-            onEvent(EventDict(item.event));
-    }
+    while (engine.Next(stop, &item))
+        Deliver(engine, onEvent, item.event);
     std::vector<cli::RecordFacts> facts;
     if (error.empty())
         cli::RecordFactsOf(options, read.image, reports.size(), &facts, &error);

@@ -150,8 +150,7 @@ py::object StationRun::Next(const py::object& onEvent, const py::object& stop) {
     while (state.engine.Next(stop, &item)) {
         if (item.kind == EngineItem::Kind::kRecord)
             return FromJson(item.line);
-        if (!onEvent.is_none())
-            onEvent(EventDict(item.event));
+        Deliver(state.engine, onEvent, item.event);
     }
     if (state.station->RecordLost())
         Raise("LogError", state.error);

@@ -100,3 +100,19 @@ def test_what_keeps_a_station_from_starting(image, silent_port, tmp_path, case):
         korvane.station(image, **arguments)
     # Nothing is left holding the port.
     assert korvane.flash(image, silent_port, wait=0.1)[0]["outcome"] == "no-greeting"
+
+
+def test_a_keyboard_interrupt_from_on_event_stops_it_as_ctrl_c(sims, image, tmp_path):
+    line = sims("--boards", "3", "--pace")
+    log = tmp_path / "station.log"
+
+    def on_event(event):
+        if event["state"] == "transfer" and event["blocks_confirmed"] >= 3:
+            raise KeyboardInterrupt
+
+    with pytest.raises(KeyboardInterrupt):
+        for _ in korvane.station(image, line.path, log=log, on_event=on_event):
+            pass
+    [cut] = log_lines(log)
+    assert cut["outcome"] == "failed"
+    assert cut["reason"] == "cut off: the station was stopped by Ctrl+C (KeyboardInterrupt)"
