@@ -20,6 +20,8 @@ packages=(
   libpq-dev postgresql
   # the station's live page: its HTTP server (Linux only)
   libcpp-httplib-dev
+  # the korvane Python package, for the release's own python3, and its tests
+  pybind11-dev python3-dev python3-pytest
   # the tests; the fuzzer and the sanitizers take the runtime of the release's default clang
   libgtest-dev libgmock-dev
   clang libclang-rt-dev

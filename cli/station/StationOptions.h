@@ -28,6 +28,10 @@ struct StationOptions {
     std::string statusPage;      // [HOST:]TCPPORT of the live page; empty for none
 };
 
+// "12": the number of boards after which the station ends, 1 to a million. False with `error`
+// set for anything else.
+bool ParseBoards(const std::string& text, std::optional<int>* boards, std::string* error);
+
 }  // namespace cli
 
 #endif
