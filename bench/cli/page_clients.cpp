@@ -35,11 +35,13 @@ int Connect(int port) {
     return fd;
 }
 
-long CountEvents(const char* data, ssize_t size) {
-    long events = 0;
-    for (ssize_t i = 0; i + 5 < size; ++i)
-        events += data[i] == '\n' && std::string(data + i + 1, 5) == "data:";
-    return events;
+// The states among what came: an event's data that is a JSON object (a page's lines are not).
+long CountStates(const char* data, ssize_t size) {
+    static const std::string kState = "\ndata: {";
+    long states = 0;
+    for (ssize_t i = 0; i + static_cast<ssize_t>(kState.size()) <= size; ++i)
+        states += std::string(data + i, kState.size()) == kState;
+    return states;
 }
 
 }  // namespace
@@ -88,7 +90,7 @@ void PageClients::Follow(int port, int count) {
             char chunk[8192];
             const ssize_t got = recv(client.fd, chunk, sizeof chunk, 0);
             if (got > 0) {
-                events_ += CountEvents(chunk, got);
+                states_ += CountStates(chunk, got);
                 continue;
             }
             close(client.fd);

@@ -23,14 +23,14 @@ public:
     void Finish();
 
     int Connected() const { return connected_; }
-    long Events() const { return events_; }
+    long States() const { return states_; }  // the states they received, all together
 
 private:
     void Follow(int port, int count);
 
     std::atomic<bool> stop_{false};
     std::atomic<int> connected_{0};
-    std::atomic<long> events_{0};
+    std::atomic<long> states_{0};
     std::thread thread_;
 };
 

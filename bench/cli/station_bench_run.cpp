@@ -119,7 +119,7 @@ StationRun RunStationOnce(Launcher& launcher, const std::string& imagePath,
     const ProgramRun programRun = RunProgram(args, false, line.processors);
     if (clients) {
         clients->Finish();
-        run.pageEvents = clients->Events();
+        run.pageStates = clients->States();
         if (clients->Connected() < line.pageClients && programRun.failure.empty())
             run.failure = std::to_string(clients->Connected()) + " of " +
                           std::to_string(line.pageClients) + " page clients got in";

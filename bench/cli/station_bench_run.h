@@ -44,7 +44,7 @@ struct StationRun {
     double wallMs = 0;           // the process, start to exit
     double cpuMs = 0;            // its user and system time
     int boards = 0;              // boards flashed in all
-    long pageEvents = 0;         // states the page clients received, all together
+    long pageStates = 0;         // states the page clients received, all together
     std::string failure;         // why the run does not count; empty when it went right
 };
 

@@ -134,7 +134,7 @@ bool MeasureWithPage(const Options& options, bench::Launcher& launcher,
     f->pageRatio.push_back(f->pagePeriodMs.back() / f->periodMs.back());
     f->pageCpuPerBoardMs.push_back(result.cpuMs / result.boards);
     std::cerr << launcher.Name() << ", " << line.ports << " ports with " << line.pageClients
-              << " page clients: pace " << f->pagePeriodMs.back() << " ms, " << result.pageEvents
+              << " page clients: pace " << f->pagePeriodMs.back() << " ms, " << result.pageStates
               << " states sent\n";
     return true;
 }
