@@ -33,8 +33,9 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev nsis wine wine64 fonts-wine
   # the installer's case builds the locales it runs Wine in (localedef's sources)
   locales
-  # the browser tier: chromium driven by playwright-core (npm, below), firefox-esr's render
-  chromium firefox-esr nodejs
+  # the browser tier: chromium driven by playwright-core (npm, below), firefox-esr's render;
+  # the web page, built by emscripten (scripts/web.sh)
+  chromium firefox-esr nodejs emscripten
 )
 # npm comes with some builds of nodejs; Debian's own is asked for only where there is none.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
