@@ -191,6 +191,7 @@ const cases = {
   async stop({ page }) {
     const server = await started(page);
     await blocksShown(page, 3);
+    await harness.screenshot(page, 'page-running');
 
     const asked = new Promise((resolve) => page.once('dialog', (dialog) => {
       resolve(dialog.type());
