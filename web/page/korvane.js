@@ -349,8 +349,7 @@ function showOutcome(outcome, text) {
 async function finish(run, state) {
   run.over = true;
   clock.postMessage({ delay: null });
-  page.run = null;
-  updateButtons();
+  element('stop').disabled = true;
   await run.writing;
   await run.signals;
   if (run.reader) await run.reader.cancel().catch(() => {});
@@ -360,6 +359,9 @@ async function finish(run, state) {
   } catch (error) {
     // An unplugged port is closed already.
   }
+  // Only a closed port can be opened for the next run.
+  page.run = null;
+  updateButtons();
   document.body.dataset.finished = state.outcome;
 }
 
