@@ -90,6 +90,10 @@ async function openPage(page, server, search = '') {
 }
 
 async function chooseFile(page, file) {
+  // What the last image left shown goes first, so that the wait below sees this file's answer.
+  await page.evaluate(() => {
+    for (const id of ['image-sha', 'refusal']) document.getElementById(id).hidden = true;
+  });
   await page.setInputFiles('#file', file);
   await harness.waitFor('the image to be read', async () =>
     !(await page.isHidden('#image-sha')) || !(await page.isHidden('#refusal')));
@@ -163,6 +167,13 @@ const cases = {
     assert.ok(!download.completed);
     // Block 5 was refused: nothing went out after it.
     assert.strictEqual(download.frames.length, 8 + 6);
+
+    // A refused image in the window's words.
+    const tooLong = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'korvane-page-zh-')), 'big.bin');
+    fs.writeFileSync(tooLong, Buffer.alloc(6000, 0x55));
+    await chooseFile(page, tooLong);
+    assert.strictEqual(await page.textContent('#refusal'), '文件太长，请重新选择文件！');
+    assert.ok(await page.isDisabled('#start'));
     await server.close();
   },
 
