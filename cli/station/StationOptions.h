@@ -27,6 +27,10 @@ struct StationOptions {
     bool dbOptional = false;     // the line may start while the database cannot be reached
 };
 
+// "12": the number of boards after which the station ends, 1 to a million. False with `error`
+// set for anything else.
+bool ParseBoards(const std::string& text, std::optional<int>* boards, std::string* error);
+
 }  // namespace cli
 
 #endif
