@@ -15,6 +15,9 @@ packages=(
   fonts-wqy-microhei
   binutils-mingw-w64-x86-64
   libcli11-dev nlohmann-json3-dev nettle-dev
+  # korvane-cli's --db, db and upload: the PostgreSQL client library; the database tier runs
+  # the release's own server (initdb, pg_ctl)
+  libpq-dev postgresql
   # the korvane Python package, for the release's own python3, and its tests
   pybind11-dev python3-dev python3-pytest
   # the tests; the fuzzer and the sanitizers take the runtime of the release's default clang
@@ -36,8 +39,9 @@ packages=(
   # the installer's case builds the locales it runs Wine in (localedef's sources)
   locales
   # the browser tier: chromium driven by playwright-core (npm, below), firefox-esr's render;
-  # the web page, built by emscripten (scripts/web.sh)
-  chromium firefox-esr nodejs emscripten
+  # the web page, built by emscripten (scripts/web.sh); faketime runs a simulated shift's
+  # station clock fast
+  chromium firefox-esr nodejs emscripten faketime
 )
 # npm comes with some builds of nodejs; Debian's own is asked for only where there is none.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
