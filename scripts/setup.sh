@@ -41,8 +41,9 @@ packages=(
   # the installer's case builds the locales it runs Wine in (localedef's sources)
   locales
   # the browser tier: chromium driven by playwright-core (npm, below), firefox-esr's render;
-  # faketime runs a simulated shift's station clock fast
-  chromium firefox-esr nodejs faketime
+  # the web page, built by emscripten (scripts/web.sh); faketime runs a simulated shift's
+  # station clock fast
+  chromium firefox-esr nodejs emscripten faketime
 )
 # npm comes with some builds of nodejs; Debian's own is asked for only where there is none.
 command -v npm >/dev/null 2>&1 || packages+=(npm)

@@ -105,7 +105,7 @@ bool Station::Keep(const BoardRecord& record) {
     const std::string line = JsonLine(record);
     if (!recordLost_ && log_ && !log_->Append(line, &error_))
         recordLost_ = true;
-    else if (forwarding_)
+    if (!recordLost_ && forwarding_)
         forwarding_->LogGrew();
     if (!recordLost_ && setup_.echo && !setup_.echo(line, &error_))
         recordLost_ = true;

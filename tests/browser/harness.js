@@ -158,6 +158,8 @@ function check(name, body, options = {}) {
     } finally {
       if (session) await session.browser.close().catch(() => {});
     }
+    // A server or child a failed check left open must not keep the process alive.
+    process.exit(process.exitCode);
   })();
 }
 

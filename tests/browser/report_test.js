@@ -27,6 +27,9 @@ const kFixtures = [
   { name: 'fixture-C', args: ['--reply-delay', '3'] },
 ];
 const kBoardsEach = 30;
+// faketime's library is loaded before a sanitized build's runtime; it wraps only the clock.
+const kAsanAfterFaketime = [process.env.ASAN_OPTIONS, 'verify_asan_link_order=0']
+  .filter((o) => o).join(':');
 
 function run(program, args, options = {}) {
   return new Promise((resolve, reject) => {
@@ -63,7 +66,8 @@ async function simulatedShift(folder) {
     const station = await run(kFaketime, ['-f', '@2025-03-04 06:00:00 x3600', cli, 'station',
       image, ...ports, '--boards', String(kBoardsEach * kFixtures.length), '--log', 'shift.jsonl',
       '--station-name', 'line-1', '--order', '1234'],
-    { cwd: folder, env: { ...process.env, FAKETIME_DONT_FAKE_MONOTONIC: '1' } });
+    { cwd: folder,
+      env: { ...process.env, FAKETIME_DONT_FAKE_MONOTONIC: '1', ASAN_OPTIONS: kAsanAfterFaketime } });
     assert.strictEqual(station.status, 6, `the station ended with ${station.status}: ${station.err}`);
   } finally {
     for (const sim of sims) sim.kill('SIGTERM');
