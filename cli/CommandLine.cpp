@@ -8,6 +8,7 @@
 
 #include "cli/output/Display.h"
 #include "cli/output/ExitCodes.h"
+#include "cli/output/RecordText.h"
 
 namespace cli {
 namespace {
@@ -29,7 +30,22 @@ struct FlashArguments {
     bool resetInvert = false;
     std::string wait;
     std::string boards;
+    std::string order;
+    std::string operatorName;
+    std::string stationName;
 };
+
+// Who flashed and where, for every record of the run.
+void AddRecordTags(CLI::App* command, FlashArguments* arguments) {
+    command->add_option("--order", arguments->order, "the work order every record names")
+        ->type_name("TEXT");
+    command->add_option("--operator", arguments->operatorName, "who flashes, for every record")
+        ->type_name("TEXT");
+    command
+        ->add_option("--station-name", arguments->stationName,
+                     "the station every record names (default: the host's name)")
+        ->type_name("TEXT");
+}
 
 // What every flashing subcommand takes: the image, the ports and the reset pulse.
 void AddImagePortsAndReset(CLI::App* command, std::string* image, std::vector<std::string>* ports,
@@ -63,6 +79,7 @@ void AddFlash(CLI::App& app, Command* command, FlashArguments* arguments) {
     flash->add_flag("-q,--quiet", options.quiet, "show nothing but what went wrong");
     flash->add_flag("--json", options.json,
                     "print one JSON object per port on standard output at the end");
+    AddRecordTags(flash, arguments);
     flash->footer(ExitStatusHelp());
     flash->callback([command] { command->kind = CommandKind::kFlash; });
 }
@@ -89,6 +106,7 @@ void AddStation(CLI::App& app, Command* command, FlashArguments* arguments) {
     station->add_flag("-q,--quiet", options.quiet, "show nothing but failed boards and problems");
     station->add_flag("--json", options.json,
                       "print each board's line of the log on standard output as well");
+    AddRecordTags(station, arguments);
     station->footer(StationExitStatusHelp());
     station->callback([command] { command->kind = CommandKind::kStation; });
 }
@@ -158,57 +176,13 @@ std::string CommandName(const CLI::App& app) {
     return given.empty() ? "korvane-cli" : "korvane-cli " + given.front()->get_name();
 }
 
-bool ParseBoards(const std::string& text, std::optional<int>* boards, std::string* error) {
-    constexpr long kMostBoards = 1000000;
-    char* end = nullptr;
-    const long count = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || count < 1 || count > kMostBoards) {
-        *error = "--boards takes the number of boards after which the station ends, 1 to " +
-                 std::to_string(kMostBoards) + "; not '" + text + "'";
-        return false;
-    }
-    *boards = static_cast<int>(count);
-    return true;
+// Who flashed and where, in the words of the command line's options.
+bool FinishTags(const FlashArguments& arguments, RecordTags* tags, std::string* error) {
+    return MakeRecordTags(arguments.order, arguments.operatorName, arguments.stationName, tags,
+                          error);
 }
 
 }  // namespace
-
-bool ParseWait(const std::string& text, std::chrono::milliseconds* wait, std::string* error) {
-    constexpr double kLongestWait = 86400;  // a day: beyond it a number is a typing mistake
-    char* end = nullptr;
-    const double seconds = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !(seconds > 0 && seconds <= kLongestWait)) {
-        *error =
-            "--wait takes the seconds to wait for the chip, above 0 and up to 86400 (a day), "
-            "such as 5 or 0.5; not '" +
-            text + "'";
-        return false;
-    }
-    *wait = std::chrono::milliseconds(static_cast<long long>(std::ceil(seconds * 1000)));
-    return true;
-}
-
-bool ParseResetPulse(const std::string& text, bool inverted, ResetPulse* pulse,
-                     std::string* error) {
-    const std::string line = text.substr(0, text.find(':'));
-    if (line != "dtr" && line != "rts") {
-        *error = "--reset takes dtr or rts, optionally with :MS, not '" + text + "'";
-        return false;
-    }
-    pulse->line = line == "dtr" ? ModemLine::kDtr : ModemLine::kRts;
-    pulse->inverted = inverted;
-    if (line.size() == text.size())
-        return true;
-    const std::string ms = text.substr(line.size() + 1);
-    char* end = nullptr;
-    const long value = std::strtol(ms.c_str(), &end, 10);
-    if (ms.empty() || *end != '\0' || value < 1 || value > 10000) {
-        *error = "the pulse of --reset lasts 1 to 10000 ms, not '" + ms + "'";
-        return false;
-    }
-    pulse->length = std::chrono::milliseconds(value);
-    return true;
-}
 
 int ParseCommandLine(int argc, const char* const* argv, Command* command) {
     CLI::App app(kIntro, "korvane-cli");
@@ -234,10 +208,13 @@ int ParseCommandLine(int argc, const char* const* argv, Command* command) {
     if (command->kind == CommandKind::kNone)
         return Complain("a subcommand is required: flash, station or ports", "korvane-cli");
     std::string error;
-    if (command->kind == CommandKind::kFlash && !Finish(arguments, &command->flash.timing, &error))
+    if (command->kind == CommandKind::kFlash &&
+        (!Finish(arguments, &command->flash.timing, &error) ||
+         !FinishTags(arguments, &command->flash.tags, &error)))
         return Complain(error, "korvane-cli flash");
     if (command->kind == CommandKind::kStation &&
         (!Finish(arguments, &command->station.timing, &error) ||
+         !FinishTags(arguments, &command->station.tags, &error) ||
          (!arguments.boards.empty() &&
           !ParseBoards(arguments.boards, &command->station.boards, &error))))
         return Complain(error, "korvane-cli station");

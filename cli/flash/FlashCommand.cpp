@@ -2,76 +2,19 @@
 #include "cli/flash/FlashCommand.h"
 
 #include <cstdio>
-#include <set>
 
+#include "cli/flash/FlashPorts.h"
 #include "cli/image/FirmwareImage.h"
-#include "cli/link/PortOpener.h"
 #include "cli/output/Display.h"
 #include "cli/output/ExitCodes.h"
 #include "cli/output/ImageArgument.h"
 #include "cli/output/JsonReport.h"
 #include "cli/output/TerminalStyle.h"
-#include "cli/ports/PortArgument.h"
 #include "cli/run/FlashLoop.h"
 #include "cli/system/SignalWatch.h"
 
 namespace cli {
 namespace {
-
-// Every PORT argument to its device. An argument that cannot mean any port is bad usage; one that
-// names no adapter, or several, only keeps its own board from being flashed.
-bool ResolveAll(const FlashOptions& options, std::vector<PortSession>* sessions) {
-    std::set<std::string> seen;
-    const std::vector<ResolvedPort> all = ResolvePortArguments(options.ports);
-    for (const std::string& warning : ComVariableWarnings(options.ports))
-        PrintMessage(stderr, warning);
-    for (size_t i = 0; i < all.size(); ++i) {
-        const std::string& portArg = options.ports[i];
-        const ResolvedPort& resolved = all[i];
-        PortSession session;
-        session.report.port = portArg;
-        if (resolved.error == PortArgumentError::kMalformed) {
-            PrintMessage(stderr, portArg + ": " + resolved.message);
-            return false;
-        }
-        session.report.device = resolved.ok() ? resolved.device : "";
-        session.report.cannotOpen = !resolved.ok();
-        session.report.status.reason = resolved.message;
-        session.holderWarning = HolderWarning(resolved);
-        // The same board twice would be two runs fighting over one line.
-        if (resolved.ok() && !seen.insert(serial_ports::CanonicalDevice(resolved.device)).second) {
-            PrintMessage(stderr, portArg + ": the same port is given twice");
-            return false;
-        }
-        sessions->push_back(std::move(session));
-    }
-    return true;
-}
-
-PortNeeds NeedsOf(const FlashOptions& options) {
-    PortNeeds needs;
-    if (options.timing.reset)
-        needs.resetLine = options.timing.reset->line;
-    needs.consoleAllowed = options.force;
-    return needs;
-}
-
-void OpenAll(const FirmwareImage& image, const FlashOptions& options,
-             std::vector<PortSession>* sessions) {
-    for (PortSession& session : *sessions) {
-        if (session.report.cannotOpen)
-            continue;
-        std::string error;
-        session.link = OpenFlashPort(session.report.device, NeedsOf(options), &error);
-        if (!session.link) {
-            session.report.cannotOpen = true;
-            session.report.status.reason = error;
-            continue;
-        }
-        session.report.lowLatency = session.link->LowLatency();
-        session.run = std::make_unique<FlashRun>(image, options.timing, *session.link);
-    }
-}
 
 bool AnyOpen(const std::vector<PortSession>& sessions) {
     for (const PortSession& session : sessions) {
@@ -122,14 +65,20 @@ int RunFlashCommand(const FlashOptions& options) {
     if (!LoadImage(options.image, options.json, &image))
         return kExitBadImage;
     std::vector<PortSession> sessions;
-    if (!ResolveAll(options, &sessions))
+    std::vector<std::string> warnings;
+    std::string error;
+    const bool resolved = ResolveFlashPorts(options, &sessions, &warnings, &error);
+    for (const std::string& warning : warnings)
+        PrintMessage(stderr, warning);
+    if (!resolved) {
+        PrintMessage(stderr, error);
         return kExitUsage;
+    }
     SignalWatch signals;
-    OpenAll(image, options, &sessions);
+    OpenFlashPorts(image, options, &sessions);
     std::unique_ptr<Display> display = MakeDisplay(ChooseDisplay(options), stderr);
     WarnAboutHolders(sessions, *display);
     AskForPowerOn(options, sessions, *display);
-    std::string error;
     const auto show = [&display](const std::vector<PortReport>& ports) { display->Update(ports); };
     const int signal = RunAll(sessions, &signals, show, &error);
     const std::vector<PortReport> reports = Reports(sessions, Clock::now());
@@ -137,8 +86,13 @@ int RunFlashCommand(const FlashOptions& options) {
     display->Finish(reports);
     if (!error.empty())
         display->Message(error, true);
+    std::vector<RecordFacts> facts;
+    if (!RecordFactsOf(options, image, reports.size(), &facts, &error)) {
+        display->Message(error, true);
+        return kExitInternal;
+    }
     if (options.json)
-        std::fputs(JsonReport(reports).c_str(), stdout);
+        std::fputs(JsonReport(reports, facts).c_str(), stdout);
     return ExitStatus(signal, reports);
 }
 

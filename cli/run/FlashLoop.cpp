@@ -43,9 +43,9 @@ void Serve(PortSession& session, unsigned events, TimePoint now) {
         run.OnWritable(now);
 }
 
-bool SignalReady(const serial_line::LineWait& wait, const SignalWatch* signals) {
+bool StopReady(const serial_line::LineWait& wait, const StopSource* stops) {
     for (const serial_line::ReadyLine& line : wait.Ready()) {
-        if (line.key == signals && (line.events & serial_line::kLineReadable))
+        if (line.key == stops && (line.events & serial_line::kLineReadable))
             return true;
     }
     return false;
@@ -90,11 +90,11 @@ public:
 
     // Serves the ports the wait found ready and the runs whose deadline has come, in the
     // sessions' order, as when every run was served on every turn; returns them.
-    const std::vector<std::size_t>& ServeReady(const void* signalKey, TimePoint now) {
+    const std::vector<std::size_t>& ServeReady(const void* stopKey, TimePoint now) {
         std::vector<std::pair<std::size_t, unsigned>>& ready = ready_;
         ready.clear();
         for (const serial_line::ReadyLine& line : wait_.Ready()) {
-            if (line.key != signalKey)
+            if (line.key != stopKey)
                 ready.emplace_back(IndexOf(line.key), line.events);
         }
         for (auto it = due_.begin(); it != due_.end() && it->first <= now; ++it)
@@ -217,12 +217,12 @@ std::vector<PortReport> Reports(const std::vector<PortSession>& sessions, TimePo
     return reports;
 }
 
-int RunLoop(const std::vector<PortSession*>& sessions, SignalWatch* signals, LoopKeeper& keeper,
+int RunLoop(const std::vector<PortSession*>& sessions, StopSource* stops, LoopKeeper& keeper,
             std::string* error) {
     serial_line::LineWait wait;
     Slots slots(sessions, wait);
-    if (signals)
-        wait.Set(signals, signals->Waitable(), false);
+    if (stops)
+        wait.Set(stops, stops->Waitable(), false);
     std::vector<std::size_t> changed;
     for (;;) {
         TimePoint now = Clock::now();
@@ -235,13 +235,13 @@ int RunLoop(const std::vector<PortSession*>& sessions, SignalWatch* signals, Loo
             return -1;
         }
         now = Clock::now();
-        if (signals && SignalReady(wait, signals)) {
-            if (const int signal = signals->Take()) {
+        if (stops && StopReady(wait, stops)) {
+            if (const int request = stops->Take()) {
                 InterruptAll(sessions, now);
-                return signal;
+                return request;
             }
         }
-        const std::vector<std::size_t>& served = slots.ServeReady(signals, now);
+        const std::vector<std::size_t>& served = slots.ServeReady(stops, now);
         changed.clear();
         if (!keeper.AfterTurn(now, served, &changed))
             return 0;
@@ -249,7 +249,7 @@ int RunLoop(const std::vector<PortSession*>& sessions, SignalWatch* signals, Loo
     }
 }
 
-int RunAll(std::vector<PortSession>& sessions, SignalWatch* signals, const ShowReports& show,
+int RunAll(std::vector<PortSession>& sessions, StopSource* stops, const ShowReports& show,
            std::string* error) {
     std::vector<PortSession*> all;
     for (PortSession& session : sessions) {
@@ -262,7 +262,7 @@ int RunAll(std::vector<PortSession>& sessions, SignalWatch* signals, const ShowR
         show(Reports(sessions, Clock::now()));
         return 0;
     }
-    return RunLoop(all, signals, keeper, error);
+    return RunLoop(all, stops, keeper, error);
 }
 
 }  // namespace cli

@@ -2,13 +2,10 @@
 #include "cli/station/Station.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 #include "cli/output/JsonReport.h"
+#include "cli/output/RecordText.h"
 #include "cli/station/StationText.h"
-#include "cli/system/SignalWatch.h"
 
 namespace cli {
 
@@ -31,12 +28,13 @@ void Station::AddPort(const std::string& portArg, OpenedPort opened) {
     ReadDeadline(entries_.size() - 1);
 }
 
-int Station::Run(SignalWatch* signals, std::string* error) {
+int Station::Run(StopSource* stops, std::string* error) {
     started_ = Clock::now();
+    stops_ = stops;
     std::vector<PortSession*> sessions;
     for (Entry& entry : entries_)
         sessions.push_back(&entry.port->Session());
-    const int result = RunLoop(sessions, signals, *this, error);
+    const int result = RunLoop(sessions, stops, *this, error);
     if (recordLost_)
         *error = error_;
     return result;
@@ -114,32 +112,34 @@ void Station::Record(Entry& entry, const BoardEnd& end, const std::string& cutOf
         record.reason = cutOffReason;
     // A board is counted by what the chip said only once its record is kept: a board shown as
     // confirmed that the log does not hold would pass for one that was never flashed.
-    const bool logged = Keep(JsonLine(record));
+    const bool logged = Keep(record);
     ++tally.boards;
     if (!logged) {
         ++tally.notLogged;
         ++notLogged_;
     } else {
-        ++(record.confirmed ? tally.confirmed : tally.failed);
-        ++(record.confirmed ? confirmed_ : failed_);
+        ++(record.Confirmed() ? tally.confirmed : tally.failed);
+        ++(record.Confirmed() ? confirmed_ : failed_);
     }
-    tally.last = LastBoard{record.board, record.confirmed, record.reason, record.seconds, logged};
+    tally.last = LastBoard{record.board, record.Confirmed(), record.reason, record.seconds, logged};
     screen_.Board(record, RowOf(entry, Clock::now()));
 }
 
-// The record goes to the log and, with --json, to standard output; either failing stops the
-// station, since boards flashed without a record are worse than none. Once a record is lost,
+// The record goes to the log and to the echo (standard output with --json); either failing stops
+// the station, since boards flashed without a record are worse than none. Once a record is lost,
 // nothing more is written: the boards still to end are not logged either.
-bool Station::Keep(const std::string& line) {
+bool Station::Keep(const BoardRecord& record) {
     if (recordLost_)
         return false;
-    if (log_ && !log_->Append(line, &error_))
-        recordLost_ = true;
-    if (!recordLost_ && setup_.json &&
-        (std::fputs((line + "\n").c_str(), stdout) == EOF || std::fflush(stdout) != 0)) {
-        error_ = std::string("cannot write standard output: ") + std::strerror(errno);
+    if (record.facts.recordId.empty()) {
+        error_ = "the system gives no random bytes for the record's id";
         recordLost_ = true;
     }
+    const std::string line = JsonLine(record);
+    if (!recordLost_ && log_ && !log_->Append(line, &error_))
+        recordLost_ = true;
+    if (!recordLost_ && setup_.echo && !setup_.echo(line, &error_))
+        recordLost_ = true;
     if (recordLost_)
         error_ += "; the station stops: boards flashed without a record are worse than none";
     return !recordLost_;
@@ -152,12 +152,16 @@ BoardRecord Station::RecordOf(const Entry& entry, const BoardEnd& end) const {
     record.device = entry.port->Session().report.device;
     record.adapter = entry.port->Adapter();
     record.board = entry.tally.boards + 1;
-    record.confirmed = end.status.phase == Phase::kConfirmed && !end.cutOff;
+    const bool confirmed = end.status.phase == Phase::kConfirmed && !end.cutOff;
+    record.outcome = confirmed ? RecordOutcome::kConfirmed : RecordOutcome::kFailed;
     record.blocksConfirmed = end.status.blocksConfirmed;
     record.seconds = end.status.boardSeconds;
     record.reason = end.status.reason;
-    record.image = setup_.imageName;
-    record.imageSha256 = setup_.imageSha256;
+    record.facts.recordId = NewRecordId();
+    record.facts.tags = setup_.tags;
+    record.facts.image = setup_.imageName;
+    record.facts.firmwareSha256 = setup_.imageSha256;
+    record.facts.imageSha256 = setup_.imageSha256;
     return record;
 }
 
@@ -176,10 +180,10 @@ TimePoint Station::NextDeadline() const {
     return due_.empty() ? draw : std::min(draw, due_.begin()->first);
 }
 
-void Station::Finish(int signal) {
+void Station::Finish(int request) {
     const TimePoint now = Clock::now();
-    const std::string why = signal > 0
-                                ? "the station was stopped by " + SignalWatch::Describe(signal)
+    const std::string why = request > 0 && stops_
+                                ? "the station was stopped by " + stops_->Name(request)
                                 : "the station stopped";
     for (Entry& entry : entries_) {
         if (std::optional<BoardEnd> end = entry.port->TakeCutOff(now))

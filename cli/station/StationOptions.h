@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/output/BoardRecord.h"
 #include "cli/run/FlashRun.h"
 
 namespace cli {
@@ -20,7 +21,12 @@ struct StationOptions {
     bool quiet = false;
     bool json = false;
     bool force = false;  // flash on the kernel's console too
+    RecordTags tags;     // order, operator and station of every record
 };
+
+// "12": the number of boards after which the station ends, 1 to a million. False with `error`
+// set for anything else.
+bool ParseBoards(const std::string& text, std::optional<int>* boards, std::string* error);
 
 }  // namespace cli
 

@@ -49,7 +49,7 @@ _korvane_cli()
                     __ltrim_colon_completions "$cur"
                     return
                     ;;
-                --wait | --boards)
+                --wait | --boards | --order | --operator | --station-name)
                     return
                     ;;
                 --log)
@@ -59,10 +59,11 @@ _korvane_cli()
             esac
             $split && return
             if [[ $cur == -* ]]; then
-                local options='--port --reset --reset-invert --wait --force --quiet --json --help'
+                local options='--port --reset --reset-invert --wait --force --quiet --json
+                    --order --operator --station-name --help'
                 [[ $command == station ]] &&
                     options='--port --log --boards --reset --reset-invert --force --quiet --json
-                        --help'
+                        --order --operator --station-name --help'
                 COMPREPLY=($(compgen -W "$options" -- "$cur"))
                 return
             fi
