@@ -10,10 +10,11 @@
 namespace cli {
 
 Station::Station(const FirmwareImage& image, StationSetup setup, StationLog* log,
-                 StationScreen& screen, PortOpener opener)
+                 StationForwarding* forwarding, StationScreen& screen, PortOpener opener)
     : image_(image),
       setup_(std::move(setup)),
       log_(log),
+      forwarding_(forwarding),
       screen_(screen),
       opener_(std::move(opener)) {}
 
@@ -138,6 +139,8 @@ bool Station::Keep(const BoardRecord& record) {
     const std::string line = JsonLine(record);
     if (!recordLost_ && log_ && !log_->Append(line, &error_))
         recordLost_ = true;
+    if (!recordLost_ && forwarding_)
+        forwarding_->LogGrew();
     if (!recordLost_ && setup_.echo && !setup_.echo(line, &error_))
         recordLost_ = true;
     if (recordLost_)
@@ -171,6 +174,10 @@ void Station::TellNews(Entry& entry) {
 }
 
 void Station::Show(TimePoint now) {
+    if (forwarding_) {
+        for (const std::string& news : forwarding_->TakeNews())
+            screen_.Message(news, true);
+    }
     if (now >= screen_.NextDraw())
         screen_.Draw(View(now), now);
 }
@@ -224,6 +231,8 @@ StationView Station::View(TimePoint now) const {
     view.failed = failed_;
     view.notLogged = notLogged_;
     view.wanted = setup_.boards;
+    if (forwarding_)
+        view.databaseWaiting = forwarding_->Waiting();
     const double hours = std::chrono::duration<double>(now - started_).count() / 3600;
     view.boardsPerHour = hours > 0 ? Ended() / hours : 0;
     for (const Entry& entry : entries_)

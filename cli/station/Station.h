@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/station/StationDatabase.h"
 #include "cli/station/StationLog.h"
 #include "cli/station/StationPort.h"
 #include "cli/station/StationScreen.h"
@@ -44,9 +45,10 @@ struct StationSetup {
 
 class Station : public LoopKeeper, public BoardGate {
 public:
-    // `log` may be null (no --log); `opener` takes a port back after it went away.
-    Station(const FirmwareImage& image, StationSetup setup, StationLog* log, StationScreen& screen,
-            PortOpener opener);
+    // `log` may be null (no --log), and so may `forwarding` (no --db); `opener` takes a port
+    // back after it went away.
+    Station(const FirmwareImage& image, StationSetup setup, StationLog* log,
+            StationForwarding* forwarding, StationScreen& screen, PortOpener opener);
 
     // A port opened at the start; ports come in the order of the command line.
     void AddPort(const std::string& portArg, OpenedPort opened);
@@ -98,6 +100,7 @@ private:
     const FirmwareImage& image_;
     StationSetup setup_;
     StationLog* log_;
+    StationForwarding* forwarding_;
     StationScreen& screen_;
     PortOpener opener_;
     const StopSource* stops_ = nullptr;

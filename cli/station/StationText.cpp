@@ -121,8 +121,11 @@ std::string BoardLine(const BoardRecord& record, const StationRow& row) {
 }
 
 std::string TotalsText(const StationView& view) {
-    const std::string text = CountsText(view.confirmed, view.failed, view.notLogged, "") + ", " +
-                             Number(view.boardsPerHour, "%.0f") + " boards per hour";
+    // Records that wait come before the pace: a line's width may cut off the end.
+    std::string text = CountsText(view.confirmed, view.failed, view.notLogged, "") + ", ";
+    if (view.databaseWaiting && *view.databaseWaiting > 0)
+        text += std::to_string(*view.databaseWaiting) + " waiting for the database, ";
+    text += Number(view.boardsPerHour, "%.0f") + " boards per hour";
     if (!view.wanted)
         return text;
     return std::to_string(view.confirmed + view.failed + view.notLogged) + " of " +
