@@ -8,6 +8,8 @@
 
 #include "cli/output/Display.h"
 #include "cli/output/ExitCodes.h"
+#include "cli/output/RecordText.h"
+#include "cli/system/SystemFacts.h"
 
 namespace cli {
 namespace {
@@ -30,7 +32,22 @@ struct FlashArguments {
     std::string wait;
     std::string boards;
     StationDatabaseArguments database;
+    std::string order;
+    std::string operatorName;
+    std::string stationName;
 };
+
+// Who flashed and where, for every record of the run.
+void AddRecordTags(CLI::App* command, FlashArguments* arguments) {
+    command->add_option("--order", arguments->order, "the work order every record names")
+        ->type_name("TEXT");
+    command->add_option("--operator", arguments->operatorName, "who flashes, for every record")
+        ->type_name("TEXT");
+    command
+        ->add_option("--station-name", arguments->stationName,
+                     "the station every record names (default: the host's name)")
+        ->type_name("TEXT");
+}
 
 // What every flashing subcommand takes: the image, the ports and the reset pulse.
 void AddImagePortsAndReset(CLI::App* command, std::string* image, std::vector<std::string>* ports,
@@ -64,6 +81,7 @@ void AddFlash(CLI::App& app, Command* command, FlashArguments* arguments) {
     flash->add_flag("-q,--quiet", options.quiet, "show nothing but what went wrong");
     flash->add_flag("--json", options.json,
                     "print one JSON object per port on standard output at the end");
+    AddRecordTags(flash, arguments);
     flash->footer(ExitStatusHelp());
     flash->callback([command] { command->kind = CommandKind::kFlash; });
 }
@@ -90,6 +108,7 @@ void AddStation(CLI::App& app, Command* command, FlashArguments* arguments) {
     station->add_flag("-q,--quiet", options.quiet, "show nothing but failed boards and problems");
     station->add_flag("--json", options.json,
                       "print each board's line of the log on standard output as well");
+    AddRecordTags(station, arguments);
     AddStationDatabaseOptions(station, &options, &arguments->database);
     station->footer(StationExitStatusHelp());
     station->callback([command] { command->kind = CommandKind::kStation; });
@@ -173,6 +192,37 @@ bool ParseBoards(const std::string& text, std::optional<int>* boards, std::strin
     return true;
 }
 
+std::optional<std::string> GivenOrNull(const std::string& text) {
+    return text.empty() ? std::nullopt : std::optional<std::string>(text);
+}
+
+// The texts go into every record as given, so they must read back the same; the station's
+// name defaults to the host's.
+bool FinishTags(const FlashArguments& arguments, RecordTags* tags, std::string* error) {
+    const struct {
+        const char* option;
+        const std::string& text;
+    } given[] = {{"--order", arguments.order},
+                 {"--operator", arguments.operatorName},
+                 {"--station-name", arguments.stationName}};
+    for (const auto& g : given) {
+        const std::string fault = RecordTextFault(g.text);
+        if (!fault.empty()) {
+            *error =
+                std::string(g.option) + " takes UTF-8 text without control characters: " + fault;
+            return false;
+        }
+    }
+    tags->order = GivenOrNull(arguments.order);
+    tags->operatorName = GivenOrNull(arguments.operatorName);
+    tags->station = arguments.stationName.empty() ? HostName() : arguments.stationName;
+    if (tags->station.empty() || !RecordTextFault(tags->station).empty()) {
+        *error = "the host's name cannot name the station in its records; give --station-name";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ParseWait(const std::string& text, std::chrono::milliseconds* wait, std::string* error) {
@@ -243,10 +293,13 @@ int ParseCommandLine(int argc, const char* const* argv, Command* command) {
     }
     if (command->kind == CommandKind::kNone)
         return Complain("a subcommand is required: flash, station or ports", "korvane-cli");
-    if (command->kind == CommandKind::kFlash && !Finish(arguments, &command->flash.timing, &error))
+    if (command->kind == CommandKind::kFlash &&
+        (!Finish(arguments, &command->flash.timing, &error) ||
+         !FinishTags(arguments, &command->flash.tags, &error)))
         return Complain(error, "korvane-cli flash");
     if (command->kind == CommandKind::kStation &&
         (!Finish(arguments, &command->station.timing, &error) ||
+         !FinishTags(arguments, &command->station.tags, &error) ||
          (!arguments.boards.empty() &&
           !ParseBoards(arguments.boards, &command->station.boards, &error)) ||
          !FinishStationDatabase(arguments.database, &command->station, &error)))

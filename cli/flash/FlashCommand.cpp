@@ -5,11 +5,13 @@
 #include <set>
 
 #include "cli/image/FirmwareImage.h"
+#include "cli/image/ImageDigest.h"
 #include "cli/link/PortOpener.h"
 #include "cli/output/Display.h"
 #include "cli/output/ExitCodes.h"
 #include "cli/output/ImageArgument.h"
 #include "cli/output/JsonReport.h"
+#include "cli/output/RecordText.h"
 #include "cli/output/TerminalStyle.h"
 #include "cli/ports/PortArgument.h"
 #include "cli/run/FlashLoop.h"
@@ -107,6 +109,25 @@ void AskForPowerOn(const FlashOptions& options, const std::vector<PortSession>& 
                     false);
 }
 
+// Each port's record: who, what and where, the bytes its board was sent. False when the system
+// gives no random bytes for the records' ids.
+bool FactsOf(const FlashOptions& options, const FirmwareImage& image,
+             const std::vector<PortReport>& reports, std::vector<RecordFacts>* all) {
+    const std::string digest = ChipBytesSha256(image);
+    for (size_t i = 0; i < reports.size(); ++i) {
+        RecordFacts facts;
+        facts.recordId = NewRecordId();
+        facts.tags = options.tags;
+        facts.image = ImageName(options.image);
+        facts.firmwareSha256 = digest;
+        facts.imageSha256 = digest;
+        if (facts.recordId.empty())
+            return false;
+        all->push_back(std::move(facts));
+    }
+    return true;
+}
+
 int ExitStatus(int signal, const std::vector<PortReport>& reports) {
     if (signal > 0)
         return 128 + signal;
@@ -137,8 +158,13 @@ int RunFlashCommand(const FlashOptions& options) {
     display->Finish(reports);
     if (!error.empty())
         display->Message(error, true);
+    std::vector<RecordFacts> facts;
+    if (!FactsOf(options, image, reports, &facts)) {
+        display->Message("the system gives no random bytes for the records' ids", true);
+        return kExitInternal;
+    }
     if (options.json)
-        std::fputs(JsonReport(reports).c_str(), stdout);
+        std::fputs(JsonReport(reports, facts).c_str(), stdout);
     return ExitStatus(signal, reports);
 }
 

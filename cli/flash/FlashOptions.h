@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/output/BoardRecord.h"
 #include "cli/run/FlashRun.h"
 
 namespace cli {
@@ -18,6 +19,7 @@ struct FlashOptions {
     bool quiet = false;
     bool json = false;
     bool force = false;  // flash the kernel's console too
+    RecordTags tags;     // order, operator and station of every record
 };
 
 // "5", "0.5": the wait for the chip's greeting, above 0 s and up to a day, rounded up to whole

@@ -6,6 +6,18 @@
 
 namespace cli {
 
+const char* RecordOutcomeId(RecordOutcome outcome) {
+    switch (outcome) {
+        case RecordOutcome::kConfirmed:
+            return "confirmed";
+        case RecordOutcome::kUnknown:
+            return "unknown";
+        case RecordOutcome::kFailed:
+            break;
+    }
+    return "failed";
+}
+
 std::string IsoTimeUtc(std::chrono::system_clock::time_point time) {
     using namespace std::chrono;
     const auto since = time.time_since_epoch();
@@ -19,6 +31,10 @@ std::string IsoTimeUtc(std::chrono::system_clock::time_point time) {
                   parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
                   millis);
     return text;
+}
+
+const char* KorvaneVersion() {
+    return KORVANE_VERSION;
 }
 
 }  // namespace cli

@@ -20,6 +20,7 @@ constexpr ExitCodeText kTexts[] = {
      "console, no modem line for --reset)"},
     {kExitNoGreeting, "a chip did not answer within --wait"},
     {kExitRunFailed, "a run failed (refused or unconfirmed block, silence, hang-up)"},
+    {kExitSerialsUsedUp, "the unit serials were used up (--unit-serial-to)"},
     {kExitDatabase,
      "the database of --db could not be reached at the start, or records remain unsent at the "
      "end"},

@@ -18,6 +18,7 @@ enum ExitCode : int {
     kExitCannotOpen = 4,     // a port could not be opened, or cannot do what the run asks
     kExitNoGreeting = 5,     // a chip did not answer within --wait
     kExitRunFailed = 6,      // a run failed: refused or unconfirmed block, silence, hang-up
+    kExitSerialsUsedUp = 7,  // the unit serials up to --unit-serial-to are used up
     kExitDatabase = 8,       // the database could not be reached, or records remain unsent
     kExitInterrupted = 130,  // Ctrl+C; SIGTERM gives 143 and SIGHUP 129 (128 + the signal)
 };

@@ -17,13 +17,31 @@ nlohmann::ordered_json TextOrNull(const std::string& text) {
     return text.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(text);
 }
 
+nlohmann::ordered_json TextOrNull(const std::optional<std::string>& text) {
+    return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json(nullptr);
+}
+
 double Milliseconds(double seconds) {
     return std::round(seconds * 1000) / 1000;
 }
 
+// Who, what and where: the same fields in every kind of record.
+void AddFacts(const RecordFacts& facts, nlohmann::ordered_json* line) {
+    (*line)["image"] = facts.image;
+    (*line)["image_sha256"] = facts.imageSha256;
+    (*line)["record_id"] = facts.recordId;
+    (*line)["order"] = TextOrNull(facts.tags.order);
+    (*line)["operator"] = TextOrNull(facts.tags.operatorName);
+    (*line)["station"] = facts.tags.station;
+    (*line)["korvane_version"] = KorvaneVersion();
+    (*line)["unit_serial"] = facts.unitSerial ? nlohmann::ordered_json(*facts.unitSerial)
+                                              : nlohmann::ordered_json(nullptr);
+    (*line)["firmware_sha256"] = facts.firmwareSha256;
+}
+
 }  // namespace
 
-std::string JsonLine(const PortReport& report) {
+std::string JsonLine(const PortReport& report, const RecordFacts& facts) {
     nlohmann::ordered_json line;
     line["port"] = report.port;
     line["device"] = report.device;
@@ -33,6 +51,7 @@ std::string JsonLine(const PortReport& report) {
     line["reason"] = TextOrNull(report.status.reason);
     line["low_latency"] = report.lowLatency ? nlohmann::ordered_json(*report.lowLatency)
                                             : nlohmann::ordered_json(nullptr);
+    AddFacts(facts, &line);
     return Dump(line);
 }
 
@@ -43,12 +62,14 @@ std::string JsonLine(const BoardRecord& record) {
     line["device"] = record.device;
     line["adapter"] = TextOrNull(record.adapter);
     line["board"] = record.board;
-    line["outcome"] = record.confirmed ? "confirmed" : "failed";
-    line["blocks_confirmed"] = record.blocksConfirmed;
-    line["seconds"] = Milliseconds(record.seconds);
+    line["outcome"] = RecordOutcomeId(record.outcome);
+    const bool known = record.outcome != RecordOutcome::kUnknown;
+    line["blocks_confirmed"] =
+        known ? nlohmann::ordered_json(record.blocksConfirmed) : nlohmann::ordered_json(nullptr);
+    line["seconds"] = known ? nlohmann::ordered_json(Milliseconds(record.seconds))
+                            : nlohmann::ordered_json(nullptr);
     line["reason"] = TextOrNull(record.reason);
-    line["image"] = record.image;
-    line["image_sha256"] = record.imageSha256;
+    AddFacts(record.facts, &line);
     return Dump(line);
 }
 
@@ -61,10 +82,11 @@ std::string JsonLine(const ImageError& error) {
     return Dump(line);
 }
 
-std::string JsonReport(const std::vector<PortReport>& reports) {
+std::string JsonReport(const std::vector<PortReport>& reports,
+                       const std::vector<RecordFacts>& facts) {
     std::string text;
-    for (const PortReport& report : reports)
-        text += JsonLine(report) + "\n";
+    for (size_t i = 0; i < reports.size(); ++i)
+        text += JsonLine(reports[i], facts[i]) + "\n";
     return text;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cli/output/JsonReport.h"
+#include "cli/output/RecordText.h"
 #include "cli/station/StationText.h"
 #include "cli/system/SignalWatch.h"
 
@@ -82,26 +83,31 @@ void Station::Record(Entry& entry, const BoardEnd& end, const std::string& cutOf
         record.reason = cutOffReason;
     // A board is counted by what the chip said only once its record is kept: a board shown as
     // confirmed that the log does not hold would pass for one that was never flashed.
-    const bool logged = Keep(JsonLine(record));
+    const bool logged = Keep(record);
     ++tally.boards;
     if (!logged) {
         ++tally.notLogged;
         ++notLogged_;
     } else {
-        ++(record.confirmed ? tally.confirmed : tally.failed);
-        ++(record.confirmed ? confirmed_ : failed_);
+        ++(record.Confirmed() ? tally.confirmed : tally.failed);
+        ++(record.Confirmed() ? confirmed_ : failed_);
     }
-    tally.last = LastBoard{record.board, record.confirmed, record.reason, record.seconds, logged};
+    tally.last = LastBoard{record.board, record.Confirmed(), record.reason, record.seconds, logged};
     screen_.Board(record, RowOf(entry, Clock::now()));
 }
 
 // The record goes to the log and, with --json, to standard output; either failing stops the
 // station, since boards flashed without a record are worse than none. Once a record is lost,
 // nothing more is written: the boards still to end are not logged either.
-bool Station::Keep(const std::string& line) {
+bool Station::Keep(const BoardRecord& record) {
     if (recordLost_)
         return false;
-    if (log_ && !log_->Append(line, &error_))
+    if (record.facts.recordId.empty()) {
+        error_ = "the system gives no random bytes for the record's id";
+        recordLost_ = true;
+    }
+    const std::string line = JsonLine(record);
+    if (!recordLost_ && log_ && !log_->Append(line, &error_))
         recordLost_ = true;
     else if (forwarding_)
         forwarding_->LogGrew();
@@ -122,12 +128,16 @@ BoardRecord Station::RecordOf(const Entry& entry, const BoardEnd& end) const {
     record.device = entry.port->Session().report.device;
     record.adapter = entry.port->Adapter();
     record.board = entry.tally.boards + 1;
-    record.confirmed = end.status.phase == Phase::kConfirmed && !end.cutOff;
+    const bool confirmed = end.status.phase == Phase::kConfirmed && !end.cutOff;
+    record.outcome = confirmed ? RecordOutcome::kConfirmed : RecordOutcome::kFailed;
     record.blocksConfirmed = end.status.blocksConfirmed;
     record.seconds = end.status.boardSeconds;
     record.reason = end.status.reason;
-    record.image = setup_.imageName;
-    record.imageSha256 = setup_.imageSha256;
+    record.facts.recordId = NewRecordId();
+    record.facts.tags = setup_.tags;
+    record.facts.image = setup_.imageName;
+    record.facts.firmwareSha256 = setup_.imageSha256;
+    record.facts.imageSha256 = setup_.imageSha256;
     return record;
 }
 

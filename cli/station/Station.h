@@ -26,9 +26,10 @@
 namespace cli {
 
 struct StationSetup {
-    std::string imageName;  // the file as given
-    std::string imageSha256;
-    RunTiming runTiming;  // the reset pulse
+    std::string imageName;    // the file as given
+    std::string imageSha256;  // of the 5120 bytes every board is sent, before a unit serial
+    RecordTags tags;          // order, operator, station
+    RunTiming runTiming;      // the reset pulse
     StationTiming timing;
     std::optional<int> boards;  // end after this many
     bool json = false;          // each board's line on standard output too
@@ -75,7 +76,7 @@ private:
     };
 
     void Record(Entry& entry, const BoardEnd& end, const std::string& cutOffReason);
-    bool Keep(const std::string& line);
+    bool Keep(const BoardRecord& record);
     int Ended() const;  // boards with an outcome, logged or not
     BoardRecord RecordOf(const Entry& entry, const BoardEnd& end) const;
     void TellNews(Entry& entry);

@@ -187,8 +187,9 @@ int RunStationCommand(const StationOptions& options) {
     if (const int status = OpenAll(options, &opened); status >= 0)
         return status;
 
-    StationSetup setup{ImageName(options.image), ChipBytesSha256(image), options.timing,
-                       StationTiming{},          options.boards,         options.json};
+    StationSetup setup{
+        ImageName(options.image), ChipBytesSha256(image), options.tags, options.timing,
+        StationTiming{},          options.boards,         options.json};
     std::unique_ptr<StationScreen> screen = ChooseScreen(options);
     Station station(image, setup, log.get(), forwarding.get(), *screen, Reopener(NeedsOf(options)));
     Greet(options, *screen);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/output/BoardRecord.h"
 #include "cli/run/FlashRun.h"
 
 namespace cli {
@@ -20,6 +21,7 @@ struct StationOptions {
     bool quiet = false;
     bool json = false;
     bool force = false;          // flash on the kernel's console too
+    RecordTags tags;             // order, operator and station of every record
     std::string db;              // the database's connection string; empty for none (needs the log)
     double dbDrainSeconds = 10;  // at the end, how long the records that wait may take
     bool dbOptional = false;     // the line may start while the database cannot be reached

@@ -111,11 +111,11 @@ std::string BoardLine(const BoardRecord& record, const StationRow& row) {
     const bool logged = !row.last || row.last->logged;
     if (!logged)
         line += " NOT LOGGED: " + ChipOutcome(*row.last) + kNotInTheLog;
-    else if (record.confirmed)
+    else if (record.Confirmed())
         line += " confirmed in " + SecondsText(record.seconds);
     else
         line += " FAILED: " + record.reason;
-    if (logged && record.confirmed && !record.reason.empty())
+    if (logged && record.Confirmed() && !record.reason.empty())
         line += "; " + record.reason;
     return line + " (" + CountsText(row.confirmed, row.failed, row.notLogged, "here") + ")";
 }

@@ -49,7 +49,7 @@ _korvane_cli()
                     __ltrim_colon_completions "$cur"
                     return
                     ;;
-                --wait | --boards | --db | --db-drain)
+                --wait | --boards | --order | --operator | --station-name | --db | --db-drain)
                     return
                     ;;
                 --log)
@@ -59,10 +59,11 @@ _korvane_cli()
             esac
             $split && return
             if [[ $cur == -* ]]; then
-                local options='--port --reset --reset-invert --wait --force --quiet --json --help'
+                local options='--port --reset --reset-invert --wait --force --quiet --json
+                    --order --operator --station-name --help'
                 [[ $command == station ]] &&
                     options='--port --log --boards --reset --reset-invert --force --quiet --json
-                        --db --db-drain --db-optional --help'
+                        --order --operator --station-name --db --db-drain --db-optional --help'
                 COMPREPLY=($(compgen -W "$options" -- "$cur"))
                 return
             fi

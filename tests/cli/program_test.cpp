@@ -14,6 +14,8 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <nlohmann/json.hpp>
@@ -644,6 +646,90 @@ TEST_F(ProgramTest, JsonGivesOneObjectPerPortOnStandardOutput) {
     // /dev/pts/1 is the start of /dev/pts/18).
     EXPECT_EQ(result.err.find(good + ":"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find(bad + ": failed: "), std::string::npos) << result.err;
+}
+
+// Every port's object says who flashed what and where: a record id of its own (a random UUID,
+// version 4), the texts as given (Chinese included) or null, the host's name for the station
+// unless named, the version, and the digest of the 5120 bytes sent, by the system's sha256sum.
+TEST_F(ProgramTest, JsonSaysWhoFlashedWhatAndWhere) {
+    const std::string a = Device().PortPath();
+    const std::string b = Device().PortPath();
+    const std::string padded =
+        WriteFile("chip.bin", std::string(3000, '\x5A') + std::string(5120 - 3000, '\0'));
+    FILE* sum = popen(("sha256sum '" + padded + "'").c_str(), "r");
+    char digest[65] = {};
+    ASSERT_EQ(std::fread(digest, 1, 64, sum), 64u);
+    pclose(sum);
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    const std::string version = RunCli({"--version"}).out;
+    const std::regex uuidV4("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+    const struct {
+        std::vector<std::string> tags;
+        nlohmann::json order, operatorName, station;
+    } cases[] = {
+        {{}, nullptr, nullptr, host},
+        {{"--order", "PO-1234 / lot 7", "--operator", "张伟", "--station-name", "线3 bench"},
+         "PO-1234 / lot 7",
+         "张伟",
+         "线3 bench"},
+    };
+    std::set<std::string> ids;
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"flash", image_, "-p", a, "-p", b, "--json", "-q"};
+        args.insert(args.end(), c.tags.begin(), c.tags.end());
+        const CliResult result = RunCli(args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        std::istringstream out(result.out);
+        int count = 0;
+        for (std::string text; std::getline(out, text); ++count) {
+            const nlohmann::json line = nlohmann::json::parse(text);
+            const std::string id = line["record_id"];
+            EXPECT_TRUE(std::regex_match(id, uuidV4)) << id;
+            EXPECT_TRUE(ids.insert(id).second) << "a record id given twice: " << id;
+            EXPECT_EQ(line["order"], c.order);
+            EXPECT_EQ(line["operator"], c.operatorName);
+            EXPECT_EQ(line["station"], c.station);
+            EXPECT_EQ("korvane-cli " + line["korvane_version"].get<std::string>() + "\n", version);
+            EXPECT_EQ(line["image"], image_);
+            EXPECT_TRUE(line["unit_serial"].is_null());
+            EXPECT_EQ(line["firmware_sha256"], std::string(digest));
+            EXPECT_EQ(line["image_sha256"], std::string(digest));
+        }
+        EXPECT_EQ(count, 2) << result.out;
+    }
+}
+
+// What goes into a record as given must read back as given: text that is not UTF-8, or holds a
+// control character, is a bad command line for both commands, before any port is touched.
+TEST_F(ProgramTest, RecordTextsThatCannotBeStoredAsGivenAreRefused) {
+    devsim::Simulator& sim = Device();
+    const struct {
+        const char* option;
+        std::string text;
+        const char* says;
+    } cases[] = {
+        {"--order", "a\nb",
+         "--order takes UTF-8 text without control characters: byte 2 is a "
+         "control character (U+000A)"},
+        {"--operator", "tab\there", "byte 4 is a control character (U+0009)"},
+        {"--station-name", "del\x7f", "byte 4 is a control character (U+007F)"},
+        {"--order", "next\xc2\x85line", "byte 5 is a control character (U+0085)"},
+        {"--operator", "\xff", "byte 1 is not UTF-8 (0xFF)"},
+        {"--order", "\xc0\xaf", "byte 1 is not UTF-8 (0xC0)"},
+        {"--station-name", "\xed\xa0\x80", "byte 1 is not UTF-8 (0xED)"},
+        {"--order", "cut \xe4\xb8", "byte 5 is not UTF-8 (0xE4)"},
+        {"--operator", "", "--operator: the value is empty"},
+    };
+    for (const char* command : {"flash", "station"}) {
+        for (const auto& c : cases) {
+            const CliResult result =
+                RunCli({command, image_, "-p", sim.PortPath(), c.option, c.text});
+            EXPECT_EQ(result.exitCode, 2) << command << " " << c.option << "\n" << result.err;
+            EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+        }
+    }
+    EXPECT_TRUE(sim.Snapshot().downloads.empty()) << "not a byte went to the port";
 }
 
 // The program itself with several boards: one refuses, one falls silent (the 10 s watchdog),

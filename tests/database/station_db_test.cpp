@@ -114,15 +114,23 @@ protected:
     std::vector<std::unique_ptr<devsim::Simulator>> sims_;
 };
 
+// Every field as logged, the texts of the command line as given, the key the record's own.
 TEST_F(StationDatabaseTest, EveryRecordReachesTheDatabaseOnceAsLogged) {
-    const CliResult result = Run(Station(Fixture(6), 6));
+    Query(db_.admin, "CREATE TABLE x (kept integer)");
+    const CliResult result = Run(Station(
+        Fixture(6), 6,
+        {"--order", "1'; DROP TABLE x; --", "--operator", "李 明", "--station-name", "line-3"}));
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(LogCount(), 6u);
     ExpectOneRowPerLine();
     EXPECT_EQ(Query(db_.admin,
-                    "SELECT count(*) FROM korvane_records WHERE outcome = "
-                    "'confirmed' AND blocks_confirmed = 40 AND board BETWEEN 1 AND 6")[0][0],
+                    "SELECT count(*) FROM korvane_records WHERE record_id::text = "
+                    "line->>'record_id' AND work_order = '1''; DROP TABLE x; --' AND operator = "
+                    "'李 明' AND station = 'line-3' AND outcome = 'confirmed' AND "
+                    "blocks_confirmed = 40 AND board BETWEEN 1 AND 6 AND korvane_version = "
+                    "line->>'korvane_version' AND image_sha256 = line->>'image_sha256'")[0][0],
               "6");
+    EXPECT_EQ(Query(db_.admin, "SELECT count(*) FROM x")[0][0], "0");
 }
 
 // The server stopped in the middle of the run and started again, then killed and started

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <nlohmann/json.hpp>
 
@@ -175,7 +176,8 @@ TEST_F(StationTest, EveryBoardOfEveryPortIsLoggedAsItsFixtureSawIt) {
                                  &Fixture(Line(3), "c")};
     const std::vector<std::string> ports = {dir_ + "/a", dir_ + "/b", dir_ + "/c"};
 
-    const CliResult result = RunCli(Station(ports, {"--boards", "9", "--log", log_, "--json"}));
+    const CliResult result = RunCli(Station(ports, {"--boards", "9", "--log", log_, "--json",
+                                                    "--order", "PO-1234", "--operator", "张伟"}));
     EXPECT_EQ(result.exitCode, 6) << result.err;
     EXPECT_EQ(JsonLines(result.out), Log()) << "--json prints the log's lines";
     EXPECT_NE(result.err.find("korvane-cli: station ran "), std::string::npos) << result.err;
@@ -184,6 +186,9 @@ TEST_F(StationTest, EveryBoardOfEveryPortIsLoggedAsItsFixtureSawIt) {
     EXPECT_NE(result.err.find(ports[0] + ": 2 confirmed, 1 failed"), std::string::npos);
 
     const std::string digest = ChipDigest();
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    std::set<std::string> ids;
     const int blocksOfFailed[] = {7, 39, 40};
     for (size_t p = 0; p < 3; ++p) {
         const std::vector<json> lines = LogOf(ports[p]);
@@ -202,6 +207,14 @@ TEST_F(StationTest, EveryBoardOfEveryPortIsLoggedAsItsFixtureSawIt) {
             EXPECT_TRUE(line["adapter"].is_null());
             EXPECT_EQ(line["image"], image_);
             EXPECT_EQ(line["image_sha256"], digest);
+            EXPECT_EQ(line["firmware_sha256"], digest);
+            EXPECT_TRUE(line["unit_serial"].is_null());
+            EXPECT_EQ(line["order"], "PO-1234");
+            EXPECT_EQ(line["operator"], "张伟");
+            EXPECT_EQ(line["station"], host);
+            EXPECT_FALSE(line["korvane_version"].get<std::string>().empty());
+            EXPECT_TRUE(ids.insert(line["record_id"].get<std::string>()).second) << line;
+            EXPECT_EQ(line["record_id"].get<std::string>().size(), 36u) << line;
             EXPECT_LT(line["seconds"].get<double>(), 5.0);
             EXPECT_EQ(line["time"].get<std::string>().size(), 24u) << "2025-03-04T09:15:02.318Z";
             if (board.completed) {
@@ -414,9 +427,9 @@ TEST_F(StationTest, ALogThatIsNoFileOrIsTheImageIsRefusedBeforeAnyPort) {
 }
 
 // A full disk, for real: a tmpfs of four pages, three of them taken, the log's last page with
-// room for two records and part of a third. The board whose record was cut is never shown or
-// counted as confirmed; the half line stays, and once there is room again the next record
-// starts on a line of its own, so that a reader skips exactly that line.
+// room for two records (of some 560 bytes each) and part of a third. The board whose record was cut
+// is never shown or counted as confirmed; the half line stays, and once there is room again the
+// next record starts on a line of its own, so that a reader skips exactly that line.
 TEST_F(StationTest, ABoardWhoseRecordMissedTheDiskIsNotLogged) {
     const std::string mountPoint = dir_ + "/disk";
     ASSERT_EQ(mkdir(mountPoint.c_str(), 0700), 0);
@@ -424,9 +437,9 @@ TEST_F(StationTest, ABoardWhoseRecordMissedTheDiskIsNotLogged) {
     if (!disk.Why().empty())
         GTEST_SKIP() << "no tmpfs of the test's own: " << disk.Why();
     std::string earlier;
-    while (earlier.size() < 4096 - 1000)
+    while (earlier.size() < 4096 - 1500)
         earlier += "{\"earlier\":true}\n";
-    earlier.resize(4096 - 1000 - 1);
+    earlier.resize(4096 - 1500 - 1);
     earlier += "\n";
     std::ofstream(disk.Path("log.jsonl")) << earlier;
     std::ofstream(disk.Path("filler")) << std::string(3 * 4096, 'x');
@@ -435,7 +448,8 @@ TEST_F(StationTest, ABoardWhoseRecordMissedTheDiskIsNotLogged) {
     Fixture(Line(8, 50ms), "line");
 
     const CliResult full = clitest::RunCliUnder(
-        disk.Wrapper(), Station({port}, {"--boards", "8", "--log", log, "--json"}));
+        disk.Wrapper(),
+        Station({port}, {"--boards", "8", "--log", log, "--json", "--station-name", "line-3"}));
     const std::string afterFull = ReadText(disk.Path("log.jsonl"));
     ASSERT_EQ(afterFull.compare(0, earlier.size(), earlier), 0);
     std::vector<int> skipped;

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+// What a record is given on the command line (--order, --operator, --station-name) and how
+// each record gets its id.
+//
+// A given text is stored as given, so it must be one a reader of the log can take back as it
+// was: valid UTF-8 without control characters (C0, DEL, C1), which would break a line, move a
+// terminal's cursor or hide in a report.
+#ifndef KORVANE_CLI_OUTPUT_RECORDTEXT_H
+#define KORVANE_CLI_OUTPUT_RECORDTEXT_H
+
+#include <string>
+
+namespace cli {
+
+// Why `text` cannot go into a record ("byte 4 is a control character (U+000A)"); empty when it
+// can.
+std::string RecordTextFault(const std::string& text);
+
+// A new random UUID, version 4, in lower case (8-4-4-4-12); empty when the system gives no
+// random bytes.
+std::string NewRecordId();
+
+}  // namespace cli
+
+#endif
