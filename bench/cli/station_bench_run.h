@@ -29,6 +29,7 @@ struct StationLine {
     // whose every wake would serve them all at once.
     std::chrono::microseconds jitter{520};
     const Processors* processors = nullptr;  // where the program runs, apart from the line
+    std::vector<std::string> more;           // further options of the station (--db ...)
 };
 
 struct StationRun {
