@@ -52,6 +52,11 @@ int64_t FormatLargest(const std::string& format) {
 
 bool FinishPool(DatabaseCommand* command, PoolSpec* pool, std::string* error) {
     pool->name = command->pool;
+    if (!IsPoolName(pool->name)) {
+        *error =
+            "a pool's name is 1 to 63 letters, digits, '-', '_' or '.'; not '" + pool->name + "'";
+        return false;
+    }
     pool->format = command->format;
     if (!ParseInteger(command->from, "--from", &pool->from, error) ||
         !ParseInteger(command->to, "--to", &pool->to, error))

@@ -189,6 +189,7 @@ TEST_F(DatabaseTest, PoolsAreMadeOnceAndFitTheirFormat) {
     EXPECT_EQ(pool("b", "65536", "u16le").exitCode, 2);
     EXPECT_EQ(pool("c", "5", "u8").exitCode, 2);
     EXPECT_EQ(pool("d", "1000", "ascii:3").exitCode, 2);
+    EXPECT_EQ(pool("line 3", "10", "u16le").exitCode, 2);  // a state file keeps it in one word
     EXPECT_EQ(One("SELECT string_agg(name, ',') FROM korvane_serial_pools"), "a");
 }
 
