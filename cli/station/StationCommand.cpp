@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -135,16 +136,21 @@ int ExitStatus(int signal, const Station& station, long unsent) {
     return station.Failed() > 0 ? kExitRunFailed : kExitConfirmed;
 }
 
-// The records that wait get --db-drain seconds; what is left is said, with how to send it.
+// The records that wait get --db-drain seconds, or until a stop signal (a second Ctrl+C);
+// what is left is said, with how to send it.
 long FinishForwarding(const StationOptions& options, StationForwarding& forwarding,
-                      StationScreen& screen) {
+                      StationScreen& screen, SignalWatch& signals) {
     const long waiting = forwarding.Waiting();
     if (waiting > 0)
         screen.Message(std::to_string(waiting) + " records wait for the database; sending them",
                        false);
     const auto drain = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(options.dbDrainSeconds));
-    forwarding.Drain(std::chrono::steady_clock::now() + drain);
+    const auto deadline = std::chrono::steady_clock::now() + drain;
+    constexpr std::chrono::milliseconds kSignalLook{100};
+    while (!forwarding.Drain(std::min(deadline, std::chrono::steady_clock::now() + kSignalLook)) &&
+           std::chrono::steady_clock::now() < deadline && signals.Take() == 0) {
+    }
     for (const std::string& news : forwarding.TakeNews())
         screen.Message(news, true);
     const long unsent = forwarding.Stop();
@@ -199,7 +205,7 @@ int RunStationCommand(const StationOptions& options) {
     station.Finish(signal);
     if (!error.empty())
         PrintMessage(stderr, error);
-    const long unsent = forwarding ? FinishForwarding(options, *forwarding, *screen) : 0;
+    const long unsent = forwarding ? FinishForwarding(options, *forwarding, *screen, signals) : 0;
     return ExitStatus(signal, station, unsent);
 }
 

@@ -23,8 +23,8 @@ public:
     virtual long Waiting() const = 0;
     // Lines for the operator.
     virtual std::vector<std::string> TakeNews() = 0;
-    // Waits for the records that wait, until `deadline`.
-    virtual void Drain(std::chrono::steady_clock::time_point deadline) = 0;
+    // Waits for the records that wait, until `deadline`; whether all are sent.
+    virtual bool Drain(std::chrono::steady_clock::time_point deadline) = 0;
     // Ends the forwarding; the records still unsent.
     virtual long Stop() = 0;
 };

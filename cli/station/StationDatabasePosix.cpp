@@ -16,8 +16,8 @@ public:
     void LogGrew() override { forwarder_.LogGrew(); }
     long Waiting() const override { return forwarder_.Waiting(); }
     std::vector<std::string> TakeNews() override { return forwarder_.TakeNews(); }
-    void Drain(std::chrono::steady_clock::time_point deadline) override {
-        forwarder_.Drain(deadline);
+    bool Drain(std::chrono::steady_clock::time_point deadline) override {
+        return forwarder_.Drain(deadline);
     }
     long Stop() override { return forwarder_.Stop(); }
 

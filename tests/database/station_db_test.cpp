@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <set>
@@ -251,6 +252,27 @@ TEST_F(StationDatabaseTest, AWrongPasswordStopsTheLineUnlessTheDatabaseIsOptiona
     EXPECT_EQ(next.exitCode, 0) << next.err;
     EXPECT_EQ(LogCount(), 5u);
     ExpectOneRowPerLine();
+}
+
+// The wait for the database at the end is cut short by a stop signal, as the line was.
+TEST_F(StationDatabaseTest, ASignalEndsTheWaitForTheDatabase) {
+    std::vector<std::string> args = Station(Fixture(1), 1, {"--db-optional", "--db-drain", "600"});
+    *(std::find(args.begin(), args.end(), "--db") + 1) = "host=127.0.0.1 port=1 dbname=none";
+    CliProcess station(args, false, Wrapper());
+    ASSERT_TRUE(clitest::WaitFor(
+        [&] {
+            return station.OutputSoFar().find("1 records wait for the database; sending them") !=
+                   std::string::npos;
+        },
+        30s))
+        << station.OutputSoFar();
+    station.Signal(SIGINT);
+    const CliResult result = station.Wait(10s);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 8) << result.err;
+    EXPECT_NE(result.err.find("1 records of " + log_ + " are not in the database yet"),
+              std::string::npos)
+        << result.err;
 }
 
 }  // namespace
