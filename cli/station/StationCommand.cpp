@@ -130,6 +130,8 @@ int ExitStatus(int signal, const Station& station) {
         return 128 + signal;
     if (signal < 0 || station.RecordLost())
         return kExitInternal;
+    if (station.SerialsRanOut())
+        return kExitSerialsUsedUp;
     return station.Failed() > 0 ? kExitRunFailed : kExitConfirmed;
 }
 
@@ -139,11 +141,20 @@ int RunStationCommand(const StationOptions& options) {
     FirmwareImage image;
     if (!LoadImage(options.image, options.json, &image))
         return kExitBadImage;
+    std::string error = UnitSerialRefusal(image, options.serials);
+    if (!error.empty()) {
+        PrintMessage(stderr, error);
+        return kExitBadImage;
+    }
     std::unique_ptr<StationLog> log;
-    std::string error;
     if (!options.log.empty() &&
         !(log = StationLog::Open(options.log, ImageIdentity(options), &error))) {
         PrintMessage(stderr, error + "; the station does not start without its log");
+        return kExitInternal;
+    }
+    std::unique_ptr<UnitSerialSource> serials;
+    if (options.serials.plan && !(serials = OpenUnitSerials(options.serials, &error))) {
+        PrintMessage(stderr, error + "; the station does not start without its unit serials");
         return kExitInternal;
     }
     SignalWatch signals;
@@ -152,11 +163,21 @@ int RunStationCommand(const StationOptions& options) {
     if (const int status = OpenAll(options, &opened); status >= 0)
         return status;
 
-    StationSetup setup{
-        ImageName(options.image), ChipBytesSha256(image), options.tags, options.timing,
-        StationTiming{},          options.boards,         options.json};
+    StationSetup setup{ImageName(options.image),
+                       ChipBytesSha256(image),
+                       options.tags,
+                       options.timing,
+                       StationTiming{},
+                       options.boards,
+                       options.json,
+                       options.serials.plan,
+                       serials.get()};
     std::unique_ptr<StationScreen> screen = ChooseScreen(options);
     Station station(image, setup, log.get(), *screen, Reopener(NeedsOf(options)));
+    if (!station.LogUnlogged(&error)) {
+        PrintMessage(stderr, error);
+        return kExitInternal;
+    }
     Greet(options, *screen);
     for (size_t i = 0; i < opened.size(); ++i)
         station.AddPort(options.ports[i], std::move(opened[i]));
@@ -164,6 +185,10 @@ int RunStationCommand(const StationOptions& options) {
     station.Finish(signal);
     if (!error.empty())
         PrintMessage(stderr, error);
+    else if (signal == 0 && station.SerialsRanOut())
+        PrintMessage(stderr, "the unit serials up to " + std::to_string(options.serials.Last()) +
+                                 " are used up; the station ends (give a higher "
+                                 "--unit-serial-to to go on)");
     return ExitStatus(signal, station);
 }
 

@@ -9,6 +9,7 @@
 
 #include "cli/output/BoardRecord.h"
 #include "cli/run/FlashRun.h"
+#include "cli/serials/UnitSerialOptions.h"
 
 namespace cli {
 
@@ -22,6 +23,7 @@ struct StationOptions {
     bool json = false;
     bool force = false;  // flash on the kernel's console too
     RecordTags tags;     // order, operator and station of every record
+    UnitSerialOptions serials;
 };
 
 }  // namespace cli
