@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "cli/flash/FlashCommand.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
+#include "cli/flash/FlashSerials.h"
 #include "cli/image/FirmwareImage.h"
 #include "cli/image/ImageDigest.h"
 #include "cli/link/PortOpener.h"
@@ -58,9 +60,10 @@ PortNeeds NeedsOf(const FlashOptions& options) {
     return needs;
 }
 
-void OpenAll(const FirmwareImage& image, const FlashOptions& options,
+void OpenAll(const FirmwareImage& image, const FlashOptions& options, FlashSerials* serials,
              std::vector<PortSession>* sessions) {
     for (PortSession& session : *sessions) {
+        BoardStamp* stamp = serials ? serials->StampFor(session.report) : nullptr;
         if (session.report.cannotOpen)
             continue;
         std::string error;
@@ -71,7 +74,8 @@ void OpenAll(const FirmwareImage& image, const FlashOptions& options,
             continue;
         }
         session.report.lowLatency = session.link->LowLatency();
-        session.run = std::make_unique<FlashRun>(image, options.timing, *session.link);
+        session.run =
+            std::make_unique<FlashRun>(image, options.timing, *session.link, nullptr, stamp);
     }
 }
 
@@ -109,10 +113,12 @@ void AskForPowerOn(const FlashOptions& options, const std::vector<PortSession>& 
                     false);
 }
 
-// Each port's record: who, what and where, the bytes its board was sent. False when the system
-// gives no random bytes for the records' ids.
+// Each port's record: who, what and where, the bytes its board was sent, its unit serial. False
+// with `error` when the system gives no random bytes for the ids or a number cannot be given
+// back.
 bool FactsOf(const FlashOptions& options, const FirmwareImage& image,
-             const std::vector<PortReport>& reports, std::vector<RecordFacts>* all) {
+             const std::vector<PortReport>& reports, FlashSerials* serials,
+             std::vector<RecordFacts>* all, std::string* error) {
     const std::string digest = ChipBytesSha256(image);
     for (size_t i = 0; i < reports.size(); ++i) {
         RecordFacts facts;
@@ -121,19 +127,46 @@ bool FactsOf(const FlashOptions& options, const FirmwareImage& image,
         facts.image = ImageName(options.image);
         facts.firmwareSha256 = digest;
         facts.imageSha256 = digest;
-        if (facts.recordId.empty())
+        if (serials && !serials->Fill(i, reports[i], &facts, error))
             return false;
+        if (facts.recordId.empty()) {
+            *error = "the system gives no random bytes for the records' ids";
+            return false;
+        }
         all->push_back(std::move(facts));
     }
     return true;
 }
 
-int ExitStatus(int signal, const std::vector<PortReport>& reports) {
+int ExitStatus(int signal, const std::vector<PortReport>& reports, const FlashSerials* serials) {
     if (signal > 0)
         return 128 + signal;
-    if (signal < 0)
+    if (signal < 0 || (serials && serials->Failed()))
         return kExitInternal;
-    return ExitCodeOf(reports);
+    const int status = ExitCodeOf(reports);
+    return serials && serials->UsedUp() ? std::max<int>(status, kExitSerialsUsedUp) : status;
+}
+
+// The unit serials asked for, their numbers' source open and what an earlier run left
+// unlogged reported; -1 when flashing may go on, else the exit status.
+int PrepareSerials(const FlashOptions& options, const FirmwareImage& image,
+                   std::unique_ptr<FlashSerials>* serials) {
+    if (!options.serials.plan)
+        return -1;
+    const std::string refusal = UnitSerialRefusal(image, options.serials);
+    if (!refusal.empty()) {
+        PrintMessage(stderr, refusal);
+        return kExitBadImage;
+    }
+    std::string error;
+    std::unique_ptr<UnitSerialSource> source = OpenUnitSerials(options.serials, &error);
+    if (source)
+        *serials = std::make_unique<FlashSerials>(options, image, std::move(source));
+    if (!*serials || !(*serials)->ReportUnlogged(&error)) {
+        PrintMessage(stderr, error);
+        return kExitInternal;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -142,11 +175,14 @@ int RunFlashCommand(const FlashOptions& options) {
     FirmwareImage image;
     if (!LoadImage(options.image, options.json, &image))
         return kExitBadImage;
+    std::unique_ptr<FlashSerials> serials;
+    if (const int status = PrepareSerials(options, image, &serials); status >= 0)
+        return status;
     std::vector<PortSession> sessions;
     if (!ResolveAll(options, &sessions))
         return kExitUsage;
     SignalWatch signals;
-    OpenAll(image, options, &sessions);
+    OpenAll(image, options, serials.get(), &sessions);
     std::unique_ptr<Display> display = MakeDisplay(ChooseDisplay(options), stderr);
     WarnAboutHolders(sessions, *display);
     AskForPowerOn(options, sessions, *display);
@@ -159,13 +195,18 @@ int RunFlashCommand(const FlashOptions& options) {
     if (!error.empty())
         display->Message(error, true);
     std::vector<RecordFacts> facts;
-    if (!FactsOf(options, image, reports, &facts)) {
-        display->Message("the system gives no random bytes for the records' ids", true);
+    if (!FactsOf(options, image, reports, serials.get(), &facts, &error)) {
+        display->Message(error, true);
         return kExitInternal;
     }
     if (options.json)
         std::fputs(JsonReport(reports, facts).c_str(), stdout);
-    return ExitStatus(signal, reports);
+    std::fflush(stdout);
+    if (serials && !serials->MarkLogged(&error)) {
+        display->Message(error, true);
+        return kExitInternal;
+    }
+    return ExitStatus(signal, reports, serials.get());
 }
 
 }  // namespace cli

@@ -133,6 +133,8 @@ int ExitStatus(int signal, const Station& station, long unsent) {
         return kExitInternal;
     if (unsent > 0)
         return kExitDatabase;
+    if (station.SerialsRanOut())
+        return kExitSerialsUsedUp;
     return station.Failed() > 0 ? kExitRunFailed : kExitConfirmed;
 }
 
@@ -169,11 +171,20 @@ int RunStationCommand(const StationOptions& options) {
     FirmwareImage image;
     if (!LoadImage(options.image, options.json, &image))
         return kExitBadImage;
+    std::string error = UnitSerialRefusal(image, options.serials);
+    if (!error.empty()) {
+        PrintMessage(stderr, error);
+        return kExitBadImage;
+    }
     std::unique_ptr<StationLog> log;
-    std::string error;
     if (!options.log.empty() &&
         !(log = StationLog::Open(options.log, ImageIdentity(options), &error))) {
         PrintMessage(stderr, error + "; the station does not start without its log");
+        return kExitInternal;
+    }
+    std::unique_ptr<UnitSerialSource> serials;
+    if (options.serials.plan && !(serials = OpenUnitSerials(options.serials, &error))) {
+        PrintMessage(stderr, error + "; the station does not start without its unit serials");
         return kExitInternal;
     }
     SignalWatch signals;
@@ -193,11 +204,21 @@ int RunStationCommand(const StationOptions& options) {
     if (const int status = OpenAll(options, &opened); status >= 0)
         return status;
 
-    StationSetup setup{
-        ImageName(options.image), ChipBytesSha256(image), options.tags, options.timing,
-        StationTiming{},          options.boards,         options.json};
+    StationSetup setup{ImageName(options.image),
+                       ChipBytesSha256(image),
+                       options.tags,
+                       options.timing,
+                       StationTiming{},
+                       options.boards,
+                       options.json,
+                       options.serials.plan,
+                       serials.get()};
     std::unique_ptr<StationScreen> screen = ChooseScreen(options);
     Station station(image, setup, log.get(), forwarding.get(), *screen, Reopener(NeedsOf(options)));
+    if (!station.LogUnlogged(&error)) {
+        PrintMessage(stderr, error);
+        return kExitInternal;
+    }
     Greet(options, *screen);
     for (size_t i = 0; i < opened.size(); ++i)
         station.AddPort(options.ports[i], std::move(opened[i]));
@@ -205,6 +226,10 @@ int RunStationCommand(const StationOptions& options) {
     station.Finish(signal);
     if (!error.empty())
         PrintMessage(stderr, error);
+    else if (signal == 0 && station.SerialsRanOut())
+        PrintMessage(stderr, "the unit serials up to " + std::to_string(options.serials.Last()) +
+                                 " are used up; the station ends (give a higher "
+                                 "--unit-serial-to to go on)");
     const long unsent = forwarding ? FinishForwarding(options, *forwarding, *screen, signals) : 0;
     return ExitStatus(signal, station, unsent);
 }

@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: MIT
+#include "cli/serials/LocalSerialSource.h"
+
+#include <algorithm>
+
+namespace cli {
+namespace {
+
+bool TakeFrom(UnitSerialState* state, uint64_t* number) {
+    if (!state->returned.empty()) {
+        const auto lowest = std::min_element(state->returned.begin(), state->returned.end());
+        *number = *lowest;
+        state->returned.erase(lowest);
+        return true;
+    }
+    for (SerialRange& range : state->ranges) {
+        if (range.Remaining() > 0) {
+            *number = range.next++;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::unique_ptr<LocalSerialSource> LocalSerialSource::Open(const std::string& path, uint64_t first,
+                                                           uint64_t last, std::string* error) {
+    bool busy = false;
+    const StateLock lock = TakeStateLock(path + ".lock", &busy, error);
+    if (lock == -1) {
+        if (busy)
+            *error = "another station uses the unit serial state " + path + " (its lock " + path +
+                     ".lock is held)";
+        return nullptr;
+    }
+    std::string text;
+    bool missing = false;
+    UnitSerialState state;
+    std::string why;
+    const bool read = ReadStateFile(path, &text, &missing, &why);
+    bool understood = read && ParseUnitSerialState(text, &state, &why);
+    if (understood && state.ranges.front().source != "local") {
+        why = "its first range is not the station's own (local)";
+        understood = false;
+    }
+    if (!read && missing) {
+        state.ranges.push_back({"local", first, last, first});
+    } else if (!understood) {
+        *error = read ? "the unit serial state " + path + " cannot be read: " + why : why;
+        ReleaseStateLock(lock);
+        return nullptr;
+    } else {
+        // The command line sets the end; what was given already stays given.
+        SerialRange& own = state.ranges.front();
+        own.last = own.next > last + 1 ? own.next - 1 : last;
+    }
+    std::unique_ptr<LocalSerialSource> source(new LocalSerialSource(path, lock, state));
+    if (missing && !source->Save(state, error))
+        return nullptr;
+    return source;
+}
+
+LocalSerialSource::LocalSerialSource(std::string path, StateLock lock, UnitSerialState state)
+    : path_(std::move(path)), lock_(lock), state_(std::move(state)), unlogged_(state_.reserved) {}
+
+LocalSerialSource::~LocalSerialSource() {
+    ReleaseStateLock(lock_);
+}
+
+bool LocalSerialSource::Save(UnitSerialState changed, std::string* error) {
+    if (!ReplaceStateFile(path_, FormatUnitSerialState(changed), error))
+        return false;
+    state_ = std::move(changed);
+    return true;
+}
+
+SerialTake LocalSerialSource::ReserveNext(const RecordFor& record, uint64_t* number,
+                                          std::string* error) {
+    UnitSerialState changed = state_;
+    if (!TakeFrom(&changed, number))
+        return SerialTake::kUsedUp;
+    changed.reserved.push_back({*number, record(*number)});
+    return Save(std::move(changed), error) ? SerialTake::kTaken : SerialTake::kFailed;
+}
+
+bool LocalSerialSource::MarkLogged(uint64_t number, std::string* error) {
+    UnitSerialState changed = state_;
+    auto& reserved = changed.reserved;
+    reserved.erase(std::remove_if(reserved.begin(), reserved.end(),
+                                  [number](const ReservedSerial& r) { return r.number == number; }),
+                   reserved.end());
+    return Save(std::move(changed), error);
+}
+
+bool LocalSerialSource::GiveBack(uint64_t number, std::string* error) {
+    UnitSerialState changed = state_;
+    auto& reserved = changed.reserved;
+    const auto it = std::find_if(reserved.begin(), reserved.end(),
+                                 [number](const ReservedSerial& r) { return r.number == number; });
+    if (it == reserved.end())
+        return true;
+    reserved.erase(it);
+    changed.returned.push_back(number);
+    return Save(std::move(changed), error);
+}
+
+std::optional<uint64_t> LocalSerialSource::Next() const {
+    if (!state_.returned.empty())
+        return *std::min_element(state_.returned.begin(), state_.returned.end());
+    for (const SerialRange& range : state_.ranges) {
+        if (range.Remaining() > 0)
+            return range.next;
+    }
+    return std::nullopt;
+}
+
+SerialTake GivenSerialSource::ReserveNext(const RecordFor&, uint64_t* number, std::string*) {
+    if (taken_)
+        return SerialTake::kUsedUp;
+    taken_ = true;
+    *number = number_;
+    return SerialTake::kTaken;
+}
+
+bool GivenSerialSource::GiveBack(uint64_t, std::string*) {
+    taken_ = false;
+    return true;
+}
+
+std::optional<uint64_t> GivenSerialSource::Next() const {
+    return taken_ ? std::nullopt : std::optional<uint64_t>(number_);
+}
+
+}  // namespace cli
