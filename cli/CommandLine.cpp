@@ -284,6 +284,8 @@ bool ParseSerialNumber(const char* option, const std::string& text, std::optiona
 // command's to check once the image is read.
 bool FinishSerials(const FlashArguments& arguments, size_t ports, UnitSerialOptions* serials,
                    std::string* error) {
+    // From a pool the numbers and their format are the pool's (the format is read at the start).
+    const bool pooled = !arguments.database.pool.empty();
     std::optional<uint64_t> at, from;
     if (!ParseSerialNumber("--unit-serial-at", arguments.serialAt, &at, error) ||
         !ParseSerialNumber("--unit-serial-from", arguments.serialFrom, &from, error) ||
@@ -291,14 +293,23 @@ bool FinishSerials(const FlashArguments& arguments, size_t ports, UnitSerialOpti
         !ParseSerialNumber("--unit-serial", arguments.serialGiven, &serials->given, error))
         return false;
     const bool any = !arguments.serialFormat.empty() || !arguments.serialState.empty() || from ||
-                     serials->to || serials->given || arguments.serialOverwrite;
+                     serials->to || serials->given || arguments.serialOverwrite || pooled;
     if (!at) {
         if (any)
             *error = "the unit serial options need --unit-serial-at, the address to write it at";
         return !any;
     }
     UnitSerialPlan plan;
-    if (arguments.serialFormat.empty())
+    if (pooled && (!arguments.serialFormat.empty() || from || serials->to))
+        *error =
+            "--unit-serial-pool takes the numbers and their format from the pool: "
+            "--unit-serial-format, --unit-serial-from and --unit-serial-to are for numbers of "
+            "the station's own";
+    else if (pooled && arguments.serialState.empty())
+        *error = "--unit-serial-pool needs --unit-serial-state, the file that keeps the lease";
+    else if (pooled)
+        ;  // the format comes from the pool
+    else if (arguments.serialFormat.empty())
         *error = "--unit-serial-at needs --unit-serial-format";
     else if (!ParseUnitSerialFormat(arguments.serialFormat, &plan.format, error))
         return false;

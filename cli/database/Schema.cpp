@@ -69,7 +69,7 @@ GRANT SELECT (record_id) ON korvane_records TO korvane_station;
 // Unit serials shared by every station: a pool hands out blocks (leases) in one transaction
 // each, the pool's row locked meanwhile, so no number is ever given twice; a lease's unused end
 // comes back to the pool and goes out again first. The stations reach the tables only through
-// the two functions.
+// the functions.
 constexpr char kStepSerialPools[] = R"sql(
 CREATE TABLE korvane_serial_pools (
     name text PRIMARY KEY,
@@ -167,6 +167,15 @@ BEGIN
     RETURN v_lease.last_serial - p_from + 1;
 END
 $$;
+-- How the pool's numbers are written into a board, for a station about to lease from it; NULL
+-- for no such pool.
+CREATE FUNCTION korvane_serial_pool_format(p_pool text)
+RETURNS text
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path FROM CURRENT AS $$
+    SELECT format FROM korvane_serial_pools WHERE name = p_pool
+$$;
+REVOKE ALL ON FUNCTION korvane_serial_pool_format(text) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION korvane_serial_pool_format(text) TO korvane_station;
 REVOKE ALL ON FUNCTION korvane_lease_serials(text, bigint, text) FROM PUBLIC;
 REVOKE ALL ON FUNCTION korvane_return_serials(text, bigint, bigint) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION korvane_lease_serials(text, bigint, text) TO korvane_station;

@@ -4,25 +4,6 @@
 #include <algorithm>
 
 namespace cli {
-namespace {
-
-bool TakeFrom(UnitSerialState* state, uint64_t* number) {
-    if (!state->returned.empty()) {
-        const auto lowest = std::min_element(state->returned.begin(), state->returned.end());
-        *number = *lowest;
-        state->returned.erase(lowest);
-        return true;
-    }
-    for (SerialRange& range : state->ranges) {
-        if (range.Remaining() > 0) {
-            *number = range.next++;
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
 
 std::unique_ptr<LocalSerialSource> LocalSerialSource::Open(const std::string& path, uint64_t first,
                                                            uint64_t last, std::string* error) {
@@ -78,7 +59,7 @@ bool LocalSerialSource::Save(UnitSerialState changed, std::string* error) {
 SerialTake LocalSerialSource::ReserveNext(const RecordFor& record, uint64_t* number,
                                           std::string* error) {
     UnitSerialState changed = state_;
-    if (!TakeFrom(&changed, number))
+    if (!TakeSerialNumber(&changed, number))
         return SerialTake::kUsedUp;
     changed.reserved.push_back({*number, record(*number)});
     return Save(std::move(changed), error) ? SerialTake::kTaken : SerialTake::kFailed;
@@ -86,33 +67,20 @@ SerialTake LocalSerialSource::ReserveNext(const RecordFor& record, uint64_t* num
 
 bool LocalSerialSource::MarkLogged(uint64_t number, std::string* error) {
     UnitSerialState changed = state_;
-    auto& reserved = changed.reserved;
-    reserved.erase(std::remove_if(reserved.begin(), reserved.end(),
-                                  [number](const ReservedSerial& r) { return r.number == number; }),
-                   reserved.end());
+    DropReservedSerial(&changed, number);
     return Save(std::move(changed), error);
 }
 
 bool LocalSerialSource::GiveBack(uint64_t number, std::string* error) {
     UnitSerialState changed = state_;
-    auto& reserved = changed.reserved;
-    const auto it = std::find_if(reserved.begin(), reserved.end(),
-                                 [number](const ReservedSerial& r) { return r.number == number; });
-    if (it == reserved.end())
+    if (!DropReservedSerial(&changed, number))
         return true;
-    reserved.erase(it);
     changed.returned.push_back(number);
     return Save(std::move(changed), error);
 }
 
 std::optional<uint64_t> LocalSerialSource::Next() const {
-    if (!state_.returned.empty())
-        return *std::min_element(state_.returned.begin(), state_.returned.end());
-    for (const SerialRange& range : state_.ranges) {
-        if (range.Remaining() > 0)
-            return range.next;
-    }
-    return std::nullopt;
+    return NextSerialNumber(state_);
 }
 
 SerialTake GivenSerialSource::ReserveNext(const RecordFor&, uint64_t* number, std::string*) {

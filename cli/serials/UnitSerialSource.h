@@ -46,6 +46,9 @@ public:
     virtual std::optional<uint64_t> Next() const = 0;
     // The numbers reserved by an earlier run and never logged, as the source was opened.
     virtual std::vector<ReservedSerial> Unlogged() const = 0;
+    // The station ended in good order (not killed): what is left may go back where it came
+    // from. What the operator should hear of it; empty for nothing.
+    virtual std::string EndInOrder() { return ""; }
 };
 
 }  // namespace cli

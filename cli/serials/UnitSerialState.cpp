@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/serials/UnitSerialState.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "cli/serials/UnitSerialFormat.h"
@@ -111,6 +112,42 @@ bool ParseUnitSerialState(const std::string& text, UnitSerialState* state, std::
         return false;
     }
     return true;
+}
+
+bool TakeSerialNumber(UnitSerialState* state, uint64_t* number) {
+    if (!state->returned.empty()) {
+        const auto lowest = std::min_element(state->returned.begin(), state->returned.end());
+        *number = *lowest;
+        state->returned.erase(lowest);
+        return true;
+    }
+    for (SerialRange& range : state->ranges) {
+        if (range.Remaining() > 0) {
+            *number = range.next++;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DropReservedSerial(UnitSerialState* state, uint64_t number) {
+    auto& reserved = state->reserved;
+    const auto it = std::find_if(reserved.begin(), reserved.end(),
+                                 [number](const ReservedSerial& r) { return r.number == number; });
+    if (it == reserved.end())
+        return false;
+    reserved.erase(it);
+    return true;
+}
+
+std::optional<uint64_t> NextSerialNumber(const UnitSerialState& state) {
+    if (!state.returned.empty())
+        return *std::min_element(state.returned.begin(), state.returned.end());
+    for (const SerialRange& range : state.ranges) {
+        if (range.Remaining() > 0)
+            return range.next;
+    }
+    return std::nullopt;
 }
 
 }  // namespace cli

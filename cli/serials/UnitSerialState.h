@@ -20,6 +20,7 @@
 #define KORVANE_CLI_SERIALS_UNITSERIALSTATE_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,13 @@ struct UnitSerialState {
 
     uint64_t Remaining() const;
 };
+
+// The changes every source makes to its state: the next number to give (the lowest given back,
+// else the next of the first range with any left), taken; a reserved number dropped (false when
+// it was not reserved); the next number without taking it.
+bool TakeSerialNumber(UnitSerialState* state, uint64_t* number);
+bool DropReservedSerial(UnitSerialState* state, uint64_t number);
+std::optional<uint64_t> NextSerialNumber(const UnitSerialState& state);
 
 // The file's text, its header comment first.
 std::string FormatUnitSerialState(const UnitSerialState& state);

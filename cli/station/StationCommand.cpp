@@ -165,13 +165,39 @@ long FinishForwarding(const StationOptions& options, StationForwarding& forwardi
     return unsent;
 }
 
+// The pool's format into the plan; false, said, when the pool cannot be read.
+bool PoolFormatInto(const StationOptions& options, UnitSerialOptions* serials) {
+    std::string format, error;
+    if (!PoolSerialFormat(options, &format, &error) ||
+        !ParseUnitSerialFormat(format, &serials->plan->format, &error)) {
+        PrintMessage(stderr, "the unit serial pool " + options.unitSerialPool +
+                                 " cannot be used: " + error +
+                                 "; the station does not start without its unit serials");
+        return false;
+    }
+    return true;
+}
+
+std::string UsedUpText(const StationOptions& options, const UnitSerialOptions& serials) {
+    if (!options.unitSerialPool.empty())
+        return "the unit serial pool " + options.unitSerialPool +
+               " is used up and the station's lease with it; the station ends (db pool makes "
+               "another)";
+    return "the unit serials up to " + std::to_string(serials.Last()) +
+           " are used up; the station ends (give a higher --unit-serial-to to go on)";
+}
+
 }  // namespace
 
 int RunStationCommand(const StationOptions& options) {
     FirmwareImage image;
     if (!LoadImage(options.image, options.json, &image))
         return kExitBadImage;
-    std::string error = UnitSerialRefusal(image, options.serials);
+    std::string error;
+    UnitSerialOptions serialOptions = options.serials;
+    if (!options.unitSerialPool.empty() && !PoolFormatInto(options, &serialOptions))
+        return kExitDatabase;
+    error = UnitSerialRefusal(image, serialOptions);
     if (!error.empty()) {
         PrintMessage(stderr, error);
         return kExitBadImage;
@@ -183,7 +209,9 @@ int RunStationCommand(const StationOptions& options) {
         return kExitInternal;
     }
     std::unique_ptr<UnitSerialSource> serials;
-    if (options.serials.plan && !(serials = OpenUnitSerials(options.serials, &error))) {
+    if (serialOptions.plan &&
+        !(serials = options.unitSerialPool.empty() ? OpenUnitSerials(serialOptions, &error)
+                                                   : OpenPoolSerials(options, &error))) {
         PrintMessage(stderr, error + "; the station does not start without its unit serials");
         return kExitInternal;
     }
@@ -211,7 +239,7 @@ int RunStationCommand(const StationOptions& options) {
                        StationTiming{},
                        options.boards,
                        options.json,
-                       options.serials.plan,
+                       serialOptions.plan,
                        serials.get()};
     std::unique_ptr<StationScreen> screen = ChooseScreen(options);
     Station station(image, setup, log.get(), forwarding.get(), *screen, Reopener(NeedsOf(options)));
@@ -227,9 +255,10 @@ int RunStationCommand(const StationOptions& options) {
     if (!error.empty())
         PrintMessage(stderr, error);
     else if (signal == 0 && station.SerialsRanOut())
-        PrintMessage(stderr, "the unit serials up to " + std::to_string(options.serials.Last()) +
-                                 " are used up; the station ends (give a higher "
-                                 "--unit-serial-to to go on)");
+        PrintMessage(stderr, UsedUpText(options, serialOptions));
+    // Not killed: what is left of the numbers may go back (a pool's unused leases).
+    if (const std::string ended = serials ? serials->EndInOrder() : ""; !ended.empty())
+        PrintMessage(stderr, ended);
     const long unsent = forwarding ? FinishForwarding(options, *forwarding, *screen, signals) : 0;
     return ExitStatus(signal, station, unsent);
 }

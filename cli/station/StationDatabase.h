@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/serials/UnitSerialSource.h"
 #include "cli/station/StationOptions.h"
 
 namespace cli {
@@ -28,6 +29,13 @@ public:
     // Ends the forwarding; the records still unsent.
     virtual long Stop() = 0;
 };
+
+// --unit-serial-pool: the pool's format, as --unit-serial-format spells it, from the server;
+// false with `error`.
+bool PoolSerialFormat(const StationOptions& options, std::string* format, std::string* error);
+// The numbers leased from the pool, kept in --unit-serial-state; null with `error`.
+std::unique_ptr<UnitSerialSource> OpenPoolSerials(const StationOptions& options,
+                                                  std::string* error);
 
 // Connects to the database of --db and starts forwarding the log of --log. When the database
 // cannot be reached, or holds no Korvane schema, the station does not start (null, with

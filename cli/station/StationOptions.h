@@ -27,6 +27,8 @@ struct StationOptions {
     std::string db;              // the database's connection string; empty for none (needs the log)
     double dbDrainSeconds = 10;  // at the end, how long the records that wait may take
     bool dbOptional = false;     // the line may start while the database cannot be reached
+    std::string unitSerialPool;  // the pool of the database the unit serials come from
+    int64_t unitSerialLease = 100;  // numbers a lease takes
 };
 
 }  // namespace cli

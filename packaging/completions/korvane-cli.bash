@@ -50,7 +50,8 @@ _korvane_cli()
                     return
                     ;;
                 --wait | --boards | --order | --operator | --station-name | --unit-serial-at | \
-                    --unit-serial-from | --unit-serial-to | --unit-serial | --db | --db-drain)
+                    --unit-serial-from | --unit-serial-to | --unit-serial | --db | --db-drain | \
+                    --unit-serial-pool | --unit-serial-lease)
                     return
                     ;;
                 --unit-serial-format)
@@ -72,7 +73,7 @@ _korvane_cli()
                 [[ $command == station ]] &&
                     options="--port --log --boards --reset --reset-invert --force --quiet --json
                         --order --operator --station-name $serials --db --db-drain --db-optional
-                        --help"
+                        --unit-serial-pool --unit-serial-lease --help"
                 COMPREPLY=($(compgen -W "$options" -- "$cur"))
                 return
             fi

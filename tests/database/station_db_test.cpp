@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <iostream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -273,6 +275,80 @@ TEST_F(StationDatabaseTest, ASignalEndsTheWaitForTheDatabase) {
     EXPECT_NE(result.err.find("1 records of " + log_ + " are not in the database yet"),
               std::string::npos)
         << result.err;
+}
+
+// Three stations leasing from one pool at once, small leases so that they lease often, one of
+// them killed twice in the middle of its boards and started again on its state file and log,
+// then a fourth, new to the pool, on what the others gave back at their clean ends: no number
+// reaches two boards.
+TEST_F(StationDatabaseTest, StationsLeasingFromOnePoolWithKillsNeverShareANumber) {
+    ASSERT_EQ(clitest::RunCli({"db", "pool", "line", "--from", "1", "--to", "100000", "--format",
+                               "u32le", "--db", db_.admin})
+                  .exitCode,
+              0);
+    const auto station = [&](int s, int boards) {
+        const std::string name = dir_ + "/s" + std::to_string(s);
+        std::vector<std::string> args =
+            Station(Fixture(boards), boards,
+                    {"--unit-serial-pool", "line", "--unit-serial-lease", "3", "--unit-serial-at",
+                     "4000", "--unit-serial-state", name + ".state"});
+        *(std::find(args.begin(), args.end(), "--log") + 1) = name + ".log";
+        return args;
+    };
+    int kills = 0;
+    {
+        CliProcess a(station(0, 11), false, Wrapper());
+        CliProcess b(station(1, 10), false, Wrapper());
+        for (int kill = 0; kill < 2; ++kill) {
+            CliProcess killed(station(2, 12), false, Wrapper());
+            ASSERT_TRUE(clitest::WaitFor(
+                [&] {
+                    std::ifstream in(dir_ + "/s2.log");
+                    return std::count(std::istreambuf_iterator<char>(in),
+                                      std::istreambuf_iterator<char>(), '\n') >= 2 + 3 * kill;
+                },
+                30s))
+                << killed.OutputSoFar();
+            killed.Signal(SIGKILL);
+            EXPECT_EQ(killed.Wait(10s).exitCode, 128 + SIGKILL);
+            ++kills;
+        }
+        const CliResult last = Run(station(2, 4));
+        EXPECT_EQ(last.exitCode, 0) << last.err;
+        for (CliProcess* process : {&a, &b}) {
+            const CliResult result = process->Wait(60s);
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+        }
+    }
+    // A station new to the pool gets what the others gave back first.
+    const CliResult fresh = Run(station(3, 20));
+    EXPECT_EQ(fresh.exitCode, 0) << fresh.err;
+    // Every number a board got, from the logs themselves, each once.
+    std::multiset<long> numbers;
+    for (int s = 0; s < 4; ++s) {
+        std::ifstream in(dir_ + "/s" + std::to_string(s) + ".log");
+        for (std::string line; std::getline(in, line);) {
+            const size_t at = line.find("\"unit_serial\":");
+            ASSERT_NE(at, std::string::npos) << line;
+            numbers.insert(std::stol(line.substr(at + 14)));
+        }
+    }
+    EXPECT_GE(numbers.size(), 45u);
+    for (long n : numbers)
+        EXPECT_EQ(numbers.count(n), 1u) << "unit serial " << n << " reached two boards";
+    EXPECT_EQ(Query(db_.admin,
+                    "SELECT count(*) FROM korvane_serial_leases a JOIN korvane_serial_leases b ON "
+                    "a.lease_id < b.lease_id AND a.first_serial <= coalesce(b.returned_from - 1, "
+                    "b.last_serial) AND b.first_serial <= coalesce(a.returned_from - 1, "
+                    "a.last_serial)")[0][0],
+              "0");
+    // The clean ends gave back what they held; the killed runs' leases stay given.
+    EXPECT_NE(Query(db_.admin,
+                    "SELECT count(*) FROM korvane_serial_leases WHERE returned_at IS "
+                    "NOT NULL")[0][0],
+              "0");
+    std::cout << "4 stations, " << kills << " kills, " << numbers.size()
+              << " boards with unit serials, duplicates: none\n";
 }
 
 }  // namespace
