@@ -15,6 +15,8 @@ packages=(
   fonts-wqy-microhei
   binutils-mingw-w64-x86-64
   libcli11-dev nlohmann-json3-dev nettle-dev
+  # the korvane Python package, for the release's own python3, and its tests
+  pybind11-dev python3-dev python3-pytest
   # the tests; the fuzzer and the sanitizers take the runtime of the release's default clang
   libgtest-dev libgmock-dev
   clang libclang-rt-dev

@@ -26,6 +26,10 @@ struct StationOptions {
     UnitSerialOptions serials;
 };
 
+// "12": the number of boards after which the station ends, 1 to a million. False with `error`
+// set for anything else.
+bool ParseBoards(const std::string& text, std::optional<int>* boards, std::string* error);
+
 }  // namespace cli
 
 #endif
