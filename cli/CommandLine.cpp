@@ -11,7 +11,6 @@
 #include "cli/output/ExitCodes.h"
 #include "cli/output/RecordText.h"
 #include "cli/serials/UnitSerialFormat.h"
-#include "cli/system/SystemFacts.h"
 
 namespace cli {
 namespace {
@@ -222,48 +221,10 @@ std::string CommandName(const CLI::App& app) {
     return given.empty() ? "korvane-cli" : "korvane-cli " + given.front()->get_name();
 }
 
-bool ParseBoards(const std::string& text, std::optional<int>* boards, std::string* error) {
-    constexpr long kMostBoards = 1000000;
-    char* end = nullptr;
-    const long count = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || count < 1 || count > kMostBoards) {
-        *error = "--boards takes the number of boards after which the station ends, 1 to " +
-                 std::to_string(kMostBoards) + "; not '" + text + "'";
-        return false;
-    }
-    *boards = static_cast<int>(count);
-    return true;
-}
-
-std::optional<std::string> GivenOrNull(const std::string& text) {
-    return text.empty() ? std::nullopt : std::optional<std::string>(text);
-}
-
-// The texts go into every record as given, so they must read back the same; the station's
-// name defaults to the host's.
+// Who flashed and where, in the words of the command line's options.
 bool FinishTags(const FlashArguments& arguments, RecordTags* tags, std::string* error) {
-    const struct {
-        const char* option;
-        const std::string& text;
-    } given[] = {{"--order", arguments.order},
-                 {"--operator", arguments.operatorName},
-                 {"--station-name", arguments.stationName}};
-    for (const auto& g : given) {
-        const std::string fault = RecordTextFault(g.text);
-        if (!fault.empty()) {
-            *error =
-                std::string(g.option) + " takes UTF-8 text without control characters: " + fault;
-            return false;
-        }
-    }
-    tags->order = GivenOrNull(arguments.order);
-    tags->operatorName = GivenOrNull(arguments.operatorName);
-    tags->station = arguments.stationName.empty() ? HostName() : arguments.stationName;
-    if (tags->station.empty() || !RecordTextFault(tags->station).empty()) {
-        *error = "the host's name cannot name the station in its records; give --station-name";
-        return false;
-    }
-    return true;
+    return MakeRecordTags(arguments.order, arguments.operatorName, arguments.stationName, tags,
+                          error);
 }
 
 bool ParseSerialNumber(const char* option, const std::string& text, std::optional<uint64_t>* number,
@@ -339,43 +300,6 @@ bool FinishSerials(const FlashArguments& arguments, size_t ports, UnitSerialOpti
 }
 
 }  // namespace
-
-bool ParseWait(const std::string& text, std::chrono::milliseconds* wait, std::string* error) {
-    constexpr double kLongestWait = 86400;  // a day: beyond it a number is a typing mistake
-    char* end = nullptr;
-    const double seconds = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !(seconds > 0 && seconds <= kLongestWait)) {
-        *error =
-            "--wait takes the seconds to wait for the chip, above 0 and up to 86400 (a day), "
-            "such as 5 or 0.5; not '" +
-            text + "'";
-        return false;
-    }
-    *wait = std::chrono::milliseconds(static_cast<long long>(std::ceil(seconds * 1000)));
-    return true;
-}
-
-bool ParseResetPulse(const std::string& text, bool inverted, ResetPulse* pulse,
-                     std::string* error) {
-    const std::string line = text.substr(0, text.find(':'));
-    if (line != "dtr" && line != "rts") {
-        *error = "--reset takes dtr or rts, optionally with :MS, not '" + text + "'";
-        return false;
-    }
-    pulse->line = line == "dtr" ? ModemLine::kDtr : ModemLine::kRts;
-    pulse->inverted = inverted;
-    if (line.size() == text.size())
-        return true;
-    const std::string ms = text.substr(line.size() + 1);
-    char* end = nullptr;
-    const long value = std::strtol(ms.c_str(), &end, 10);
-    if (ms.empty() || *end != '\0' || value < 1 || value > 10000) {
-        *error = "the pulse of --reset lasts 1 to 10000 ms, not '" + ms + "'";
-        return false;
-    }
-    pulse->length = std::chrono::milliseconds(value);
-    return true;
-}
 
 int ParseCommandLine(int argc, const char* const* argv, Command* command) {
     CLI::App app(kIntro, "korvane-cli");

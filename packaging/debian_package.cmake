@@ -1,13 +1,15 @@
 # SPDX-License-Identifier: MIT
-# The Debian package: `cpack -G DEB` (or the `package` target) in the build tree writes
-# korvane_<version>_<arch>.deb, installable with `apt-get install ./korvane_*.deb`.
+# The Debian packages: `cpack -G DEB` (or the `package` target) in the build tree writes
+# korvane_<version>_<arch>.deb and, beside it, python3-korvane_<version>_<arch>.deb (the Python
+# package, for the release's own python3), installable with `apt-get install ./korvane_*.deb`.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Korvane developers")
 set(CPACK_PACKAGE_CONTACT "${KORVANE_CONTACT}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "firmware downloader for microcontrollers with a serial boot loader")
+# Each package's description starts with its summary line (CPACK_PACKAGE_DESCRIPTION_SUMMARY,
+# left to CPack, would be put before every package's).
+set(korvane_package_summary "firmware downloader for microcontrollers with a serial boot loader")
 # Debian wants the long description in lines of under 80 characters.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "Korvane writes a firmware image, a raw .bin file of 1 to 5120 bytes, into a"
@@ -22,16 +24,20 @@ set(CPACK_STRIP_FILES TRUE)
 # Stripping as dh_strip does: plain strip keeps the compiler's .comment and the .note section,
 # which a Debian package leaves out. Runs after the programs are installed, on a stripping
 # install only (the package's, or cmake --install --strip).
-set(korvane_programs "$<TARGET_FILE_NAME:korvane>;$<TARGET_FILE_NAME:korvane-cli>;$<TARGET_FILE_NAME:korvane-devsim>")
-install(CODE "
-  if(CMAKE_INSTALL_DO_STRIP)
-    foreach(program ${korvane_programs})
-      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
-                              --remove-section=.note
-                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
-                      COMMAND_ERROR_IS_FATAL ANY)
-    endforeach()
-  endif()")
+function(korvane_strip_as_debian component)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      foreach(file ${ARGN})
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+                                --remove-section=.note
+                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${file}\"
+                        COMMAND_ERROR_IS_FATAL ANY)
+      endforeach()
+    endif()" COMPONENT ${component})
+endfunction()
+korvane_strip_as_debian(korvane ${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:korvane>
+  ${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:korvane-cli>
+  ${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:korvane-devsim>)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
@@ -51,7 +57,17 @@ else()
   message(STATUS "dpkg-shlibdeps not found: the Debian package names its libraries by hand")
   list(PREPEND korvane_runtime_depends libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6)
 endif()
-list(JOIN korvane_runtime_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+list(JOIN korvane_runtime_depends ", " CPACK_DEBIAN_KORVANE_PACKAGE_DEPENDS)
+
+# One package a component: korvane, and python3-korvane when the Python package is built.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL korvane)
+set(CPACK_DEBIAN_KORVANE_PACKAGE_NAME korvane)
+set(CPACK_DEBIAN_KORVANE_DESCRIPTION
+    "${korvane_package_summary}\n${CPACK_PACKAGE_DESCRIPTION}")
+if(TARGET korvane_python)
+  include(${CMAKE_CURRENT_LIST_DIR}/python_package.cmake)
+endif()
 
 # A source package of the tree would sweep up every build directory.
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/out/")

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# What Debian wants in /usr/share/doc/korvane: the licence as a machine-readable copyright file
+# What Debian wants in /usr/share/doc/korvane (and python3-korvane): the licence as a machine-readable copyright file
 # and the changelog. The copyright file takes its text from LICENSE, so the two cannot drift.
 set(korvane_license_file ${PROJECT_SOURCE_DIR}/LICENSE)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${korvane_license_file})
@@ -31,3 +31,7 @@ add_custom_target(korvane_doc_files ALL DEPENDS ${korvane_doc_dir}/changelog.gz)
 
 install(FILES ${korvane_doc_dir}/copyright ${korvane_doc_dir}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvane)
+if(TARGET korvane_python)
+  install(FILES ${korvane_doc_dir}/copyright ${korvane_doc_dir}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/python3-korvane COMPONENT python3-korvane)
+endif()

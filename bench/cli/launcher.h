@@ -27,6 +27,10 @@ public:
     // Processor time spent for the tool outside its own process since the last call (Wine's
     // server); 0 where there is none.
     virtual double HelperCpuMs() { return 0; }
+
+    // The median wall and CPU time (its helper's too) of `runs` starts of the program that only
+    // give its version and end: what a board's figures owe to the start alone.
+    void MeasureStart(int runs, double* wallMs, double* cpuMs);
 };
 
 // korvane-cli as it is, on the simulators' own ptys.

@@ -3,9 +3,10 @@
 // devices paced at 19200 baud, their bytes out of step. One port against the line's limit, its
 // CPU time against its wall time, and 16, 64 and 256 ports at once against one: the slowest
 // port against the line's limit, the host's turnarounds and the CPU time per board, and how
-// late the simulated devices themselves were. Figures on standard output. With --wine the
-// Windows build runs the same runs under Wine, and its figures follow the Linux build's; the
-// targets of the Linux build decide the exit status.
+// late the simulated devices themselves were. Figures on standard output. With --python the
+// same runs go through the korvane Python package, against the same targets, and its figures
+// follow, with its line ratio and CPU per board beside the tool's. With --wine the Windows
+// build runs the same runs under Wine, and its figures follow; they decide nothing.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 
 #include "bench/cli/cli_bench_run.h"
 #include "bench/cli/program_run.h"
+#include "bench/cli/python_launcher.h"
 #include "bench/cli/wine_launcher.h"
 #include "bench/stats.h"
 
@@ -41,6 +43,7 @@ struct Options {
     std::chrono::microseconds jitter{520};
     bench::Processors processors;
     std::string program;
+    bool python = false;
     bool wine = false;
     std::string windowsProgram;
     std::string winePrefix;
@@ -48,13 +51,14 @@ struct Options {
 
 const char kUsage[] =
     "usage: korvane-cli-bench [--runs N] [--ports LIST] [--jitter US] [--program PATH]\n"
-    "                         [--wine] [--windows-program PATH] [--wine-prefix DIR]\n"
+    "                         [--python] [--wine] [--windows-program PATH] [--wine-prefix DIR]\n"
     "  --runs N                runs of each kind (default 5)\n"
     "  --ports LIST            boards at once in the many-ports runs, comma-separated\n"
     "                          (default 16,64,256)\n"
     "  --jitter US             each device's replies held back a random time below this, so\n"
     "                          that the ports are out of step (default 520; 0: in step)\n"
     "  --program PATH          korvane-cli to measure (default: the one beside this program)\n"
+    "  --python                the same runs through the korvane Python package too\n"
     "  --wine                  the Windows build too, under Wine\n"
     "  --windows-program PATH  korvane-cli.exe (default: the Wine tier's, <build>/windows/bin)\n"
     "  --wine-prefix DIR       Wine prefix, made when missing (default: "
@@ -66,8 +70,8 @@ bool Parse(int argc, char** argv, Options* options) {
     options->winePrefix = bench::BesideThisProgram("../bench-wine-prefix");
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--wine") {
-            options->wine = true;
+        if (arg == "--wine" || arg == "--python") {
+            (arg == "--wine" ? options->wine : options->python) = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -107,8 +111,9 @@ struct Figures {
     std::vector<double> downloadMs, limitMs, lineRatio, cpuShare, wallMs, cpuPerBoardMs;
     std::vector<double> turnaroundsMs;
     std::vector<ManyFigures> many;  // by options.portCounts
-    double startWallMs = 0;         // the build's start, when it is measured apart (Wine's)
-    double startCpuMs = 0;
+    double startWallMs = 0;         // the build's start, when it is measured apart (Wine's,
+    double startCpuMs = 0;          // Python's)
+    std::string start;              // what that start is
 };
 
 double SlowestRatio(const bench::CliRun& run) {
@@ -182,12 +187,12 @@ bool Line(const char* what, double value, const std::vector<double>& sample, con
     return target <= 0 || value <= target;
 }
 
-// Wine's start of the program, measured apart, is shown and left out of the CPU per board.
+// The start of the program, when measured apart (Wine's, Python's), is shown and left out of
+// the CPU per board.
 void StartLines(const Options& options, const Figures& f) {
     if (f.startCpuMs <= 0)
         return;
-    std::printf("%-46s %9.3f ms, CPU %.3f ms\n", "the program's start under Wine (--version)",
-                f.startWallMs, f.startCpuMs);
+    std::printf("%-46s %9.3f ms, CPU %.3f ms\n", f.start.c_str(), f.startWallMs, f.startCpuMs);
     const std::vector<double> one = {bench::Median(f.cpuPerBoardMs) - f.startCpuMs};
     Line("one port: CPU time per board, less the start", one[0], one, "ms", 0);
     for (size_t c = 0; c < f.many.size(); ++c) {
@@ -273,12 +278,42 @@ void MeasureUnderWine(Options options, const std::string& imagePath) {
         return;
     }
     wine.MeasureStart(3, &figures.startWallMs, &figures.startCpuMs);
+    figures.start = "the program's start under Wine (--version)";
     std::printf("\n");
     if (!Measure(options, wine, imagePath, &figures)) {
         std::printf("the Windows build under Wine: the runs failed\n");
         return;
     }
     Report(options, wine.Name(), figures);
+}
+
+// The package's runs beside the tool's: the same targets, and the two ratios that tell the
+// binding's cost apart from the line's.
+int MeasureFromPython(const Options& options, const std::string& imagePath, const Figures& tool) {
+#ifdef KORVANE_PYTHON
+    bench::PythonLauncher python(KORVANE_PYTHON, KORVANE_PYTHON_FLASH, KORVANE_PYTHON_PACKAGE);
+    Figures figures;
+    python.MeasureStart(3, &figures.startWallMs, &figures.startCpuMs);
+    figures.start = "Python's start and import korvane";
+    std::printf("\n");
+    if (!Measure(options, python, imagePath, &figures))
+        return kExitFailed;
+    const int status = Report(options, python.Name(), figures);
+    const double ratio = bench::Median(figures.lineRatio) / bench::Median(tool.lineRatio);
+    const std::vector<double> ratios = {ratio};
+    Line("one port: Python's download ratio / the tool's", ratio, ratios, "", 0);
+    // Beside the lines above, which leave Python's start out, the tool's own.
+    for (size_t c = 0; c < tool.many.size(); ++c) {
+        const std::vector<double>& cpu = tool.many[c].cpuPerBoardMs;
+        Line((std::to_string(options.portCounts[c]) + " ports: the tool's CPU per board").c_str(),
+             bench::Median(cpu), cpu, "ms", 0);
+    }
+    return status;
+#else
+    (void)options, (void)imagePath, (void)tool;
+    std::printf("\nthe korvane Python package: not built, not measured\n");
+    return kExitFailed;
+#endif
 }
 
 }  // namespace
@@ -290,15 +325,17 @@ int main(int argc, char** argv) {
         return kExitFailed;
     }
     options.processors = bench::KeepSimulationApart();
-    return bench::WithBenchImage("korvane-cli-bench", kExitFailed,
-                                 [&](const std::string& imagePath) {
-                                     bench::LinuxLauncher native(options.program);
-                                     Figures figures;
-                                     if (!Measure(options, native, imagePath, &figures))
-                                         return kExitFailed;
-                                     const int status = Report(options, native.Name(), figures);
-                                     if (options.wine)
-                                         MeasureUnderWine(options, imagePath);
-                                     return status;
-                                 });
+    return bench::WithBenchImage(
+        "korvane-cli-bench", kExitFailed, [&](const std::string& imagePath) {
+            bench::LinuxLauncher native(options.program);
+            Figures figures;
+            if (!Measure(options, native, imagePath, &figures))
+                return kExitFailed;
+            int status = Report(options, native.Name(), figures);
+            if (options.python)
+                status = std::max(status, MeasureFromPython(options, imagePath, figures));
+            if (options.wine)
+                MeasureUnderWine(options, imagePath);
+            return status;
+        });
 }

@@ -156,20 +156,6 @@ bool WineLauncher::StartSession(const std::string& server) {
     return false;
 }
 
-void WineLauncher::MeasureStart(int runs, double* wallMs, double* cpuMs) {
-    std::vector<double> walls, cpus;
-    for (int i = 0; i < runs; ++i) {
-        std::vector<std::string> args = Command();
-        args.push_back("--version");
-        HelperCpuMs();
-        const ProgramRun run = RunProgram(args, true);
-        walls.push_back(run.wallMs);
-        cpus.push_back(run.cpuMs + HelperCpuMs());
-    }
-    *wallMs = Median(walls);
-    *cpuMs = Median(cpus);
-}
-
 std::vector<std::string> WineLauncher::Command() const {
     return {wine_, exe_};
 }

@@ -34,9 +34,6 @@ public:
     // Makes the prefix if need be, maps COM5 to COM(4+ports) and no other COM port, and starts
     // the session; false with `error` when Wine cannot run here.
     bool Start(int ports, std::string* error);
-    // Wine's own cost of starting the tool: the median wall and processor time (the server's
-    // included) of `korvane-cli.exe --version`, over `runs`.
-    void MeasureStart(int runs, double* wallMs, double* cpuMs);
 
     std::string Name() const override { return "Windows, under Wine"; }
     std::vector<std::string> Command() const override;

@@ -3,81 +3,20 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
 
+#include "cli/flash/FlashPorts.h"
 #include "cli/flash/FlashSerials.h"
 #include "cli/image/FirmwareImage.h"
-#include "cli/image/ImageDigest.h"
-#include "cli/link/PortOpener.h"
 #include "cli/output/Display.h"
 #include "cli/output/ExitCodes.h"
 #include "cli/output/ImageArgument.h"
 #include "cli/output/JsonReport.h"
-#include "cli/output/RecordText.h"
 #include "cli/output/TerminalStyle.h"
-#include "cli/ports/PortArgument.h"
 #include "cli/run/FlashLoop.h"
 #include "cli/system/SignalWatch.h"
 
 namespace cli {
 namespace {
-
-// Every PORT argument to its device. An argument that cannot mean any port is bad usage; one that
-// names no adapter, or several, only keeps its own board from being flashed.
-bool ResolveAll(const FlashOptions& options, std::vector<PortSession>* sessions) {
-    std::set<std::string> seen;
-    const std::vector<ResolvedPort> all = ResolvePortArguments(options.ports);
-    for (const std::string& warning : ComVariableWarnings(options.ports))
-        PrintMessage(stderr, warning);
-    for (size_t i = 0; i < all.size(); ++i) {
-        const std::string& portArg = options.ports[i];
-        const ResolvedPort& resolved = all[i];
-        PortSession session;
-        session.report.port = portArg;
-        if (resolved.error == PortArgumentError::kMalformed) {
-            PrintMessage(stderr, portArg + ": " + resolved.message);
-            return false;
-        }
-        session.report.device = resolved.ok() ? resolved.device : "";
-        session.report.cannotOpen = !resolved.ok();
-        session.report.status.reason = resolved.message;
-        session.holderWarning = HolderWarning(resolved);
-        // The same board twice would be two runs fighting over one line.
-        if (resolved.ok() && !seen.insert(serial_ports::CanonicalDevice(resolved.device)).second) {
-            PrintMessage(stderr, portArg + ": the same port is given twice");
-            return false;
-        }
-        sessions->push_back(std::move(session));
-    }
-    return true;
-}
-
-PortNeeds NeedsOf(const FlashOptions& options) {
-    PortNeeds needs;
-    if (options.timing.reset)
-        needs.resetLine = options.timing.reset->line;
-    needs.consoleAllowed = options.force;
-    return needs;
-}
-
-void OpenAll(const FirmwareImage& image, const FlashOptions& options, FlashSerials* serials,
-             std::vector<PortSession>* sessions) {
-    for (PortSession& session : *sessions) {
-        BoardStamp* stamp = serials ? serials->StampFor(session.report) : nullptr;
-        if (session.report.cannotOpen)
-            continue;
-        std::string error;
-        session.link = OpenFlashPort(session.report.device, NeedsOf(options), &error);
-        if (!session.link) {
-            session.report.cannotOpen = true;
-            session.report.status.reason = error;
-            continue;
-        }
-        session.report.lowLatency = session.link->LowLatency();
-        session.run =
-            std::make_unique<FlashRun>(image, options.timing, *session.link, nullptr, stamp);
-    }
-}
 
 bool AnyOpen(const std::vector<PortSession>& sessions) {
     for (const PortSession& session : sessions) {
@@ -113,31 +52,6 @@ void AskForPowerOn(const FlashOptions& options, const std::vector<PortSession>& 
                     false);
 }
 
-// Each port's record: who, what and where, the bytes its board was sent, its unit serial. False
-// with `error` when the system gives no random bytes for the ids or a number cannot be given
-// back.
-bool FactsOf(const FlashOptions& options, const FirmwareImage& image,
-             const std::vector<PortReport>& reports, FlashSerials* serials,
-             std::vector<RecordFacts>* all, std::string* error) {
-    const std::string digest = ChipBytesSha256(image);
-    for (size_t i = 0; i < reports.size(); ++i) {
-        RecordFacts facts;
-        facts.recordId = NewRecordId();
-        facts.tags = options.tags;
-        facts.image = ImageName(options.image);
-        facts.firmwareSha256 = digest;
-        facts.imageSha256 = digest;
-        if (serials && !serials->Fill(i, reports[i], &facts, error))
-            return false;
-        if (facts.recordId.empty()) {
-            *error = "the system gives no random bytes for the records' ids";
-            return false;
-        }
-        all->push_back(std::move(facts));
-    }
-    return true;
-}
-
 int ExitStatus(int signal, const std::vector<PortReport>& reports, const FlashSerials* serials) {
     if (signal > 0)
         return 128 + signal;
@@ -169,6 +83,19 @@ int PrepareSerials(const FlashOptions& options, const FirmwareImage& image,
     return -1;
 }
 
+// Each port's record, its unit serial from its board's stamp.
+bool FactsOf(const FlashOptions& options, const FirmwareImage& image,
+             const std::vector<PortReport>& reports, FlashSerials* serials,
+             std::vector<RecordFacts>* facts, std::string* error) {
+    if (!RecordFactsOf(options, image, reports.size(), facts, error))
+        return false;
+    for (size_t i = 0; serials && i < reports.size(); ++i) {
+        if (!serials->Fill(i, reports[i], &(*facts)[i], error))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int RunFlashCommand(const FlashOptions& options) {
@@ -179,14 +106,20 @@ int RunFlashCommand(const FlashOptions& options) {
     if (const int status = PrepareSerials(options, image, &serials); status >= 0)
         return status;
     std::vector<PortSession> sessions;
-    if (!ResolveAll(options, &sessions))
+    std::vector<std::string> warnings;
+    std::string error;
+    const bool resolved = ResolveFlashPorts(options, &sessions, &warnings, &error);
+    for (const std::string& warning : warnings)
+        PrintMessage(stderr, warning);
+    if (!resolved) {
+        PrintMessage(stderr, error);
         return kExitUsage;
+    }
     SignalWatch signals;
-    OpenAll(image, options, serials.get(), &sessions);
+    OpenFlashPorts(image, options, &sessions, serials.get());
     std::unique_ptr<Display> display = MakeDisplay(ChooseDisplay(options), stderr);
     WarnAboutHolders(sessions, *display);
     AskForPowerOn(options, sessions, *display);
-    std::string error;
     const auto show = [&display](const std::vector<PortReport>& ports) { display->Update(ports); };
     const int signal = RunAll(sessions, &signals, show, &error);
     const std::vector<PortReport> reports = Reports(sessions, Clock::now());

@@ -10,6 +10,10 @@
 namespace cli {
 namespace {
 
+std::optional<std::string> GivenOrNull(const std::string& text) {
+    return text.empty() ? std::nullopt : std::optional<std::string>(text);
+}
+
 std::string Hex(const char* format, unsigned value) {
     char text[16];
     std::snprintf(text, sizeof text, format, value);
@@ -90,6 +94,30 @@ std::string UuidText(const uint8_t* bytes, int version) {
         id += pair;
     }
     return id;
+}
+
+bool MakeRecordTags(const std::string& order, const std::string& operatorName,
+                    const std::string& stationName, RecordTags* tags, std::string* error) {
+    const struct {
+        const char* option;
+        const std::string& text;
+    } given[] = {{"--order", order}, {"--operator", operatorName}, {"--station-name", stationName}};
+    for (const auto& g : given) {
+        const std::string fault = RecordTextFault(g.text);
+        if (!fault.empty()) {
+            *error =
+                std::string(g.option) + " takes UTF-8 text without control characters: " + fault;
+            return false;
+        }
+    }
+    tags->order = GivenOrNull(order);
+    tags->operatorName = GivenOrNull(operatorName);
+    tags->station = stationName.empty() ? HostName() : stationName;
+    if (tags->station.empty() || !RecordTextFault(tags->station).empty()) {
+        *error = "the host's name cannot name the station in its records; give --station-name";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace cli

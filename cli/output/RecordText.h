@@ -11,11 +11,19 @@
 #include <cstdint>
 #include <string>
 
+#include "cli/output/BoardRecord.h"
+
 namespace cli {
 
 // Why `text` cannot go into a record ("byte 4 is a control character (U+000A)"); empty when it
 // can.
 std::string RecordTextFault(const std::string& text);
+
+// The tags of every record from the texts of --order, --operator and --station-name (each
+// empty when not given; the station's name defaults to the host's). The texts go into every
+// record as given, so they must read back the same: false with `error` in the options' words.
+bool MakeRecordTags(const std::string& order, const std::string& operatorName,
+                    const std::string& stationName, RecordTags* tags, std::string* error);
 
 // A new random UUID, version 4, in lower case (8-4-4-4-12); empty when the system gives no
 // random bytes.

@@ -75,10 +75,10 @@ public:
         }
     }
 
-    // The ports of the runs still going, then the signals. A port's key is its link, one open
-    // of it: a port is closed only once its run has ended, so it is left out of the turn
+    // The ports of the runs still going, then the requests to stop. A port's key is its link, one
+    // open of it: a port is closed only once its run has ended, so it is left out of the turn
     // after, before it can be opened again.
-    void FillWait(SignalWatch* signals, serial_line::LineWait* wait) {
+    void FillWait(StopSource* stops, serial_line::LineWait* wait) {
         wait->Clear();
         watched_.clear();
         for (std::size_t i = 0; i < slots_.size(); ++i) {
@@ -88,11 +88,11 @@ public:
             wait->Watch(slot.link, slot.point, slot.wantsToWrite);
             watched_.push_back(i);
         }
-        if (signals)
-            wait->Watch(signals, signals->Waitable(), false);
+        if (stops)
+            wait->Watch(stops, stops->Waitable(), false);
     }
 
-    std::size_t SignalIndex() const { return watched_.size(); }
+    std::size_t StopIndex() const { return watched_.size(); }
 
     TimePoint NextDeadline() const { return due_.empty() ? TimePoint::max() : due_.begin()->first; }
 
@@ -191,14 +191,14 @@ std::vector<PortReport> Reports(const std::vector<PortSession>& sessions, TimePo
     return reports;
 }
 
-int RunLoop(const std::vector<PortSession*>& sessions, SignalWatch* signals, LoopKeeper& keeper,
+int RunLoop(const std::vector<PortSession*>& sessions, StopSource* stops, LoopKeeper& keeper,
             std::string* error) {
     serial_line::LineWait wait;
     Slots slots(sessions);
     for (;;) {
         TimePoint now = Clock::now();
         keeper.Show(now);
-        slots.FillWait(signals, &wait);
+        slots.FillWait(stops, &wait);
         const TimePoint next = std::min(keeper.NextDeadline(), slots.NextDeadline());
         const serial_line::Status status = wait.Wait(WaitTimeout(next, now));
         if (!status.ok()) {
@@ -207,10 +207,10 @@ int RunLoop(const std::vector<PortSession*>& sessions, SignalWatch* signals, Loo
             return -1;
         }
         now = Clock::now();
-        if (signals && (wait.EventsOf(slots.SignalIndex()) & serial_line::kLineReadable)) {
-            if (const int signal = signals->Take()) {
+        if (stops && (wait.EventsOf(slots.StopIndex()) & serial_line::kLineReadable)) {
+            if (const int request = stops->Take()) {
                 InterruptAll(sessions, now);
-                return signal;
+                return request;
             }
         }
         slots.ServeReady(wait, now);
@@ -220,7 +220,7 @@ int RunLoop(const std::vector<PortSession*>& sessions, SignalWatch* signals, Loo
     }
 }
 
-int RunAll(std::vector<PortSession>& sessions, SignalWatch* signals, const ShowReports& show,
+int RunAll(std::vector<PortSession>& sessions, StopSource* stops, const ShowReports& show,
            std::string* error) {
     std::vector<PortSession*> all;
     for (PortSession& session : sessions) {
@@ -233,7 +233,7 @@ int RunAll(std::vector<PortSession>& sessions, SignalWatch* signals, const ShowR
         show(Reports(sessions, Clock::now()));
         return 0;
     }
-    return RunLoop(all, signals, keeper, error);
+    return RunLoop(all, stops, keeper, error);
 }
 
 }  // namespace cli

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Many boards at once: every run in one loop, each on its own port, so one that waits or fails
 // holds up nobody. The loop sleeps in one wait (serial_line's line_wait.h) until a port has
-// bytes, room or a hang-up, the next deadline of any run comes, or a signal arrives; it never
+// bytes, room or a hang-up, the next deadline of any run comes, or a stop arrives; it never
 // spins.
 #ifndef KORVANE_CLI_RUN_FLASHLOOP_H
 #define KORVANE_CLI_RUN_FLASHLOOP_H
@@ -14,7 +14,7 @@
 #include "cli/link/PortLink.h"
 #include "cli/run/FlashRun.h"
 #include "cli/run/PortReport.h"
-#include "cli/system/SignalWatch.h"
+#include "cli/system/StopSource.h"
 
 namespace cli {
 
@@ -39,13 +39,13 @@ public:
     virtual TimePoint NextDeadline() const = 0;
 };
 
-// Serves the sessions' runs, each on its own port, until `keeper` ends the loop or a signal
-// comes through `signals` (may be null): then every run is interrupted at once and the
-// signal's number returned. The sessions may change between turns: the loop sees a new run or
-// link by its address, so a keeper puts a new run only where the last one had ended or where
-// there was none on the turn before. 0 when the keeper ended it; -1 with `error` when the wait
-// failed.
-int RunLoop(const std::vector<PortSession*>& sessions, SignalWatch* signals, LoopKeeper& keeper,
+// Serves the sessions' runs, each on its own port, until `keeper` ends the loop or a request to
+// stop comes through `stops` (may be null): then every run is interrupted at once and the
+// request's number (a signal's, from the tool's SignalWatch) returned. The sessions may change
+// between turns: the loop sees a new run or link by its address, so a keeper puts a new run only
+// where the last one had ended or where there was none on the turn before. 0 when the keeper ended
+// it; -1 with `error` when the wait failed.
+int RunLoop(const std::vector<PortSession*>& sessions, StopSource* stops, LoopKeeper& keeper,
             std::string* error);
 
 // What `flash` shows of its ports: their reports, before every wait and once more when no run
@@ -53,10 +53,10 @@ int RunLoop(const std::vector<PortSession*>& sessions, SignalWatch* signals, Loo
 using ShowReports = std::function<void(const std::vector<PortReport>&)>;
 
 // Starts every run that has a port and serves them all until each has ended, or until a
-// signal comes through `signals` (may be null): then every run is interrupted at once and the
-// signal's number returned. 0 when all ended by themselves; -1 with `error` when the wait
+// request to stop comes through `stops` (may be null): then every run is interrupted at once
+// and the request's number returned. 0 when all ended by themselves; -1 with `error` when the wait
 // failed.
-int RunAll(std::vector<PortSession>& sessions, SignalWatch* signals, const ShowReports& show,
+int RunAll(std::vector<PortSession>& sessions, StopSource* stops, const ShowReports& show,
            std::string* error);
 
 // The reports of all sessions as they stand.

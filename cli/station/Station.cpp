@@ -1,15 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "cli/station/Station.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "cli/output/JsonReport.h"
 #include "cli/image/ImageDigest.h"
 #include "cli/output/RecordText.h"
 #include "cli/station/StationText.h"
-#include "cli/system/SignalWatch.h"
 
 namespace cli {
 
@@ -31,12 +26,13 @@ void Station::AddPort(const std::string& portArg, OpenedPort opened) {
     TellNews(entries_.back());
 }
 
-int Station::Run(SignalWatch* signals, std::string* error) {
+int Station::Run(StopSource* stops, std::string* error) {
     started_ = Clock::now();
+    stops_ = stops;
     std::vector<PortSession*> sessions;
     for (Entry& entry : entries_)
         sessions.push_back(&entry.port->Session());
-    const int result = RunLoop(sessions, signals, *this, error);
+    const int result = RunLoop(sessions, stops, *this, error);
     if (recordLost_ || serialsBroken_)
         *error = error_;
     return result;
@@ -205,8 +201,8 @@ bool Station::LogUnlogged(std::string* error) {
     return true;
 }
 
-// The record goes to the log and, with --json, to standard output; either failing stops the
-// station, since boards flashed without a record are worse than none. Once a record is lost,
+// The record goes to the log and to the echo (standard output with --json); either failing stops
+// the station, since boards flashed without a record are worse than none. Once a record is lost,
 // nothing more is written: the boards still to end are not logged either.
 bool Station::Keep(const BoardRecord& record) {
     if (recordLost_)
@@ -225,11 +221,8 @@ bool Station::KeepLine(const std::string& line) {
         recordLost_ = true;
     else if (forwarding_)
         forwarding_->LogGrew();
-    if (!recordLost_ && setup_.json &&
-        (std::fputs((line + "\n").c_str(), stdout) == EOF || std::fflush(stdout) != 0)) {
-        error_ = std::string("cannot write standard output: ") + std::strerror(errno);
+    if (!recordLost_ && setup_.echo && !setup_.echo(line, &error_))
         recordLost_ = true;
-    }
     if (recordLost_)
         error_ += "; the station stops: boards flashed without a record are worse than none";
     return !recordLost_;
@@ -276,10 +269,10 @@ TimePoint Station::NextDeadline() const {
     return next;
 }
 
-void Station::Finish(int signal) {
+void Station::Finish(int request) {
     const TimePoint now = Clock::now();
-    const std::string why = signal > 0
-                                ? "the station was stopped by " + SignalWatch::Describe(signal)
+    const std::string why = request > 0 && stops_
+                                ? "the station was stopped by " + stops_->Name(request)
                                 : "the station stopped";
     for (Entry& entry : entries_) {
         if (std::optional<BoardEnd> end = entry.port->TakeCutOff(now))

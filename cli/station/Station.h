@@ -13,6 +13,7 @@
 #define KORVANE_CLI_STATION_STATION_H
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,11 @@
 
 namespace cli {
 
+// Where each board's line goes besides the log, once the log holds it: standard output with
+// --json. False with `error` when it could not take the line, which ends the station as a log
+// that cannot be written does.
+using RecordEcho = std::function<bool(const std::string& line, std::string* error)>;
+
 struct StationSetup {
     std::string imageName;    // the file as given
     std::string imageSha256;  // of the 5120 bytes every board is sent, before a unit serial
@@ -33,9 +39,9 @@ struct StationSetup {
     RunTiming runTiming;      // the reset pulse
     StationTiming timing;
     std::optional<int> boards;  // end after this many
-    bool json = false;          // each board's line on standard output too
+    RecordEcho echo;            // each board's line elsewhere too; empty for nowhere
     // With unit serials: where they go and where they come from.
-    std::optional<UnitSerialPlan> serialPlan;
+    std::optional<UnitSerialPlan> serialPlan = std::nullopt;
     UnitSerialSource* serials = nullptr;
 };
 
@@ -57,10 +63,10 @@ public:
     // Serves every port until the station ends. The signal that ended it, 0 when it ended by
     // itself (all boards done, or a record lost), -1 when the loop failed; `error` then says
     // why, as it does for a record that could not be written.
-    int Run(SignalWatch* signals, std::string* error);
-    // Cuts off the boards under way (`signal` names why), closes every port, shows the last
-    // picture and the summary.
-    void Finish(int signal);
+    int Run(StopSource* stops, std::string* error);
+    // Cuts off the boards under way (`request`, a stop Run returned, names why), closes every
+    // port, shows the last picture and the summary.
+    void Finish(int request);
 
     // A board's record could not be written to the log or to standard output, or the unit
     // serials' state could not be saved.
@@ -112,6 +118,7 @@ private:
     StationForwarding* forwarding_;
     StationScreen& screen_;
     PortOpener opener_;
+    const StopSource* stops_ = nullptr;
     std::vector<Entry> entries_;
     TimePoint started_ = Clock::now();
     int underWay_ = 0;  // boards the gate let start that have no outcome yet

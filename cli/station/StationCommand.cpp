@@ -1,97 +1,22 @@
 // SPDX-License-Identifier: MIT
 #include "cli/station/StationCommand.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <set>
+#include <cstring>
 
 #include "cli/image/ImageDigest.h"
-#include "cli/link/PortOpener.h"
 #include "cli/output/Display.h"
 #include "cli/output/ExitCodes.h"
 #include "cli/output/ImageArgument.h"
 #include "cli/output/TerminalStyle.h"
-#include "cli/ports/PortArgument.h"
-#include "cli/station/LogFile.h"
 #include "cli/station/Station.h"
+#include "cli/station/StationPorts.h"
 #include "cli/system/SignalWatch.h"
 
 namespace cli {
 namespace {
-
-OpenedPort Unopened(const std::string& why) {
-    OpenedPort opened;
-    opened.error = why;
-    return opened;
-}
-
-PortNeeds NeedsOf(const StationOptions& options) {
-    PortNeeds needs;
-    if (options.timing.reset)
-        needs.resetLine = options.timing.reset->line;
-    needs.consoleAllowed = options.force;
-    return needs;
-}
-
-// Through the checks every flashing subcommand makes: a port with the modem lines a pulse
-// needs has the status lines the station reads as well.
-OpenedPort OpenResolved(const ResolvedPort& resolved, const PortNeeds& needs) {
-    OpenedPort opened;
-    opened.device = serial_ports::CanonicalDevice(resolved.device);
-    if (resolved.port && resolved.port->usb)
-        opened.adapter = resolved.port->serial;
-    opened.warning = HolderWarning(resolved);
-    opened.link = OpenFlashPort(resolved.device, needs, &opened.error);
-    return opened;
-}
-
-// Taking a port back once it is there again. A path that is not there yet is not worth a
-// look through every port of the machine.
-PortOpener Reopener(const PortNeeds& needs) {
-    return [needs](const std::string& portArg) {
-        struct stat info {};
-        if (portArg.find('/') != std::string::npos && stat(portArg.c_str(), &info) != 0)
-            return Unopened("no device at " + portArg + " yet");
-        const ResolvedPort resolved = ResolvePortArgument(portArg);
-        if (!resolved.ok())
-            return Unopened(resolved.message);
-        return OpenResolved(resolved, needs);
-    };
-}
-
-// Every port, or none: a station that starts short of a port would flash fewer boards than
-// the line expects without anyone noticing. The exit status when one fails, else -1.
-int OpenAll(const StationOptions& options, std::vector<OpenedPort>* opened) {
-    const std::vector<ResolvedPort> all = ResolvePortArguments(options.ports);
-    for (const std::string& warning : ComVariableWarnings(options.ports))
-        PrintMessage(stderr, warning);
-    std::set<std::string> seen;
-    for (size_t i = 0; i < all.size(); ++i) {
-        const std::string& portArg = options.ports[i];
-        if (all[i].error == PortArgumentError::kMalformed) {
-            PrintMessage(stderr, portArg + ": " + all[i].message);
-            return kExitUsage;
-        }
-        if (all[i].ok() && !seen.insert(serial_ports::CanonicalDevice(all[i].device)).second) {
-            PrintMessage(stderr, portArg + ": the same port is given twice");
-            return kExitUsage;
-        }
-    }
-    for (size_t i = 0; i < all.size(); ++i) {
-        const std::string& portArg = options.ports[i];
-        OpenedPort port =
-            all[i].ok() ? OpenResolved(all[i], NeedsOf(options)) : Unopened(all[i].message);
-        if (!port.link) {
-            PrintMessage(stderr, portArg + ": cannot open: " + port.error);
-            return kExitCannotOpen;
-        }
-        opened->push_back(std::move(port));
-    }
-    return -1;
-}
 
 std::unique_ptr<StationScreen> ChooseScreen(const StationOptions& options) {
     const TerminalTraits traits = InspectTerminal(stderr);
@@ -114,16 +39,12 @@ void Greet(const StationOptions& options, StationScreen& screen) {
         false);
 }
 
-// The image file as it was read, for a log that must not be it: standard input may be the
-// file too (`station - --log fw.bin < fw.bin`).
-std::optional<FileIdentity> ImageIdentity(const StationOptions& options) {
-    FileIdentity identity;
-    const bool known = options.image == kStandardInputArg
-                           ? IdentityOfFile(0, &identity)
-                           : IdentityOfPath(options.image, &identity);
-    if (!known)
-        return std::nullopt;
-    return identity;
+// Each board's line on standard output as well, for --json.
+bool EchoToStandardOutput(const std::string& line, std::string* error) {
+    if (std::fputs((line + "\n").c_str(), stdout) != EOF && std::fflush(stdout) == 0)
+        return true;
+    *error = std::string("cannot write standard output: ") + std::strerror(errno);
+    return false;
 }
 
 int ExitStatus(int signal, const Station& station, long unsent) {
@@ -204,8 +125,8 @@ int RunStationCommand(const StationOptions& options) {
     }
     std::unique_ptr<StationLog> log;
     if (!options.log.empty() &&
-        !(log = StationLog::Open(options.log, ImageIdentity(options), &error))) {
-        PrintMessage(stderr, error + "; the station does not start without its log");
+        !(log = OpenStationLog(options.log, ImageIdentity(options.image), &error))) {
+        PrintMessage(stderr, error);
         return kExitInternal;
     }
     std::unique_ptr<UnitSerialSource> serials;
@@ -229,8 +150,14 @@ int RunStationCommand(const StationOptions& options) {
             return status;
     }
     std::vector<OpenedPort> opened;
-    if (const int status = OpenAll(options, &opened); status >= 0)
+    std::vector<std::string> warnings;
+    const int status = OpenStationPorts(options, &opened, &warnings, &error);
+    for (const std::string& warning : warnings)
+        PrintMessage(stderr, warning);
+    if (status >= 0) {
+        PrintMessage(stderr, error);
         return status;
+    }
 
     StationSetup setup{ImageName(options.image),
                        ChipBytesSha256(image),
@@ -238,11 +165,13 @@ int RunStationCommand(const StationOptions& options) {
                        options.timing,
                        StationTiming{},
                        options.boards,
-                       options.json,
+                       nullptr,
                        serialOptions.plan,
                        serials.get()};
+    if (options.json)
+        setup.echo = EchoToStandardOutput;
     std::unique_ptr<StationScreen> screen = ChooseScreen(options);
-    Station station(image, setup, log.get(), forwarding.get(), *screen, Reopener(NeedsOf(options)));
+    Station station(image, setup, log.get(), forwarding.get(), *screen, StationReopener(options));
     if (!station.LogUnlogged(&error)) {
         PrintMessage(stderr, error);
         return kExitInternal;

@@ -31,6 +31,10 @@ struct StationOptions {
     int64_t unitSerialLease = 100;  // numbers a lease takes
 };
 
+// "12": the number of boards after which the station ends, 1 to a million. False with `error`
+// set for anything else.
+bool ParseBoards(const std::string& text, std::optional<int>* boards, std::string* error);
+
 }  // namespace cli
 
 #endif

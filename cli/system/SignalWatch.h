@@ -13,29 +13,30 @@
 #include <memory>
 #include <string>
 
-#include "platform/serial_line/line.h"
+#include "cli/system/StopSource.h"
 
 namespace cli {
 
-class SignalWatch {
+class SignalWatch : public StopSource {
 public:
     // Starts watching; where that fails the watch is empty (Waitable() has nothing to wait on)
     // and a stop ends the process the usual way.
     SignalWatch();
-    ~SignalWatch();
+    ~SignalWatch() override;
     SignalWatch(const SignalWatch&) = delete;
     SignalWatch& operator=(const SignalWatch&) = delete;
 
-    serial_line::WaitPoint Waitable() const;
+    serial_line::WaitPoint Waitable() const override;
     // A write to a pipe whose reader has gone fails (EPIPE) rather than ending the process, so
     // that the ports are still closed as they should be. Windows has no such signal: its write
     // fails anyway.
     static void IgnoreBrokenPipes();
     // The signal that arrived (SIGINT, SIGTERM, SIGHUP), or 0 when none is waiting.
-    int Take();
+    int Take() override;
     // What a signal Take() gave stands for, in words: "Ctrl+C (SIGINT)", "SIGTERM"; on
     // Windows "Ctrl+C" or "the console's close, logoff or shutdown".
     static std::string Describe(int signal);
+    std::string Name(int request) const override { return Describe(request); }
 
 private:
     struct State;

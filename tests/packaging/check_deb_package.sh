@@ -4,9 +4,11 @@
 # what a user would get: the control fields and dependencies, the files and their modes, the
 # icons' sizes, the menu entry, the manual pages, the shell completion in a real bash and zsh,
 # the copyright file against LICENSE, the changelog, and what lintian says of the package (the
-# programs' hardening and stripping among it).
+# programs' hardening and stripping among it); then python3-korvane (python_package_checks.sh).
 # Usage: check_deb_package.sh CPACK BUILD_DIR VERSION SOURCE_DIR
 set -euo pipefail
+# shellcheck source=tests/packaging/python_package_checks.sh
+source "$(dirname "$0")/python_package_checks.sh"
 cpack=$1
 build=$2
 version=$3
@@ -300,6 +302,16 @@ check_completions
 check_copyright
 check_changelog
 check_lintian
+
+# Beside it, from the same run of CPack, the Python package when the build has one.
+if [ -d "$build/python/korvane" ]; then
+    python_deb=$work/out/python3-korvane_${version}_$(dpkg --print-architecture).deb
+    if [ ! -f "$python_deb" ]; then
+        fail "no $(basename "$python_deb"); cpack wrote: $(ls "$work/out")"
+    else
+        check_python_package "$python_deb"
+    fi
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) of $(basename "$deb") failed" >&2

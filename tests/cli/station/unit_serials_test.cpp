@@ -131,8 +131,11 @@ TEST_F(UnitSerialsTest, UsedUpSerialsEndTheStation) {
         RunCli(StationWithSerials(ports, {"--log", log_, "--unit-serial-to", "9"}));
     EXPECT_EQ(again.exitCode, 7) << again.err;
     EXPECT_EQ(Log().size(), 3u);
-    const CliResult more = RunCli(
-        StationWithSerials(ports, {"--log", log_, "--unit-serial-to", "10", "--boards", "1"}));
+    // A board that greeted a station that could not let it start waits for its power to be
+    // cycled: the next board is a new one.
+    Fixture(Line(1), "c");
+    const CliResult more = RunCli(StationWithSerials(
+        {dir_ + "/c"}, {"--log", log_, "--unit-serial-to", "10", "--boards", "1"}));
     EXPECT_EQ(more.exitCode, 0) << "a higher --unit-serial-to goes on: " << more.err;
     EXPECT_EQ(Log().back()["unit_serial"], 10);
 }

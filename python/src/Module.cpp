@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+// korvane._engine: the calls korvane/__init__.py wraps, and the tool's exit statuses, which the
+// package's exceptions carry.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include "Calls.h"
+#include "cli/output/ExitCodes.h"
+
+namespace py = pybind11;
+using namespace pybind11::literals;
+
+PYBIND11_MODULE(_engine, module) {
+    module.doc() = "korvane-cli's engine, for the korvane package";
+    module.attr("VERSION") = KORVANE_VERSION;
+
+    py::dict statuses;
+    size_t count = 0;
+    const cli::ExitCodeText* texts = cli::ExitCodeTexts(&count);
+    for (size_t i = 0; i < count; ++i)
+        statuses[py::int_(texts[i].code)] = texts[i].text;
+    module.attr("EXIT_STATUSES") = statuses;
+    module.attr("EXIT_INTERNAL") = static_cast<int>(cli::kExitInternal);
+    module.attr("EXIT_USAGE") = static_cast<int>(cli::kExitUsage);
+    module.attr("EXIT_BAD_IMAGE") = static_cast<int>(cli::kExitBadImage);
+    module.attr("EXIT_CANNOT_OPEN") = static_cast<int>(cli::kExitCannotOpen);
+
+    py::class_<korvane_python::TagArguments>(module, "Tags")
+        .def(py::init([](py::object order, py::object operatorName, py::object stationName) {
+                 return korvane_python::TagArguments{order, operatorName, stationName};
+             }),
+             "order"_a, "operator"_a, "station_name"_a);
+    module.def("flash", &korvane_python::Flash, "image"_a, "ports"_a, "reset"_a, "reset_invert"_a,
+               "wait"_a, "force"_a, "tags"_a, "on_event"_a, "stop"_a);
+    module.def("ports", &korvane_python::Ports);
+    py::class_<korvane_python::StationRun>(module, "StationRun")
+        .def(py::init<const py::object&, const std::vector<std::string>&, const py::object&,
+                      const py::object&, const py::object&, bool, bool,
+                      const korvane_python::TagArguments&>(),
+             "image"_a, "ports"_a, "boards"_a, "log"_a, "reset"_a, "reset_invert"_a, "force"_a,
+             "tags"_a)
+        .def("next", &korvane_python::StationRun::Next, "on_event"_a, "stop"_a)
+        .def("close", &korvane_python::StationRun::Close);
+}
