@@ -7,16 +7,18 @@
 
 #include "cli/DatabaseCommandLine.h"
 #include "cli/flash/FlashOptions.h"
+#include "cli/report/ReportOptions.h"
 #include "cli/station/StationOptions.h"
 
 namespace cli {
 
-enum class CommandKind { kNone, kFlash, kStation, kPorts, kDatabase };
+enum class CommandKind { kNone, kFlash, kStation, kPorts, kReport, kDatabase };
 
 struct Command {
     CommandKind kind = CommandKind::kNone;
     FlashOptions flash;
     StationOptions station;
+    ReportOptions report;
     bool portsJson = false;
     DatabaseCommand database;  // db init, db pool, upload
 };

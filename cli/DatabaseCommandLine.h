@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The command line's part for the factory's database: `station --db`, `--db-drain`,
-// `--db-optional`, and the commands `db init`, `db pool` and `upload`. Linux only
+// `--db-optional`, `report --db`, and the commands `db init`, `db pool` and `upload`. Linux only
 // (DatabaseCommandLinePosix.cpp); on Windows none of it is offered
 // (DatabaseCommandLineWindows.cpp).
 #ifndef KORVANE_CLI_DATABASECOMMANDLINE_H
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/report/ReportOptions.h"
 #include "cli/station/StationOptions.h"
 
 namespace cli {
@@ -36,12 +37,17 @@ void AddDatabaseCommands(CLI::App& app, DatabaseCommand* command);
 // `station`.
 void AddStationDatabaseOptions(CLI::App* station, StationOptions* options,
                                StationDatabaseArguments* arguments);
+// Adds --db to `report`: the database as the report's source.
+void AddReportDatabaseOption(CLI::App* report, ReportOptions* options);
 // Checks what was given together; false with `error`.
 bool FinishDatabaseCommand(DatabaseCommand* command, std::string* error);
 bool FinishStationDatabase(const StationDatabaseArguments& arguments, StationOptions* options,
                            std::string* error);
+bool FinishReportDatabase(const ReportOptions& options, std::string* error);
 // Runs the command; its exit status.
 int RunDatabaseCommand(const DatabaseCommand& command);
+// The report of the database of --db.
+int RunDatabaseReport(const ReportOptions& options);
 
 }  // namespace cli
 

@@ -5,6 +5,7 @@
 #include "cli/DatabaseCommandLine.h"
 #include "cli/database/ConnInfo.h"
 #include "cli/database/DatabaseCommands.h"
+#include "cli/database/DatabaseRecords.h"
 #include "cli/database/SerialPool.h"
 #include "cli/output/ExitCodes.h"
 #include "cli/serials/UnitSerialFormat.h"
@@ -118,6 +119,18 @@ void AddStationDatabaseOptions(CLI::App* station, StationOptions* options,
         ->add_option("--unit-serial-lease", arguments->lease,
                      "numbers a lease from the pool takes, 1 to 1000000 (default 100)")
         ->type_name("N");
+}
+
+void AddReportDatabaseOption(CLI::App* report, ReportOptions* options) {
+    AddConnInfo(report, &options->db);
+}
+
+bool FinishReportDatabase(const ReportOptions& options, std::string* error) {
+    return options.db.empty() || CheckConnInfo(options.db, error);
+}
+
+int RunDatabaseReport(const ReportOptions& options) {
+    return RunDatabaseReport(options, options.db, stdout, stderr);
 }
 
 bool FinishDatabaseCommand(DatabaseCommand* command, std::string* error) {

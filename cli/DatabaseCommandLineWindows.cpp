@@ -9,6 +9,16 @@ void AddDatabaseCommands(CLI::App&, DatabaseCommand*) {}
 
 void AddStationDatabaseOptions(CLI::App*, StationOptions*, StationDatabaseArguments*) {}
 
+void AddReportDatabaseOption(CLI::App*, ReportOptions*) {}
+
+bool FinishReportDatabase(const ReportOptions&, std::string*) {
+    return true;
+}
+
+int RunDatabaseReport(const ReportOptions&) {
+    return kExitUsage;
+}
+
 bool FinishDatabaseCommand(DatabaseCommand*, std::string*) {
     return true;
 }

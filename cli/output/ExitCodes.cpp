@@ -97,6 +97,19 @@ std::string PortsExitStatusHelp() {
     return text;
 }
 
+std::string ReportExitStatusHelp() {
+    char text[480];
+    std::snprintf(text, sizeof text,
+                  "Exit status:\n  %-4d the report was written\n  %-4d the report or one of its "
+                  "files could not be written\n  %-4d bad command line\n  %-4d a log could not "
+                  "be read or is not a station's log\n  %-4d the database of --db could not be "
+                  "reached or read\n  %-4d ALARM: a unit serial went out more than once (the "
+                  "report is written all the same)\n",
+                  kExitConfirmed, kExitInternal, kExitUsage, kExitBadLog, kExitDatabase,
+                  kExitDuplicateSerial);
+    return text;
+}
+
 std::string DatabaseExitStatusHelp() {
     char text[256];
     std::snprintf(text, sizeof text,

@@ -219,7 +219,7 @@ bool Station::KeepLine(const std::string& line) {
         return false;
     if (log_ && !log_->Append(line, &error_))
         recordLost_ = true;
-    else if (forwarding_)
+    if (!recordLost_ && forwarding_)
         forwarding_->LogGrew();
     if (!recordLost_ && setup_.echo && !setup_.echo(line, &error_))
         recordLost_ = true;

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # bash completion for korvane-cli, loaded by bash-completion: subcommands, options, image files
-# by their extension, and ports as `korvane-cli ports` lists them (device paths, by-id names,
-# COMn, and what a KORVANE_COMn names).
+# by their extension, logs for report, and ports as `korvane-cli ports` lists them (device
+# paths, by-id names, COMn, and what a KORVANE_COMn names).
 
 # One candidate a line: the device, by-id and COM fields of each port in the listing's JSON
 # (one key a line); the kernel's console only when $1 is 1 (--force is on the line), since flash
@@ -26,7 +26,7 @@ _korvane_cli()
     local command="" i
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
-            flash | station | ports | db | upload)
+            flash | station | ports | report | db | upload)
                 command=${words[i]}
                 break
                 ;;
@@ -51,7 +51,7 @@ _korvane_cli()
                     ;;
                 --wait | --boards | --order | --operator | --station-name | --unit-serial-at | \
                     --unit-serial-from | --unit-serial-to | --unit-serial | --db | --db-drain | \
-                    --unit-serial-pool | --unit-serial-lease)
+                    --unit-serial-pool | --unit-serial-lease | --status-page)
                     return
                     ;;
                 --unit-serial-format)
@@ -73,7 +73,7 @@ _korvane_cli()
                 [[ $command == station ]] &&
                     options="--port --log --boards --reset --reset-invert --force --quiet --json
                         --order --operator --station-name $serials --db --db-drain --db-optional
-                        --unit-serial-pool --unit-serial-lease --help"
+                        --unit-serial-pool --unit-serial-lease --status-page --help"
                 COMPREPLY=($(compgen -W "$options" -- "$cur"))
                 return
             fi
@@ -81,6 +81,24 @@ _korvane_cli()
             ;;
         ports)
             COMPREPLY=($(compgen -W '--json --help' -- "$cur"))
+            ;;
+        report)
+            case $prev in
+                --order | --station-name | --since | --until | --db)
+                    return
+                    ;;
+                --csv | --html)
+                    _filedir
+                    return
+                    ;;
+            esac
+            $split && return
+            if [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W '--order --station-name --since --until --json --csv
+                    --html --db --help' -- "$cur"))
+                return
+            fi
+            _filedir
             ;;
         db)
             case $prev in
@@ -108,7 +126,7 @@ _korvane_cli()
             _filedir
             ;;
         *)
-            COMPREPLY=($(compgen -W 'flash station ports db upload --help --version' -- "$cur"))
+            COMPREPLY=($(compgen -W 'flash station ports report db upload --help --version' -- "$cur"))
             ;;
     esac
 } &&

@@ -132,7 +132,7 @@ StationRun::StationRun(const py::object& image, const std::vector<std::string>& 
                                 return true;
                             }};
     state.screen = std::make_unique<EventScreen>(state.engine);
-    // No forwarding to a database from Python: a script sends its logs with upload.
+    // The package's station keeps its log alone; it sends nothing to a database.
     state.station =
         std::make_unique<cli::Station>(state.image.image, setup, state.log.get(), nullptr,
                                        *state.screen, cli::StationReopener(options));
