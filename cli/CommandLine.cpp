@@ -2,6 +2,7 @@
 #include "cli/CommandLine.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -9,8 +10,9 @@
 #include "cli/output/Display.h"
 #include "cli/output/ExitCodes.h"
 #include "cli/output/RecordText.h"
-#include "cli/system/SystemFacts.h"
 #include "cli/report/IsoTime.h"
+#include "cli/serials/UnitSerialFormat.h"
+#include "cli/system/SystemFacts.h"
 
 namespace cli {
 namespace {
@@ -35,8 +37,42 @@ struct FlashArguments {
     std::string order;
     std::string operatorName;
     std::string stationName;
+    std::string serialAt;
+    std::string serialFormat;
+    std::string serialState;
+    std::string serialFrom;
+    std::string serialTo;
+    std::string serialGiven;
+    bool serialOverwrite = false;
     StationDatabaseArguments database;
 };
+
+// A unit serial written into every board's image, from a state file.
+void AddUnitSerials(CLI::App* command, FlashArguments* arguments) {
+    command
+        ->add_option("--unit-serial-at", arguments->serialAt,
+                     "write each board's unit serial at byte ADDR of the image (decimal or 0x hex)")
+        ->type_name("ADDR");
+    command
+        ->add_option("--unit-serial-format", arguments->serialFormat,
+                     "the unit serial's bytes: u16le, u16be, u32le, u32be or ascii:N (N digits)")
+        ->type_name("FMT");
+    command
+        ->add_option("--unit-serial-state", arguments->serialState,
+                     "keep the next unit serial and those under way in FILE (made when missing, "
+                     "locked while in use)")
+        ->type_name("FILE");
+    command
+        ->add_option("--unit-serial-from", arguments->serialFrom,
+                     "the first unit serial of a new state file (default 1)")
+        ->type_name("N");
+    command
+        ->add_option("--unit-serial-to", arguments->serialTo,
+                     "the last unit serial allowed (default the format's largest)")
+        ->type_name("M");
+    command->add_flag("--unit-serial-overwrite", arguments->serialOverwrite,
+                      "write the unit serial over image bytes that are not blank");
+}
 
 // Who flashed and where, for every record of the run.
 void AddRecordTags(CLI::App* command, FlashArguments* arguments) {
@@ -83,6 +119,12 @@ void AddFlash(CLI::App& app, Command* command, FlashArguments* arguments) {
     flash->add_flag("--json", options.json,
                     "print one JSON object per port on standard output at the end");
     AddRecordTags(flash, arguments);
+    AddUnitSerials(flash, arguments);
+    flash
+        ->add_option("--unit-serial", arguments->serialGiven,
+                     "write this unit serial (a reworked unit keeps its number), taking none "
+                     "from a state file; one port only")
+        ->type_name("N");
     flash->footer(ExitStatusHelp());
     flash->callback([command] { command->kind = CommandKind::kFlash; });
 }
@@ -110,6 +152,7 @@ void AddStation(CLI::App& app, Command* command, FlashArguments* arguments) {
     station->add_flag("--json", options.json,
                       "print each board's line of the log on standard output as well");
     AddRecordTags(station, arguments);
+    AddUnitSerials(station, arguments);
     AddStationDatabaseOptions(station, &options, &arguments->database);
 #ifndef _WIN32  // the Windows build has no HTTP server
     station
@@ -275,6 +318,78 @@ bool FinishTags(const FlashArguments& arguments, RecordTags* tags, std::string* 
                           error);
 }
 
+bool ParseSerialNumber(const char* option, const std::string& text, std::optional<uint64_t>* number,
+                       std::string* error) {
+    if (text.empty())
+        return true;
+    uint64_t value = 0;
+    if (!ParseUnitSerialNumber(text, &value)) {
+        *error =
+            std::string(option) + " takes a number (decimal, or hex after 0x), not '" + text + "'";
+        return false;
+    }
+    *number = value;
+    return true;
+}
+
+// The unit serial options that go together; what the image and the format decide is the
+// command's to check once the image is read.
+bool FinishSerials(const FlashArguments& arguments, size_t ports, UnitSerialOptions* serials,
+                   std::string* error) {
+    // From a pool the numbers and their format are the pool's (the format is read at the start).
+    const bool pooled = !arguments.database.pool.empty();
+    std::optional<uint64_t> at, from;
+    if (!ParseSerialNumber("--unit-serial-at", arguments.serialAt, &at, error) ||
+        !ParseSerialNumber("--unit-serial-from", arguments.serialFrom, &from, error) ||
+        !ParseSerialNumber("--unit-serial-to", arguments.serialTo, &serials->to, error) ||
+        !ParseSerialNumber("--unit-serial", arguments.serialGiven, &serials->given, error))
+        return false;
+    const bool any = !arguments.serialFormat.empty() || !arguments.serialState.empty() || from ||
+                     serials->to || serials->given || arguments.serialOverwrite || pooled;
+    if (!at) {
+        if (any)
+            *error = "the unit serial options need --unit-serial-at, the address to write it at";
+        return !any;
+    }
+    UnitSerialPlan plan;
+    if (pooled && (!arguments.serialFormat.empty() || from || serials->to))
+        *error =
+            "--unit-serial-pool takes the numbers and their format from the pool: "
+            "--unit-serial-format, --unit-serial-from and --unit-serial-to are for numbers of "
+            "the station's own";
+    else if (pooled && arguments.serialState.empty())
+        *error = "--unit-serial-pool needs --unit-serial-state, the file that keeps the lease";
+    else if (pooled)
+        ;  // the format comes from the pool
+    else if (arguments.serialFormat.empty())
+        *error = "--unit-serial-at needs --unit-serial-format";
+    else if (!ParseUnitSerialFormat(arguments.serialFormat, &plan.format, error))
+        return false;
+    else if (serials->given && !arguments.serialState.empty())
+        *error =
+            "--unit-serial writes the number given and takes none from "
+            "--unit-serial-state: give one of them";
+    else if (serials->given && (from || serials->to))
+        *error =
+            "--unit-serial writes the number given: --unit-serial-from and --unit-serial-to "
+            "are for a state file";
+    else if (serials->given && ports > 1)
+        *error = "--unit-serial writes one number, into one board: give one --port";
+    else if (!serials->given && arguments.serialState.empty())
+        *error = "--unit-serial-at needs --unit-serial-state, the file that keeps the numbers";
+    else if (from && serials->to && *from > *serials->to)
+        *error = "--unit-serial-from " + std::to_string(*from) + " is above --unit-serial-to " +
+                 std::to_string(*serials->to);
+    if (!error->empty())
+        return false;
+    plan.address = static_cast<unsigned>(std::min<uint64_t>(*at, IMAGE_MAX_BYTES));
+    serials->plan = plan;
+    serials->state = arguments.serialState;
+    serials->from = from.value_or(1);
+    serials->overwrite = arguments.serialOverwrite;
+    return true;
+}
+
 }  // namespace
 
 int ParseCommandLine(int argc, const char* const* argv, Command* command) {
@@ -313,11 +428,14 @@ int ParseCommandLine(int argc, const char* const* argv, Command* command) {
                         "korvane-cli");
     if (command->kind == CommandKind::kFlash &&
         (!Finish(arguments, &command->flash.timing, &error) ||
-         !FinishTags(arguments, &command->flash.tags, &error)))
+         !FinishTags(arguments, &command->flash.tags, &error) ||
+         !FinishSerials(arguments, command->flash.ports.size(), &command->flash.serials, &error)))
         return Complain(error, "korvane-cli flash");
     if (command->kind == CommandKind::kStation &&
         (!Finish(arguments, &command->station.timing, &error) ||
          !FinishTags(arguments, &command->station.tags, &error) ||
+         !FinishSerials(arguments, command->station.ports.size(), &command->station.serials,
+                        &error) ||
          (!arguments.boards.empty() &&
           !ParseBoards(arguments.boards, &command->station.boards, &error)) ||
          !FinishStationDatabase(arguments.database, &command->station, &error)))

@@ -27,11 +27,14 @@ struct DatabaseCommand {
 
 struct StationDatabaseArguments {
     std::string drain;  // --db-drain as given
+    std::string pool;   // --unit-serial-pool
+    std::string lease;  // --unit-serial-lease as given
 };
 
 // Adds `db` and `upload` to `app`, filling `command` when one is given.
 void AddDatabaseCommands(CLI::App& app, DatabaseCommand* command);
-// Adds --db, --db-drain and --db-optional to `station`.
+// Adds --db, --db-drain, --db-optional, --unit-serial-pool and --unit-serial-lease to
+// `station`.
 void AddStationDatabaseOptions(CLI::App* station, StationOptions* options,
                                StationDatabaseArguments* arguments);
 // Adds --db to `report`: the database as the report's source.

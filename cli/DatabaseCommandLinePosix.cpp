@@ -6,7 +6,9 @@
 #include "cli/database/ConnInfo.h"
 #include "cli/database/DatabaseCommands.h"
 #include "cli/database/DatabaseRecords.h"
+#include "cli/database/SerialPool.h"
 #include "cli/output/ExitCodes.h"
+#include "cli/serials/UnitSerialFormat.h"
 
 namespace cli {
 namespace {
@@ -32,42 +34,32 @@ bool ParseInteger(const std::string& text, const char* option, int64_t* value, s
     return true;
 }
 
-// The largest unit serial `format` can hold; 0 when it is no format.
-int64_t FormatLargest(const std::string& format) {
-    if (format == "u16le" || format == "u16be")
-        return 0xFFFF;
-    if (format == "u32le" || format == "u32be")
-        return 0xFFFFFFFFLL;
-    if (format.rfind("ascii:", 0) != 0)
-        return 0;
-    const std::string digits = format.substr(6);
-    char* end = nullptr;
-    const long count = std::strtol(digits.c_str(), &end, 10);
-    if (digits.empty() || *end != '\0' || count < 1 || count > 18 + 1)
-        return 0;
-    int64_t largest = 0;
-    for (long i = 0; i < count; ++i)
-        largest = largest * 10 + 9;
-    return largest;
+bool CheckPoolName(const std::string& name, std::string* error) {
+    if (IsPoolName(name))
+        return true;
+    *error = "a pool's name is 1 to 63 letters, digits, '-', '_' or '.'; not '" + name + "'";
+    return false;
 }
 
 bool FinishPool(DatabaseCommand* command, PoolSpec* pool, std::string* error) {
     pool->name = command->pool;
+    if (!CheckPoolName(pool->name, error))
+        return false;
     pool->format = command->format;
     if (!ParseInteger(command->from, "--from", &pool->from, error) ||
         !ParseInteger(command->to, "--to", &pool->to, error))
         return false;
-    const int64_t largest = FormatLargest(pool->format);
-    if (largest == 0) {
-        *error = "--format takes u16le, u16be, u32le, u32be or ascii:N (N digits, 1 to 19); not '" +
-                 pool->format + "'";
+    UnitSerialFormat format;
+    if (!ParseUnitSerialFormat(pool->format, &format, error)) {
+        *error = "--format is how each unit serial is written into a board: " + *error;
         return false;
     }
+    const uint64_t largest = format.Largest();
     if (pool->from > pool->to) {
         *error = "--from must not be above --to";
         return false;
     }
-    if (pool->to > largest) {
+    if (static_cast<uint64_t>(pool->to) > largest) {
         *error = "--to " + command->to + " does not fit " + pool->format + ", whose largest is " +
                  std::to_string(largest);
         return false;
@@ -118,6 +110,15 @@ void AddStationDatabaseOptions(CLI::App* station, StationOptions* options,
     station->add_flag("--db-optional", options->dbOptional,
                       "start the line even when the database cannot be reached; the records wait "
                       "in the log");
+    station
+        ->add_option("--unit-serial-pool", arguments->pool,
+                     "lease the unit serials, and their format, from this pool of the database "
+                     "(db pool), in place of --unit-serial-format, -from and -to")
+        ->type_name("NAME");
+    station
+        ->add_option("--unit-serial-lease", arguments->lease,
+                     "numbers a lease from the pool takes, 1 to 1000000 (default 100)")
+        ->type_name("N");
 }
 
 void AddReportDatabaseOption(CLI::App* report, ReportOptions* options) {
@@ -145,6 +146,36 @@ bool FinishStationDatabase(const StationDatabaseArguments& arguments, StationOpt
                            std::string* error) {
     if (options->db.empty() && (!arguments.drain.empty() || options->dbOptional)) {
         *error = std::string(options->dbOptional ? "--db-optional" : "--db-drain") + " needs --db";
+        return false;
+    }
+    if (!arguments.pool.empty() && options->db.empty()) {
+        *error = "--unit-serial-pool needs --db, the database that holds the pool";
+        return false;
+    }
+    if (!arguments.lease.empty() && arguments.pool.empty()) {
+        *error = "--unit-serial-lease needs --unit-serial-pool";
+        return false;
+    }
+    if (!arguments.pool.empty() && !CheckPoolName(arguments.pool, error))
+        return false;
+    options->unitSerialPool = arguments.pool;
+    if (!arguments.lease.empty()) {
+        int64_t lease = 0;
+        if (!ParseInteger(arguments.lease, "--unit-serial-lease", &lease, error))
+            return false;
+        if (lease < 1 || lease > 1000000) {
+            *error =
+                "--unit-serial-lease takes 1 to 1000000 numbers; not '" + arguments.lease + "'";
+            return false;
+        }
+        options->unitSerialLease = lease;
+    }
+    // Every port may wait for a number at once: a lease must serve them all.
+    if (!arguments.pool.empty() &&
+        options->unitSerialLease < static_cast<int64_t>(options->ports.size())) {
+        *error = "--unit-serial-lease " + std::to_string(options->unitSerialLease) +
+                 " is below the " + std::to_string(options->ports.size()) +
+                 " ports, which may all wait for a number at once";
         return false;
     }
     if (!options->db.empty() && options->log.empty()) {

@@ -14,9 +14,10 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
 areas="protocol;serial;platform/serial_line;platform/win32/comm;platform/win32/devices"
 areas+=";platform/serial_ports;cli;cli/link;cli/image;cli/run;cli/station;cli/ports;tools/devsim"
+areas+=";cli/database;database"
 targets=(protocol_tests serial_tests serial_line_tests win32_comm_tests win32_devices_tests
   serial_ports_tests cli_tests cli_image_tests cli_run_tests cli_station_tests cli_ports_tests
-  devsim_tests)
+  devsim_tests cli_database_tests database_tests)
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=thread \
   -DKORVANE_TEST_AREAS="$areas" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"

@@ -97,6 +97,7 @@ StationRun RunStationOnce(Launcher& launcher, const std::string& imagePath,
     std::vector<std::string> args = launcher.Command();
     args.insert(args.end(), {"station", imagePath, "--quiet", "--log", log, "--boards",
                              std::to_string(line.ports * line.boards)});
+    args.insert(args.end(), line.more.begin(), line.more.end());
     for (int i = 0; i < line.ports; ++i) {
         devsim::Options fixture = Fixture(image, line, i);
         launcher.Prepare(i, &fixture);
@@ -125,6 +126,7 @@ StationRun RunStationOnce(Launcher& launcher, const std::string& imagePath,
                           std::to_string(line.pageClients) + " page clients got in";
     }
     std::remove(log.c_str());
+    std::remove((log + ".sent").c_str());  // with --db
     run.wallMs = programRun.wallMs;
     run.cpuMs = programRun.cpuMs + launcher.HelperCpuMs();
     run.boards = line.ports * line.boards;

@@ -29,6 +29,7 @@ struct StationLine {
     // whose every wake would serve them all at once.
     std::chrono::microseconds jitter{520};
     const Processors* processors = nullptr;  // where the program runs, apart from the line
+    std::vector<std::string> more;           // further options of the station (--db ...)
     // With more than 0, the station serves its live page and this many clients follow it.
     int pageClients = 0;
 };

@@ -57,10 +57,11 @@ void Forwarder::Tell(const std::string& news) {
     news_.push_back(news);
 }
 
-void Forwarder::Drain(std::chrono::steady_clock::time_point deadline) {
+bool Forwarder::Drain(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock<std::mutex> lock(mutex_);
-    drained_.wait_until(lock, deadline,
-                        [this] { return stopping_ || (caughtUp_ && caughtUpTo_ == growth_); });
+    const auto sent = [this] { return caughtUp_ && caughtUpTo_ == growth_; };
+    drained_.wait_until(lock, deadline, [&] { return stopping_ || sent(); });
+    return sent();
 }
 
 long Forwarder::Stop() {

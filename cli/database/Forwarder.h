@@ -39,8 +39,8 @@ public:
     long Waiting() const;
     // What the operator should hear of (out of reach, back again, a line passed over).
     std::vector<std::string> TakeNews();
-    // Waits until every line is in the database or `deadline` has come.
-    void Drain(std::chrono::steady_clock::time_point deadline);
+    // Waits until every line is in the database or `deadline` has come; whether they are.
+    bool Drain(std::chrono::steady_clock::time_point deadline);
     // Ends the thread, giving up a statement under way; then the lines still unsent, counted
     // in the log itself.
     long Stop();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/image/ImageDigest.h"
+#include "cli/output/RecordText.h"
 
 namespace cli {
 namespace {
@@ -140,17 +141,7 @@ const char* const* RecordColumns(size_t* count) {
 std::string DerivedRecordId(const std::string& line) {
     Sha256Digest digest{};
     Sha256(std::vector<uint8_t>(line.begin(), line.end()), &digest);
-    digest[6] = static_cast<uint8_t>((digest[6] & 0x0F) | 0x80);  // version 8
-    digest[8] = static_cast<uint8_t>((digest[8] & 0x3F) | 0x80);  // the RFC's variant
-    std::string text;
-    for (size_t i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-            text += '-';
-        char hex[3];
-        std::snprintf(hex, sizeof hex, "%02x", digest[i]);
-        text += hex;
-    }
-    return text;
+    return UuidText(digest.data(), 8);  // version 8: of the program's own making
 }
 
 bool RecordValues(const std::string& line, SqlRow* values, std::string* error) {

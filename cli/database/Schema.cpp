@@ -69,7 +69,7 @@ GRANT SELECT (record_id) ON korvane_records TO korvane_station;
 // Unit serials shared by every station: a pool hands out blocks (leases) in one transaction
 // each, the pool's row locked meanwhile, so no number is ever given twice; a lease's unused end
 // comes back to the pool and goes out again first. The stations reach the tables only through
-// the two functions.
+// the functions.
 constexpr char kStepSerialPools[] = R"sql(
 CREATE TABLE korvane_serial_pools (
     name text PRIMARY KEY,
@@ -140,39 +140,46 @@ BEGIN
 END
 $$;
 
--- Gives back the numbers p_from to the lease's end (none of them written into a board); a
--- lease gives back once. The count given back.
-CREATE FUNCTION korvane_return_serials(p_lease bigint, p_from bigint)
+-- Gives back the numbers p_from to the end of the pool's lease that begins at p_first (none of
+-- them written into a board); a lease gives back once, and a second try finds nothing to do.
+-- The count given back.
+CREATE FUNCTION korvane_return_serials(p_pool text, p_first bigint, p_from bigint)
 RETURNS bigint
 LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $$
 DECLARE
     v_lease korvane_serial_leases%ROWTYPE;
 BEGIN
-    SELECT * INTO v_lease FROM korvane_serial_leases l WHERE l.lease_id = p_lease;
+    PERFORM 1 FROM korvane_serial_pools p WHERE p.name = p_pool FOR UPDATE;
+    SELECT * INTO v_lease FROM korvane_serial_leases l
+        WHERE l.pool = p_pool AND l.first_serial = p_first AND l.returned_at IS NULL FOR UPDATE;
     IF NOT FOUND THEN
-        RAISE EXCEPTION 'there is no unit serial lease %', p_lease;
-    END IF;
-    PERFORM 1 FROM korvane_serial_pools p WHERE p.name = v_lease.pool FOR UPDATE;
-    SELECT * INTO v_lease FROM korvane_serial_leases l WHERE l.lease_id = p_lease FOR UPDATE;
-    IF v_lease.returned_at IS NOT NULL THEN
         RETURN 0;
     END IF;
     IF p_from < v_lease.first_serial THEN
-        RAISE EXCEPTION 'lease % begins at %, not before', p_lease, v_lease.first_serial;
+        RAISE EXCEPTION 'the lease begins at %, not before', v_lease.first_serial;
     END IF;
     UPDATE korvane_serial_leases l SET returned_from = p_from, returned_at = now()
-        WHERE l.lease_id = p_lease;
+        WHERE l.lease_id = v_lease.lease_id;
     IF p_from > v_lease.last_serial THEN
         RETURN 0;
     END IF;
-    INSERT INTO korvane_serial_returned VALUES (v_lease.pool, p_from, v_lease.last_serial);
+    INSERT INTO korvane_serial_returned VALUES (p_pool, p_from, v_lease.last_serial);
     RETURN v_lease.last_serial - p_from + 1;
 END
 $$;
+-- How the pool's numbers are written into a board, for a station about to lease from it; NULL
+-- for no such pool.
+CREATE FUNCTION korvane_serial_pool_format(p_pool text)
+RETURNS text
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path FROM CURRENT AS $$
+    SELECT format FROM korvane_serial_pools WHERE name = p_pool
+$$;
+REVOKE ALL ON FUNCTION korvane_serial_pool_format(text) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION korvane_serial_pool_format(text) TO korvane_station;
 REVOKE ALL ON FUNCTION korvane_lease_serials(text, bigint, text) FROM PUBLIC;
-REVOKE ALL ON FUNCTION korvane_return_serials(bigint, bigint) FROM PUBLIC;
+REVOKE ALL ON FUNCTION korvane_return_serials(text, bigint, bigint) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION korvane_lease_serials(text, bigint, text) TO korvane_station;
-GRANT EXECUTE ON FUNCTION korvane_return_serials(bigint, bigint) TO korvane_station;
+GRANT EXECUTE ON FUNCTION korvane_return_serials(text, bigint, bigint) TO korvane_station;
 )sql";
 
 constexpr SchemaStep kSteps[] = {

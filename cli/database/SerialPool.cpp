@@ -1,7 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "cli/database/SerialPool.h"
 
+#include <cctype>
+
 namespace cli {
+
+bool IsPoolName(const std::string& name) {
+    if (name.empty() || name.size() > 63)
+        return false;
+    for (char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.')
+            return false;
+    }
+    return true;
+}
 
 bool CreatePool(Connection& connection, const PoolSpec& pool, std::string* error) {
     SqlResult result;
@@ -37,11 +49,11 @@ bool LeaseSerials(Connection& connection, const std::string& pool, int64_t count
     return true;
 }
 
-bool ReturnSerials(Connection& connection, int64_t lease, int64_t from, int64_t* returned,
-                   std::string* error) {
+bool ReturnSerials(Connection& connection, const std::string& pool, int64_t first, int64_t from,
+                   int64_t* returned, std::string* error) {
     SqlResult result;
-    if (!connection.Run("SELECT korvane_return_serials($1, $2)",
-                        {std::to_string(lease), std::to_string(from)}, &result, error))
+    if (!connection.Run("SELECT korvane_return_serials($1, $2, $3)",
+                        {pool, std::to_string(first), std::to_string(from)}, &result, error))
         return false;
     *returned = result.rows.empty() ? 0 : std::stoll(result.rows[0].at(0).value_or("0"));
     return true;

@@ -36,10 +36,15 @@ bool LeaseSerials(Connection& connection, const std::string& pool, int64_t count
                   const std::string& station, std::optional<SerialLease>* lease,
                   std::string* error);
 
-// Gives back the lease's numbers from `from` to its end, none of them written into a board;
-// `returned` says how many the pool took back (0 when the lease was given back before).
-bool ReturnSerials(Connection& connection, int64_t lease, int64_t from, int64_t* returned,
-                   std::string* error);
+// Gives back the numbers from `from` to the end of the pool's lease that begins at `first`,
+// none of them written into a board; `returned` says how many the pool took back (0 when the
+// lease was given back before). A station's state file knows a lease by its pool and range.
+bool ReturnSerials(Connection& connection, const std::string& pool, int64_t first, int64_t from,
+                   int64_t* returned, std::string* error);
+
+// Whether `name` can name a pool: 1 to 63 letters, digits, '-', '_' or '.', as a station's
+// state file keeps it in one word.
+bool IsPoolName(const std::string& name);
 
 }  // namespace cli
 

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "cli/flash/FlashCommand.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "cli/flash/FlashPorts.h"
+#include "cli/flash/FlashSerials.h"
 #include "cli/image/FirmwareImage.h"
 #include "cli/output/Display.h"
 #include "cli/output/ExitCodes.h"
@@ -50,12 +52,48 @@ void AskForPowerOn(const FlashOptions& options, const std::vector<PortSession>& 
                     false);
 }
 
-int ExitStatus(int signal, const std::vector<PortReport>& reports) {
+int ExitStatus(int signal, const std::vector<PortReport>& reports, const FlashSerials* serials) {
     if (signal > 0)
         return 128 + signal;
-    if (signal < 0)
+    if (signal < 0 || (serials && serials->Failed()))
         return kExitInternal;
-    return ExitCodeOf(reports);
+    const int status = ExitCodeOf(reports);
+    return serials && serials->UsedUp() ? std::max<int>(status, kExitSerialsUsedUp) : status;
+}
+
+// The unit serials asked for, their numbers' source open and what an earlier run left
+// unlogged reported; -1 when flashing may go on, else the exit status.
+int PrepareSerials(const FlashOptions& options, const FirmwareImage& image,
+                   std::unique_ptr<FlashSerials>* serials) {
+    if (!options.serials.plan)
+        return -1;
+    const std::string refusal = UnitSerialRefusal(image, options.serials);
+    if (!refusal.empty()) {
+        PrintMessage(stderr, refusal);
+        return kExitBadImage;
+    }
+    std::string error;
+    std::unique_ptr<UnitSerialSource> source = OpenUnitSerials(options.serials, &error);
+    if (source)
+        *serials = std::make_unique<FlashSerials>(options, image, std::move(source));
+    if (!*serials || !(*serials)->ReportUnlogged(&error)) {
+        PrintMessage(stderr, error);
+        return kExitInternal;
+    }
+    return -1;
+}
+
+// Each port's record, its unit serial from its board's stamp.
+bool FactsOf(const FlashOptions& options, const FirmwareImage& image,
+             const std::vector<PortReport>& reports, FlashSerials* serials,
+             std::vector<RecordFacts>* facts, std::string* error) {
+    if (!RecordFactsOf(options, image, reports.size(), facts, error))
+        return false;
+    for (size_t i = 0; serials && i < reports.size(); ++i) {
+        if (!serials->Fill(i, reports[i], &(*facts)[i], error))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -64,6 +102,9 @@ int RunFlashCommand(const FlashOptions& options) {
     FirmwareImage image;
     if (!LoadImage(options.image, options.json, &image))
         return kExitBadImage;
+    std::unique_ptr<FlashSerials> serials;
+    if (const int status = PrepareSerials(options, image, &serials); status >= 0)
+        return status;
     std::vector<PortSession> sessions;
     std::vector<std::string> warnings;
     std::string error;
@@ -75,7 +116,7 @@ int RunFlashCommand(const FlashOptions& options) {
         return kExitUsage;
     }
     SignalWatch signals;
-    OpenFlashPorts(image, options, &sessions);
+    OpenFlashPorts(image, options, &sessions, serials.get());
     std::unique_ptr<Display> display = MakeDisplay(ChooseDisplay(options), stderr);
     WarnAboutHolders(sessions, *display);
     AskForPowerOn(options, sessions, *display);
@@ -87,13 +128,18 @@ int RunFlashCommand(const FlashOptions& options) {
     if (!error.empty())
         display->Message(error, true);
     std::vector<RecordFacts> facts;
-    if (!RecordFactsOf(options, image, reports.size(), &facts, &error)) {
+    if (!FactsOf(options, image, reports, serials.get(), &facts, &error)) {
         display->Message(error, true);
         return kExitInternal;
     }
     if (options.json)
         std::fputs(JsonReport(reports, facts).c_str(), stdout);
-    return ExitStatus(signal, reports);
+    std::fflush(stdout);
+    if (serials && !serials->MarkLogged(&error)) {
+        display->Message(error, true);
+        return kExitInternal;
+    }
+    return ExitStatus(signal, reports, serials.get());
 }
 
 }  // namespace cli

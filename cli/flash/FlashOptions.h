@@ -9,6 +9,7 @@
 
 #include "cli/output/BoardRecord.h"
 #include "cli/run/FlashRun.h"
+#include "cli/serials/UnitSerialOptions.h"
 
 namespace cli {
 
@@ -20,6 +21,7 @@ struct FlashOptions {
     bool json = false;
     bool force = false;  // flash the kernel's console too
     RecordTags tags;     // order, operator and station of every record
+    UnitSerialOptions serials;
 };
 
 // "5", "0.5": the wait for the chip's greeting, above 0 s and up to a day, rounded up to whole

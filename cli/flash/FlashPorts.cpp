@@ -50,8 +50,9 @@ bool ResolveFlashPorts(const FlashOptions& options, std::vector<PortSession>* se
 }
 
 void OpenFlashPorts(const FirmwareImage& image, const FlashOptions& options,
-                    std::vector<PortSession>* sessions) {
+                    std::vector<PortSession>* sessions, FlashSerials* serials) {
     for (PortSession& session : *sessions) {
+        BoardStamp* stamp = serials ? serials->StampFor(session.report) : nullptr;
         if (session.report.cannotOpen)
             continue;
         std::string error;
@@ -62,7 +63,8 @@ void OpenFlashPorts(const FirmwareImage& image, const FlashOptions& options,
             continue;
         }
         session.report.lowLatency = session.link->LowLatency();
-        session.run = std::make_unique<FlashRun>(image, options.timing, *session.link);
+        session.run =
+            std::make_unique<FlashRun>(image, options.timing, *session.link, nullptr, stamp);
     }
 }
 

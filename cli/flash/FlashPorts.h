@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/flash/FlashOptions.h"
+#include "cli/flash/FlashSerials.h"
 #include "cli/image/FirmwareImage.h"
 #include "cli/output/BoardRecord.h"
 #include "cli/run/FlashLoop.h"
@@ -22,9 +23,9 @@ bool ResolveFlashPorts(const FlashOptions& options, std::vector<PortSession>* se
                        std::vector<std::string>* warnings, std::string* error);
 
 // Opens every resolved port, with a run of `image` on it; a port that cannot be opened keeps
-// the reason in its report.
+// the reason in its report. With `serials`, each board's run gets its unit serial's stamp.
 void OpenFlashPorts(const FirmwareImage& image, const FlashOptions& options,
-                    std::vector<PortSession>* sessions);
+                    std::vector<PortSession>* sessions, FlashSerials* serials = nullptr);
 
 // Each port's record facts: who, what and where, the bytes its board was sent, a new id each.
 // False with `error` when the system gives no random bytes for the ids.

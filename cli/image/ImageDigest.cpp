@@ -10,8 +10,12 @@ std::string ChipBytesSha256(const FirmwareImage& image) {
     std::vector<uint8_t> chip(size_t{IMAGE_MAX_BYTES}, 0);
     std::copy_n(image.bytes.begin(), std::min(image.bytes.size(), size_t{IMAGE_MAX_BYTES}),
                 chip.begin());
+    return Sha256Hex(chip);
+}
+
+std::string Sha256Hex(const std::vector<uint8_t>& bytes) {
     Sha256Digest digest{};
-    if (!Sha256(chip, &digest))
+    if (!Sha256(bytes, &digest))
         return "";
     std::string text;
     for (uint8_t byte : digest) {

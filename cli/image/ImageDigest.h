@@ -17,6 +17,8 @@ namespace cli {
 
 // 64 lower-case hex digits; empty when the system's library failed.
 std::string ChipBytesSha256(const FirmwareImage& image);
+// The same for bytes as they are: a board's own 5120, its unit serial in them.
+std::string Sha256Hex(const std::vector<uint8_t>& bytes);
 
 using Sha256Digest = std::array<uint8_t, 32>;
 

@@ -58,6 +58,10 @@ struct BoardRecord {
     bool Confirmed() const { return outcome == RecordOutcome::kConfirmed; }
 };
 
+// The reason a record of an unknown outcome gives.
+constexpr char kUnknownOutcomeReason[] =
+    "the station stopped before this board's outcome was recorded";
+
 // "2025-03-04T09:15:02.318Z": ISO 8601 in UTC, to the millisecond.
 std::string IsoTimeUtc(std::chrono::system_clock::time_point time);
 

@@ -11,8 +11,8 @@ namespace {
 constexpr ExitCodeText kTexts[] = {
     {kExitConfirmed, "every board confirmed every block"},
     {kExitInternal,
-     "the tool itself failed, or the station's log was refused or could not be "
-     "written"},
+     "the tool itself failed, or the station's log or the unit serials' state was refused or "
+     "could not be written"},
     {kExitUsage, "bad command line"},
     {kExitBadImage, "the image file was refused"},
     {kExitCannotOpen,
@@ -77,14 +77,14 @@ std::string ExitStatusLines(const char* heading, int leftOut) {
 
 std::string ExitStatusHelp() {
     return ExitStatusLines(
-        "Exit status (with several ports, the highest of 4, 5 and 6 that "
+        "Exit status (with several ports, the highest of 4, 5, 6 and 7 that "
         "occurred):\n",
         -1);
 }
 
 std::string StationExitStatusHelp() {
     // A station has no --wait: a fixture without a board is waited on, not given up.
-    return ExitStatusLines("Exit status (the highest of 4 and 6 that occurred):\n",
+    return ExitStatusLines("Exit status (the highest of 4, 6 and 7 that occurred):\n",
                            kExitNoGreeting);
 }
 

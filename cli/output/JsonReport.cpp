@@ -73,6 +73,13 @@ std::string JsonLine(const BoardRecord& record) {
     return Dump(line);
 }
 
+std::string RecordIdOf(const std::string& line) {
+    const nlohmann::json record = nlohmann::json::parse(line, nullptr, false);
+    if (!record.is_object() || !record.contains("record_id") || !record["record_id"].is_string())
+        return "";
+    return record["record_id"];
+}
+
 std::string JsonLine(const ImageError& error) {
     nlohmann::ordered_json line;
     line["image"] = error.file;

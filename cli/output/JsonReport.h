@@ -22,6 +22,8 @@ std::string JsonReport(const std::vector<PortReport>& reports,
                        const std::vector<RecordFacts>& facts);
 // A station's board, as one line without its newline (BoardRecord.h).
 std::string JsonLine(const BoardRecord& record);
+// The record_id of a record's line; empty when it has none.
+std::string RecordIdOf(const std::string& line);
 // An image refused before any port was touched, as one line without its newline:
 //   {"image":"fw.hex","outcome":"image-refused","line":12,"reason":"checksum is ..."}
 // `line` is null when the file as a whole is concerned.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/output/RecordText.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -76,14 +77,20 @@ std::string NewRecordId() {
     uint8_t bytes[16];
     if (!SystemRandomBytes(bytes, sizeof bytes))
         return "";
-    bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4: random
-    bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);  // the variant of RFC 4122
+    return UuidText(bytes, 4);  // version 4: random
+}
+
+std::string UuidText(const uint8_t* bytes, int version) {
+    uint8_t copy[16];
+    std::copy(bytes, bytes + 16, copy);
+    copy[6] = static_cast<uint8_t>((copy[6] & 0x0F) | (version << 4));
+    copy[8] = static_cast<uint8_t>((copy[8] & 0x3F) | 0x80);  // the variant of RFC 4122
     std::string id;
-    for (size_t i = 0; i < sizeof bytes; ++i) {
+    for (size_t i = 0; i < sizeof copy; ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10)
             id += '-';
         char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", bytes[i]);
+        std::snprintf(pair, sizeof pair, "%02x", copy[i]);
         id += pair;
     }
     return id;

@@ -8,6 +8,7 @@
 #ifndef KORVANE_CLI_OUTPUT_RECORDTEXT_H
 #define KORVANE_CLI_OUTPUT_RECORDTEXT_H
 
+#include <cstdint>
 #include <string>
 
 #include "cli/output/BoardRecord.h"
@@ -27,6 +28,9 @@ bool MakeRecordTags(const std::string& order, const std::string& operatorName,
 // A new random UUID, version 4, in lower case (8-4-4-4-12); empty when the system gives no
 // random bytes.
 std::string NewRecordId();
+
+// 16 bytes as a UUID of `version` (its nibble and the RFC's variant set), in lower case.
+std::string UuidText(const uint8_t* bytes, int version);
 
 }  // namespace cli
 

@@ -30,8 +30,8 @@ bool IsFinal(Phase phase) {
 }
 
 FlashRun::FlashRun(const FirmwareImage& image, const RunTiming& timing, PortLink& link,
-                   BoardGate* gate)
-    : image_(image), timing_(timing), link_(link), gate_(gate) {}
+                   BoardGate* gate, BoardStamp* stamp)
+    : image_(image), timing_(timing), link_(link), gate_(gate), stamp_(stamp) {}
 
 void FlashRun::Start(TimePoint now) {
     started_ = now;
@@ -182,11 +182,33 @@ void FlashRun::SendCommandFrame(TimePoint now) {
     Queue(frame, static_cast<size_t>(length), now);
 }
 
+// The block that holds the stamp's first byte is the first to carry the board's own bytes:
+// they are made (and the unit serial reserved) right before it goes out. False when the run
+// failed instead.
+bool FlashRun::StampBefore(size_t offset, TimePoint now) {
+    if (!stamp_ || status_.stamped || stamp_->FirstByte() >= offset + BLOCK_BYTES)
+        return true;
+    std::vector<uint8_t> chip(size_t{IMAGE_MAX_BYTES}, 0);
+    std::copy_n(image_.bytes.begin(), std::min(image_.bytes.size(), chip.size()), chip.begin());
+    std::string why;
+    if (!stamp_->Stamp(&chip, &why)) {
+        Fail(RunFailure::kNoStamp, why, now);
+        return false;
+    }
+    boardBytes_ = std::move(chip);
+    status_.stamped = true;
+    stampFrameAt_ = queued_;
+    return true;
+}
+
 void FlashRun::SendBlock(TimePoint now) {
     BYTE frame[DATA_FRAME_BYTES] = {};
-    const size_t offset = std::min<size_t>(bytesSent_, image_.bytes.size());
-    const size_t count = std::min<size_t>(BLOCK_BYTES, image_.bytes.size() - offset);
-    std::memcpy(frame, image_.bytes.data() + offset, count);
+    if (!StampBefore(bytesSent_, now))
+        return;
+    const std::vector<uint8_t>& bytes = status_.stamped ? boardBytes_ : image_.bytes;
+    const size_t offset = std::min<size_t>(bytesSent_, bytes.size());
+    const size_t count = std::min<size_t>(BLOCK_BYTES, bytes.size() - offset);
+    std::memcpy(frame, bytes.data() + offset, count);
     const int length = engine_.BuildDataFrame(frame, static_cast<int>(count), bytesSent_);
     if (length == 0)
         return;
@@ -201,6 +223,7 @@ void FlashRun::Queue(const uint8_t* data, size_t count, TimePoint now) {
     if (frame)
         silenceDeadline_ = now + timing_.silenceLimit;
     pending_.insert(pending_.end(), data, data + count);
+    queued_ += count;
     Flush(now);
 }
 
@@ -221,6 +244,7 @@ void FlashRun::Flush(TimePoint now) {
         }
         if (sent == 0)
             return;  // the line is full: wait until it has room
+        written_ += sent;
         pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(sent));
     }
     if (pending_.empty() && status_.phase == Phase::kClosing)
@@ -273,6 +297,7 @@ std::string FlashRun::Where() const {
 
 RunStatus FlashRun::Status(TimePoint now) const {
     RunStatus status = status_;
+    status.stampSent = status_.stamped && written_ > stampFrameAt_;
     const TimePoint end = Finished() ? ended_ : now;
     status.seconds = std::chrono::duration<double>(end - started_).count();
     if (status.greeted)

@@ -69,6 +69,8 @@ struct RunStatus {
     std::optional<RunFailure> failure;  // what went wrong, when something did
     double seconds = 0;                 // from the start to the end, or to now while it runs
     double boardSeconds = 0;            // the same from the greeting on: the board's own time
+    bool stamped = false;               // the stamp wrote the board's bytes
+    bool stampSent = false;             // and a byte of the block that carries them went out
 };
 
 // Who decides whether a greeting begins a board. With a gate, a run takes nothing but a
@@ -81,11 +83,26 @@ public:
     virtual bool MayStartBoard() = 0;
 };
 
+// What makes one board's bytes differ from the image: its unit serial. The run asks for it
+// right before the first data block that carries it goes out, and sends that block and the
+// rest from the board's own bytes.
+class BoardStamp {
+public:
+    virtual ~BoardStamp() = default;
+    // The first byte of the image the stamp writes.
+    virtual unsigned FirstByte() const = 0;
+    // Writes the board's bytes into `chip` (all IMAGE_MAX_BYTES of them, the image's already
+    // there). False with `why` when the board may not have them: the run then fails before the
+    // block goes out.
+    virtual bool Stamp(std::vector<uint8_t>* chip, std::string* why) = 0;
+};
+
 class FlashRun {
 public:
     // Without a gate, any device frame the engine takes starts the handshake, as in the window.
+    // Without a stamp, every board gets the image as it is.
     FlashRun(const FirmwareImage& image, const RunTiming& timing, PortLink& link,
-             BoardGate* gate = nullptr);
+             BoardGate* gate = nullptr, BoardStamp* stamp = nullptr);
 
     void Start(TimePoint now);
     // Takes one read's worth of bytes; false when the port had none.
@@ -114,6 +131,7 @@ private:
     void CloseRun(TimePoint now);
     void SendCommandFrame(TimePoint now);
     void SendBlock(TimePoint now);
+    bool StampBefore(size_t offset, TimePoint now);
     void Queue(const uint8_t* data, size_t count, TimePoint now);
     void Flush(TimePoint now);
     void SetModemLine(bool raised, TimePoint now);
@@ -125,6 +143,11 @@ private:
     RunTiming timing_;
     PortLink& link_;
     BoardGate* gate_;
+    BoardStamp* stamp_;
+    std::vector<uint8_t> boardBytes_;  // the stamped bytes, once stamped
+    unsigned long long queued_ = 0;    // bytes handed to the line so far, and of those written
+    unsigned long long written_ = 0;
+    unsigned long long stampFrameAt_ = 0;  // where the first stamped frame starts among them
     CLoaderProtocol engine_;
     ReplyGatherer gatherer_;
     RunStatus status_;

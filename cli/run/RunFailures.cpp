@@ -20,6 +20,7 @@ constexpr FailureText kTexts[] = {
     {RunFailure::kResetFailed, "the reset line could not be switched"},
     {RunFailure::kNoGreeting, "no answer from the chip"},
     {RunFailure::kClosingUnsent, "every block confirmed, but the closing frame was not sent"},
+    {RunFailure::kNoStamp, "no unit serial for this board"},
 };
 
 }  // namespace

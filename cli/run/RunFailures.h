@@ -19,6 +19,7 @@ enum class RunFailure {
     kResetFailed,    // the driver would not move the reset line
     kNoGreeting,     // the chip did not answer the sync bytes within the wait
     kClosingUnsent,  // all blocks confirmed, but the closing frame could not be written
+    kNoStamp,        // the board's own bytes (its unit serial) could not be had
 };
 
 const char* RunFailureText(RunFailure failure);

@@ -43,6 +43,9 @@ bool IsRegularFile(int fd);
 // The file's last byte; false when it is empty or that cannot be read.
 bool ReadLastByte(int fd, char* byte);
 
+// Up to `count` bytes from `offset`: how many were read, 0 at the end, -1 when it failed.
+long ReadAt(int fd, uint64_t offset, char* data, size_t count);
+
 // One write: how many of the bytes the file took, or -1 when it failed.
 long WriteSome(int fd, const char* data, size_t count);
 

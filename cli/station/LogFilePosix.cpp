@@ -97,6 +97,14 @@ bool ReadLastByte(int fd, char* byte) {
     return fstat(fd, &info) == 0 && info.st_size > 0 && pread(fd, byte, 1, info.st_size - 1) == 1;
 }
 
+long ReadAt(int fd, uint64_t offset, char* data, size_t count) {
+    ssize_t got;
+    do {
+        got = pread(fd, data, count, static_cast<off_t>(offset));
+    } while (got < 0 && errno == EINTR);
+    return static_cast<long>(got);
+}
+
 long WriteSome(int fd, const char* data, size_t count) {
     ssize_t written;
     do {

@@ -117,6 +117,13 @@ bool ReadLastByte(int fd, char* byte) {
     return end > 0 && _lseeki64(fd, end - 1, SEEK_SET) == end - 1 && _read(fd, byte, 1) == 1;
 }
 
+// Writes go to the end whatever the position (_O_APPEND), so moving it for a read is safe.
+long ReadAt(int fd, uint64_t offset, char* data, size_t count) {
+    if (_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) != static_cast<__int64>(offset))
+        return -1;
+    return _read(fd, data, static_cast<unsigned>(count));
+}
+
 long WriteSome(int fd, const char* data, size_t count) {
     return _write(fd, data, static_cast<unsigned>(count));
 }

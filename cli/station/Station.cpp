@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "cli/output/JsonReport.h"
+#include "cli/image/ImageDigest.h"
 #include "cli/output/RecordText.h"
 #include "cli/station/StationText.h"
 
@@ -21,7 +22,7 @@ Station::Station(const FirmwareImage& image, StationSetup setup, StationLog* log
 void Station::AddPort(const std::string& portArg, OpenedPort opened) {
     Entry entry;
     entry.port = std::make_unique<StationPort>(portArg, image_, setup_.runTiming, setup_.timing,
-                                               *this, opener_);
+                                               *this, opener_, StampsOf(entries_.size()));
     entry.port->Attach(std::move(opened), Clock::now());
     entries_.push_back(std::move(entry));
     TellNews(entries_.back());
@@ -36,16 +37,29 @@ int Station::Run(StopSource* stops, std::string* error) {
     for (Entry& entry : entries_)
         sessions.push_back(&entry.port->Session());
     const int result = RunLoop(sessions, stops, *this, error);
-    if (recordLost_)
+    if (recordLost_ || serialsBroken_)
         *error = error_;
     return result;
 }
 
 bool Station::MayStartBoard() {
-    if (AllStarted())
+    if (AllStarted() || SerialsUsedUp())
         return false;
     ++underWay_;
     return true;
+}
+
+// The boards let start that will ask for a number: none may start unless one is left for it.
+int Station::AwaitingSerials() const {
+    int awaiting = 0;
+    for (const Entry& entry : entries_)
+        awaiting += entry.port->AwaitsSerial() ? 1 : 0;
+    return awaiting;
+}
+
+bool Station::SerialsUsedUp() const {
+    return setup_.serials &&
+           setup_.serials->Remaining() <= static_cast<uint64_t>(AwaitingSerials());
 }
 
 int Station::Ended() const {
@@ -75,9 +89,12 @@ bool Station::AfterTurn(TimePoint now, const std::vector<std::size_t>& served,
         if (recordLost_)
             return false;
     }
-    if (AllStarted() && !retired_)
+    if ((AllStarted() || SerialsUsedUp()) && !retired_)
         RetireAll(changed);
-    return !Enough();
+    if (serialsBroken_ || Enough())
+        return false;
+    serialsRanOut_ = SerialsUsedUp() && underWay_ == 0;
+    return !serialsRanOut_;
 }
 
 void Station::LookAfter(std::size_t index, TimePoint now) {
@@ -111,9 +128,11 @@ void Station::Record(Entry& entry, const BoardEnd& end, const std::string& cutOf
     BoardRecord record = RecordOf(entry, end);
     if (end.cutOff)
         record.reason = cutOffReason;
+    TakeSerial(end, &record);
     // A board is counted by what the chip said only once its record is kept: a board shown as
     // confirmed that the log does not hold would pass for one that was never flashed.
     const bool logged = Keep(record);
+    SettleSerial(record, logged);
     ++tally.boards;
     if (!logged) {
         ++tally.notLogged;
@@ -122,8 +141,98 @@ void Station::Record(Entry& entry, const BoardEnd& end, const std::string& cutOf
         ++(record.Confirmed() ? tally.confirmed : tally.failed);
         ++(record.Confirmed() ? confirmed_ : failed_);
     }
-    tally.last = LastBoard{record.board, record.Confirmed(), record.reason, record.seconds, logged};
+    tally.last = LastBoard{record.board, record.Confirmed(),     record.reason, record.seconds,
+                           logged,       record.facts.unitSerial};
     screen_.Board(record, RowOf(entry, Clock::now()));
+}
+
+// A board keeps the unit serial whose block went out, whatever its outcome, and its record the
+// id kept with the number; a number that never went out is given back to the next board.
+void Station::TakeSerial(const BoardEnd& end, BoardRecord* record) {
+    if (!end.serial)
+        return;
+    if (end.serial->Failed())
+        StopForSerials(end.status.reason);
+    const std::optional<uint64_t>& number = end.serial->Number();
+    if (!number)
+        return;
+    std::string error;
+    if (!end.status.stampSent) {
+        if (!setup_.serials->GiveBack(*number, &error))
+            StopForSerials(error);
+        return;
+    }
+    record->facts.unitSerial = number;
+    record->facts.recordId = end.serial->RecordId();
+    record->facts.imageSha256 = SerialDigest(*number);
+}
+
+// A number whose record is kept is no longer under way; one whose record was lost stays
+// reserved, to be logged as unknown at the next start.
+void Station::SettleSerial(const BoardRecord& record, bool logged) {
+    std::string error;
+    if (logged && record.facts.unitSerial &&
+        !setup_.serials->MarkLogged(*record.facts.unitSerial, &error))
+        StopForSerials(error);
+}
+
+// A state that cannot be saved gives no number safely: the station stops, as for the log.
+void Station::StopForSerials(const std::string& error) {
+    if (recordLost_ || serialsBroken_)
+        return;
+    error_ = error + "; the station stops: a unit serial must be on the disk before it goes out";
+    serialsBroken_ = true;
+}
+
+StampMaker Station::StampsOf(size_t index) {
+    if (!setup_.serials)
+        return {};
+    return [this, index] {
+        const std::string id = NewRecordId();
+        return std::make_unique<BoardSerial>(
+            *setup_.serials, *setup_.serialPlan,
+            [this, index, id](uint64_t number) { return UnknownRecord(index, id, number); }, id);
+    };
+}
+
+// What the log gets for a board whose number went out should the station stop before its
+// outcome is known: kept with the number as it is reserved.
+std::string Station::UnknownRecord(size_t index, const std::string& recordId,
+                                   uint64_t number) const {
+    const Entry& entry = entries_[index];
+    BoardRecord record = RecordOf(entry, BoardEnd{});
+    record.outcome = RecordOutcome::kUnknown;
+    record.reason = kUnknownOutcomeReason;
+    record.facts.recordId = recordId;
+    record.facts.unitSerial = number;
+    record.facts.imageSha256 = SerialDigest(number);
+    return JsonLine(record);
+}
+
+std::string Station::SerialDigest(uint64_t number) const {
+    return Sha256Hex(
+        ChipBytesWithSerial(image_, setup_.serialPlan->address, setup_.serialPlan->format, number));
+}
+
+bool Station::LogUnlogged(std::string* error) {
+    if (!setup_.serials)
+        return true;
+    for (const ReservedSerial& reserved : setup_.serials->Unlogged()) {
+        const std::string id = RecordIdOf(reserved.record);
+        const bool inLog = log_ && !id.empty() && log_->Holds("\"record_id\":\"" + id + "\"");
+        if (!inLog) {
+            screen_.Message("unit serial " + std::to_string(reserved.number) +
+                                ": its board's outcome was never recorded; logged as unknown",
+                            true);
+            if (!KeepLine(reserved.record)) {
+                *error = error_;
+                return false;
+            }
+        }
+        if (!setup_.serials->MarkLogged(reserved.number, error))
+            return false;
+    }
+    return true;
 }
 
 // The record goes to the log and to the echo (standard output with --json); either failing stops
@@ -136,8 +245,13 @@ bool Station::Keep(const BoardRecord& record) {
         error_ = "the system gives no random bytes for the record's id";
         recordLost_ = true;
     }
-    const std::string line = JsonLine(record);
-    if (!recordLost_ && log_ && !log_->Append(line, &error_))
+    return KeepLine(JsonLine(record));
+}
+
+bool Station::KeepLine(const std::string& line) {
+    if (recordLost_)
+        return false;
+    if (log_ && !log_->Append(line, &error_))
         recordLost_ = true;
     if (!recordLost_ && forwarding_)
         forwarding_->LogGrew();
@@ -215,6 +329,7 @@ StationRow Station::RowOf(const Entry& entry, TimePoint now) const {
         row.blocksConfirmed = status.blocksConfirmed;
     }
     row.board = entry.tally.boards + 1;
+    row.unitSerial = port.SerialUnderWay();
     row.confirmed = entry.tally.confirmed;
     row.failed = entry.tally.failed;
     row.notLogged = entry.tally.notLogged;
@@ -233,6 +348,11 @@ StationView Station::View(TimePoint now) const {
     view.wanted = setup_.boards;
     if (forwarding_)
         view.databaseWaiting = forwarding_->Waiting();
+    if (setup_.serials) {
+        view.unitSerials = true;
+        view.nextSerial = setup_.serials->Next();
+        view.serialsLeft = setup_.serials->Remaining();
+    }
     const double hours = std::chrono::duration<double>(now - started_).count() / 3600;
     view.boardsPerHour = hours > 0 ? Ended() / hours : 0;
     for (const Entry& entry : entries_)

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "cli/station/StationDatabase.h"
+#include "cli/serials/BoardSerial.h"
 #include "cli/station/StationLog.h"
 #include "cli/station/StationPort.h"
 #include "cli/station/StationScreen.h"
@@ -41,6 +42,9 @@ struct StationSetup {
     StationTiming timing;
     std::optional<int> boards;  // end after this many
     RecordEcho echo;            // each board's line elsewhere too; empty for nowhere
+    // With unit serials: where they go and where they come from.
+    std::optional<UnitSerialPlan> serialPlan = std::nullopt;
+    UnitSerialSource* serials = nullptr;
 };
 
 class Station : public LoopKeeper, public BoardGate {
@@ -49,6 +53,11 @@ public:
     // back after it went away.
     Station(const FirmwareImage& image, StationSetup setup, StationLog* log,
             StationForwarding* forwarding, StationScreen& screen, PortOpener opener);
+
+    // Logs a record of an unknown outcome for every unit serial an earlier run reserved and
+    // never logged (one the log holds already is only marked logged). False when the station
+    // cannot start: `error` says why.
+    bool LogUnlogged(std::string* error);
 
     // A port opened at the start; ports come in the order of the command line.
     void AddPort(const std::string& portArg, OpenedPort opened);
@@ -61,8 +70,11 @@ public:
     // port, shows the last picture and the summary.
     void Finish(int request);
 
-    // A board's record could not be written to the log or to standard output.
-    bool RecordLost() const { return recordLost_; }
+    // A board's record could not be written to the log or to standard output, or the unit
+    // serials' state could not be saved.
+    bool RecordLost() const { return recordLost_ || serialsBroken_; }
+    // The station ended because the unit serials ran out: no further board could start.
+    bool SerialsRanOut() const { return serialsRanOut_; }
     int Failed() const { return failed_; }
 
     void Show(TimePoint now) override;
@@ -85,7 +97,16 @@ private:
     };
 
     void Record(Entry& entry, const BoardEnd& end, const std::string& cutOffReason);
+    void TakeSerial(const BoardEnd& end, BoardRecord* record);
+    void SettleSerial(const BoardRecord& record, bool logged);
+    void StopForSerials(const std::string& error);
     bool Keep(const BoardRecord& record);
+    bool KeepLine(const std::string& line);
+    StampMaker StampsOf(size_t index);
+    std::string UnknownRecord(size_t index, const std::string& recordId, uint64_t number) const;
+    std::string SerialDigest(uint64_t number) const;
+    int AwaitingSerials() const;
+    bool SerialsUsedUp() const;
     int Ended() const;  // boards with an outcome, logged or not
     BoardRecord RecordOf(const Entry& entry, const BoardEnd& end) const;
     void TellNews(Entry& entry);
@@ -116,6 +137,8 @@ private:
     int failed_ = 0;
     int notLogged_ = 0;
     bool recordLost_ = false;
+    bool serialsBroken_ = false;  // the unit serials' state could not be saved
+    bool serialsRanOut_ = false;
     std::string error_;
 };
 

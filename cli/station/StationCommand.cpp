@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/station/StationCommand.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -59,19 +60,26 @@ int ExitStatus(int signal, const Station& station, long unsent) {
         return kExitInternal;
     if (unsent > 0)
         return kExitDatabase;
+    if (station.SerialsRanOut())
+        return kExitSerialsUsedUp;
     return station.Failed() > 0 ? kExitRunFailed : kExitConfirmed;
 }
 
-// The records that wait get --db-drain seconds; what is left is said, with how to send it.
+// The records that wait get --db-drain seconds, or until a stop signal (a second Ctrl+C);
+// what is left is said, with how to send it.
 long FinishForwarding(const StationOptions& options, StationForwarding& forwarding,
-                      StationScreen& screen) {
+                      StationScreen& screen, SignalWatch& signals) {
     const long waiting = forwarding.Waiting();
     if (waiting > 0)
         screen.Message(std::to_string(waiting) + " records wait for the database; sending them",
                        false);
     const auto drain = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(options.dbDrainSeconds));
-    forwarding.Drain(std::chrono::steady_clock::now() + drain);
+    const auto deadline = std::chrono::steady_clock::now() + drain;
+    constexpr std::chrono::milliseconds kSignalLook{100};
+    while (!forwarding.Drain(std::min(deadline, std::chrono::steady_clock::now() + kSignalLook)) &&
+           std::chrono::steady_clock::now() < deadline && signals.Take() == 0) {
+    }
     for (const std::string& news : forwarding.TakeNews())
         screen.Message(news, true);
     const long unsent = forwarding.Stop();
@@ -84,13 +92,34 @@ long FinishForwarding(const StationOptions& options, StationForwarding& forwardi
     return unsent;
 }
 
+// The pool's format into the plan; false, said, when the pool cannot be read.
+bool PoolFormatInto(const StationOptions& options, UnitSerialOptions* serials) {
+    std::string format, error;
+    if (!PoolSerialFormat(options, &format, &error) ||
+        !ParseUnitSerialFormat(format, &serials->plan->format, &error)) {
+        PrintMessage(stderr, "the unit serial pool " + options.unitSerialPool +
+                                 " cannot be used: " + error +
+                                 "; the station does not start without its unit serials");
+        return false;
+    }
+    return true;
+}
+
+std::string UsedUpText(const StationOptions& options, const UnitSerialOptions& serials) {
+    if (!options.unitSerialPool.empty())
+        return "the unit serial pool " + options.unitSerialPool +
+               " is used up and the station's lease with it; the station ends (db pool makes "
+               "another)";
+    return "the unit serials up to " + std::to_string(serials.Last()) +
+           " are used up; the station ends (give a higher --unit-serial-to to go on)";
+}
+
 }  // namespace
 
 int RunStationCommand(const StationOptions& options) {
     FirmwareImage image;
     if (!LoadImage(options.image, options.json, &image))
         return kExitBadImage;
-    std::unique_ptr<StationLog> log;
     std::string error;
     // The page's address is taken before anything else, so that one it cannot have stops the
     // station before a log is written or a port touched.
@@ -102,9 +131,25 @@ int RunStationCommand(const StationOptions& options) {
             return status;
         }
     }
+    UnitSerialOptions serialOptions = options.serials;
+    if (!options.unitSerialPool.empty() && !PoolFormatInto(options, &serialOptions))
+        return kExitDatabase;
+    error = UnitSerialRefusal(image, serialOptions);
+    if (!error.empty()) {
+        PrintMessage(stderr, error);
+        return kExitBadImage;
+    }
+    std::unique_ptr<StationLog> log;
     if (!options.log.empty() &&
         !(log = OpenStationLog(options.log, ImageIdentity(options.image), &error))) {
         PrintMessage(stderr, error);
+        return kExitInternal;
+    }
+    std::unique_ptr<UnitSerialSource> serials;
+    if (serialOptions.plan &&
+        !(serials = options.unitSerialPool.empty() ? OpenUnitSerials(serialOptions, &error)
+                                                   : OpenPoolSerials(options, &error))) {
+        PrintMessage(stderr, error + "; the station does not start without its unit serials");
         return kExitInternal;
     }
     SignalWatch signals;
@@ -130,13 +175,23 @@ int RunStationCommand(const StationOptions& options) {
         return status;
     }
 
-    StationSetup setup{
-        ImageName(options.image), ChipBytesSha256(image), options.tags, options.timing,
-        StationTiming{},          options.boards,         nullptr};
+    StationSetup setup{ImageName(options.image),
+                       ChipBytesSha256(image),
+                       options.tags,
+                       options.timing,
+                       StationTiming{},
+                       options.boards,
+                       nullptr,
+                       serialOptions.plan,
+                       serials.get()};
     if (options.json)
         setup.echo = EchoToStandardOutput;
     std::unique_ptr<StationScreen> screen = ChooseScreen(options, page.get());
     Station station(image, setup, log.get(), forwarding.get(), *screen, StationReopener(options));
+    if (!station.LogUnlogged(&error)) {
+        PrintMessage(stderr, error);
+        return kExitInternal;
+    }
     Greet(options, *screen);
     // Served from here on, after the watch: the server's threads keep the stop signals
     // blocked as the station does.
@@ -148,7 +203,12 @@ int RunStationCommand(const StationOptions& options) {
     station.Finish(signal);
     if (!error.empty())
         PrintMessage(stderr, error);
-    const long unsent = forwarding ? FinishForwarding(options, *forwarding, *screen) : 0;
+    else if (signal == 0 && station.SerialsRanOut())
+        PrintMessage(stderr, UsedUpText(options, serialOptions));
+    // Not killed: what is left of the numbers may go back (a pool's unused leases).
+    if (const std::string ended = serials ? serials->EndInOrder() : ""; !ended.empty())
+        PrintMessage(stderr, ended);
+    const long unsent = forwarding ? FinishForwarding(options, *forwarding, *screen, signals) : 0;
     return ExitStatus(signal, station, unsent);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/serials/UnitSerialSource.h"
 #include "cli/station/StationOptions.h"
 
 namespace cli {
@@ -23,11 +24,18 @@ public:
     virtual long Waiting() const = 0;
     // Lines for the operator.
     virtual std::vector<std::string> TakeNews() = 0;
-    // Waits for the records that wait, until `deadline`.
-    virtual void Drain(std::chrono::steady_clock::time_point deadline) = 0;
+    // Waits for the records that wait, until `deadline`; whether all are sent.
+    virtual bool Drain(std::chrono::steady_clock::time_point deadline) = 0;
     // Ends the forwarding; the records still unsent.
     virtual long Stop() = 0;
 };
+
+// --unit-serial-pool: the pool's format, as --unit-serial-format spells it, from the server;
+// false with `error`.
+bool PoolSerialFormat(const StationOptions& options, std::string* format, std::string* error);
+// The numbers leased from the pool, kept in --unit-serial-state; null with `error`.
+std::unique_ptr<UnitSerialSource> OpenPoolSerials(const StationOptions& options,
+                                                  std::string* error);
 
 // Connects to the database of --db and starts forwarding the log of --log. When the database
 // cannot be reached, or holds no Korvane schema, the station does not start (null, with

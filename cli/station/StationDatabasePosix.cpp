@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/database/Connection.h"
 #include "cli/database/Forwarder.h"
+#include "cli/database/PoolSerialSource.h"
 #include "cli/database/Schema.h"
 #include "cli/output/ExitCodes.h"
 #include "cli/station/StationDatabase.h"
@@ -16,8 +17,8 @@ public:
     void LogGrew() override { forwarder_.LogGrew(); }
     long Waiting() const override { return forwarder_.Waiting(); }
     std::vector<std::string> TakeNews() override { return forwarder_.TakeNews(); }
-    void Drain(std::chrono::steady_clock::time_point deadline) override {
-        forwarder_.Drain(deadline);
+    bool Drain(std::chrono::steady_clock::time_point deadline) override {
+        return forwarder_.Drain(deadline);
     }
     long Stop() override { return forwarder_.Stop(); }
 
@@ -45,6 +46,21 @@ std::unique_ptr<Connection> OpenChecked(const std::string& conninfo, std::string
 }
 
 }  // namespace
+
+bool PoolSerialFormat(const StationOptions& options, std::string* format, std::string* error) {
+    return LookUpPoolFormat(options.db, options.unitSerialPool, format, error);
+}
+
+std::unique_ptr<UnitSerialSource> OpenPoolSerials(const StationOptions& options,
+                                                  std::string* error) {
+    PoolSerialSetup setup{options.db,
+                          options.unitSerialPool,
+                          options.serials.state,
+                          options.unitSerialLease,
+                          options.tags.station,
+                          static_cast<int64_t>(options.ports.size())};
+    return PoolSerialSource::Open(setup, error);
+}
 
 std::unique_ptr<StationForwarding> StartForwarding(const StationOptions& options,
                                                    std::vector<std::string>* messages,

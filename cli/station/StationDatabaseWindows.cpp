@@ -5,6 +5,16 @@
 
 namespace cli {
 
+bool PoolSerialFormat(const StationOptions&, std::string*, std::string* error) {
+    *error = "this korvane-cli was built without the database";
+    return false;
+}
+
+std::unique_ptr<UnitSerialSource> OpenPoolSerials(const StationOptions&, std::string* error) {
+    *error = "this korvane-cli was built without the database";
+    return nullptr;
+}
+
 std::unique_ptr<StationForwarding> StartForwarding(const StationOptions&,
                                                    std::vector<std::string>* messages,
                                                    int* status) {

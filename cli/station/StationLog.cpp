@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/station/StationLog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -92,6 +93,21 @@ bool StationLog::Append(const std::string& line, std::string* error) {
         return false;
     }
     return true;
+}
+
+// In pieces, keeping the end of each, so that a text across two pieces is found too.
+bool StationLog::Holds(const std::string& text) const {
+    std::string window;
+    char chunk[1 << 16];
+    uint64_t offset = 0;
+    for (long got; (got = ReadAt(fd_, offset, chunk, sizeof chunk)) > 0;) {
+        offset += static_cast<uint64_t>(got);
+        window.append(chunk, static_cast<size_t>(got));
+        if (window.find(text) != std::string::npos)
+            return true;
+        window.erase(0, window.size() - std::min(window.size(), text.size()));
+    }
+    return false;
 }
 
 // A record that went into a file nobody can find any more is no record.

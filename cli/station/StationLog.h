@@ -39,6 +39,10 @@ public:
     // still names; false with `error`.
     bool Append(const std::string& line, std::string* error);
 
+    // Whether the log holds `text` anywhere (a record's id, after a crash); false as well when
+    // the log cannot be read (opened for writing alone).
+    bool Holds(const std::string& text) const;
+
 private:
     StationLog(int fd, std::string path, FileIdentity identity)
         : fd_(fd), path_(std::move(path)), identity_(identity) {}

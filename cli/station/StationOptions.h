@@ -9,6 +9,7 @@
 
 #include "cli/output/BoardRecord.h"
 #include "cli/run/FlashRun.h"
+#include "cli/serials/UnitSerialOptions.h"
 
 namespace cli {
 
@@ -22,9 +23,12 @@ struct StationOptions {
     bool json = false;
     bool force = false;          // flash on the kernel's console too
     RecordTags tags;             // order, operator and station of every record
+    UnitSerialOptions serials;
     std::string db;              // the database's connection string; empty for none (needs the log)
     double dbDrainSeconds = 10;  // at the end, how long the records that wait may take
     bool dbOptional = false;     // the line may start while the database cannot be reached
+    std::string unitSerialPool;  // the pool of the database the unit serials come from
+    int64_t unitSerialLease = 100;  // numbers a lease takes
     std::string statusPage;      // [HOST:]TCPPORT of the live page; empty for none
 };
 

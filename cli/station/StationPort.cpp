@@ -27,12 +27,13 @@ bool PortLost(const RunStatus& status) {
 
 StationPort::StationPort(std::string portArg, const FirmwareImage& image,
                          const RunTiming& runTiming, const StationTiming& timing, BoardGate& gate,
-                         PortOpener opener)
+                         PortOpener opener, StampMaker stamps)
     : image_(image),
       runTiming_(runTiming),
       timing_(timing),
       gate_(gate),
-      opener_(std::move(opener)) {
+      opener_(std::move(opener)),
+      stamps_(std::move(stamps)) {
     session_.report.port = std::move(portArg);
 }
 
@@ -53,7 +54,10 @@ void StationPort::Let(OpenedPort opened) {
 }
 
 void StationPort::StartBoard(TimePoint now) {
-    session_.run = std::make_unique<FlashRun>(image_, runTiming_, *session_.link, &gate_);
+    session_.run.reset();
+    stamp_ = stamps_ ? stamps_() : nullptr;
+    session_.run =
+        std::make_unique<FlashRun>(image_, runTiming_, *session_.link, &gate_, stamp_.get());
     state_ = PortState::kSyncing;
     linesMoved_.reset();
     readLines_ = runTiming_.reset ? now + timing_.linesPeriod : TimePoint::max();
@@ -83,7 +87,7 @@ std::optional<BoardEnd> StationPort::Conclude(TimePoint now) {
     session_.run.reset();
     std::optional<BoardEnd> end;
     if (status.greeted)
-        end = BoardEnd{status, false};
+        end = EndOf(status, false);
     if (PortLost(status)) {
         GoAway(status.reason, now);
     } else if (retiring_) {
@@ -171,11 +175,31 @@ std::optional<BoardEnd> StationPort::TakeCutOff(TimePoint now) {
     session_.run.reset();
     if (!status.greeted || status.phase != Phase::kInterrupted)
         return std::nullopt;
-    return BoardEnd{status, true};
+    return EndOf(status, true);
+}
+
+BoardEnd StationPort::EndOf(const RunStatus& status, bool cutOff) {
+    BoardEnd end;
+    end.status = status;
+    end.cutOff = cutOff;
+    end.serial = std::move(stamp_);
+    return end;
+}
+
+bool StationPort::AwaitsSerial() const {
+    const FlashRun* run = session_.run.get();
+    return stamp_ && run && run->Greeted() && !run->Finished() && !stamp_->Number();
+}
+
+std::optional<uint64_t> StationPort::SerialUnderWay() const {
+    if (!stamp_ || !session_.run || session_.run->Finished())
+        return std::nullopt;
+    return stamp_->Number();
 }
 
 void StationPort::Close() {
     session_.run.reset();
+    stamp_.reset();
     session_.link.reset();
     state_ = PortState::kDone;
 }

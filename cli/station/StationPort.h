@@ -23,6 +23,7 @@
 #include <string>
 
 #include "cli/run/FlashLoop.h"
+#include "cli/serials/BoardSerial.h"
 
 namespace cli {
 
@@ -35,6 +36,8 @@ struct OpenedPort {
     std::string error;
 };
 using PortOpener = std::function<OpenedPort(const std::string& portArg)>;
+// Makes the unit serial stamp of each board a port starts; empty without unit serials.
+using StampMaker = std::function<std::unique_ptr<BoardSerial>()>;
 
 struct StationTiming {
     std::chrono::milliseconds reopenPeriod{500};  // how often an unplugged port is looked for
@@ -53,13 +56,15 @@ enum class PortState {
 // A board whose run has ended, for the station to count and log.
 struct BoardEnd {
     RunStatus status;
-    bool cutOff = false;  // the station ended in the middle of it
+    bool cutOff = false;                  // the station ended in the middle of it
+    std::unique_ptr<BoardSerial> serial;  // its unit serial's stamp, with unit serials
 };
 
 class StationPort {
 public:
     StationPort(std::string portArg, const FirmwareImage& image, const RunTiming& runTiming,
-                const StationTiming& timing, BoardGate& gate, PortOpener opener);
+                const StationTiming& timing, BoardGate& gate, PortOpener opener,
+                StampMaker stamps = {});
 
     // Takes the port opened at the start and starts its first board.
     void Attach(OpenedPort opened, TimePoint now);
@@ -86,6 +91,10 @@ public:
     const std::string& AwayReason() const { return awayReason_; }
     // Messages for the screen: the port went away, came back, another program has it.
     std::vector<std::string> TakeNews();
+    // The board under way was let start but has no unit serial yet.
+    bool AwaitsSerial() const;
+    // The unit serial of the board under way, once it has one.
+    std::optional<uint64_t> SerialUnderWay() const;
 
 private:
     void StartBoard(TimePoint now);
@@ -94,12 +103,15 @@ private:
     void LookForPort(TimePoint now);
     void WatchLines(TimePoint now);
     void Let(OpenedPort opened);
+    BoardEnd EndOf(const RunStatus& status, bool cutOff);
 
     const FirmwareImage& image_;
     RunTiming runTiming_;
     StationTiming timing_;
     BoardGate& gate_;
     PortOpener opener_;
+    StampMaker stamps_;
+    std::unique_ptr<BoardSerial> stamp_;  // of the board under way
     PortSession session_;
     std::string adapter_;
     PortState state_ = PortState::kSyncing;

@@ -23,9 +23,15 @@ std::string ChipOutcome(const LastBoard& last) {
 
 constexpr char kNotInTheLog[] = ", but its record did not reach the log";
 
+// "board 6", with its unit serial when it has one: "board 6 (unit serial 1017)".
+std::string BoardName(int board, const std::optional<uint64_t>& unitSerial) {
+    const std::string name = "board " + std::to_string(board);
+    return unitSerial ? name + " (unit serial " + std::to_string(*unitSerial) + ")" : name;
+}
+
 // What the last board came to: "board 6 in 3.31 s" or "board 6: refused ...".
 std::string LastText(const LastBoard& last) {
-    const std::string board = "board " + std::to_string(last.board);
+    const std::string board = BoardName(last.board, last.unitSerial);
     if (!last.logged)
         return board + " " + ChipOutcome(last) + kNotInTheLog;
     if (last.confirmed)
@@ -53,7 +59,7 @@ std::string CountsText(int confirmed, int failed, int notLogged, const std::stri
 }
 
 RowLook Flashing(const StationRow& row) {
-    const std::string board = "board " + std::to_string(row.board) + ": ";
+    const std::string board = BoardName(row.board, row.unitSerial) + ": ";
     if (row.phase == Phase::kHandshake)
         return {"FLASHING", Tone::kBusy, board + "handshake"};
     return {"FLASHING", Tone::kBusy,
@@ -107,7 +113,7 @@ bool IsProblem(const LastBoard& last) {
 }
 
 std::string BoardLine(const BoardRecord& record, const StationRow& row) {
-    std::string line = "board " + std::to_string(record.board);
+    std::string line = BoardName(record.board, record.facts.unitSerial);
     const bool logged = !row.last || row.last->logged;
     if (!logged)
         line += " NOT LOGGED: " + ChipOutcome(*row.last) + kNotInTheLog;
@@ -120,12 +126,22 @@ std::string BoardLine(const BoardRecord& record, const StationRow& row) {
     return line + " (" + CountsText(row.confirmed, row.failed, row.notLogged, "here") + ")";
 }
 
+// "next unit serial 1018, 982 left", or that there are none left.
+std::string SerialsText(const StationView& view) {
+    if (!view.nextSerial)
+        return "unit serials used up";
+    return "next unit serial " + std::to_string(*view.nextSerial) + ", " +
+           std::to_string(view.serialsLeft) + " left";
+}
+
 std::string TotalsText(const StationView& view) {
     // Records that wait come before the pace: a line's width may cut off the end.
     std::string text = CountsText(view.confirmed, view.failed, view.notLogged, "") + ", ";
     if (view.databaseWaiting && *view.databaseWaiting > 0)
         text += std::to_string(*view.databaseWaiting) + " waiting for the database, ";
     text += Number(view.boardsPerHour, "%.0f") + " boards per hour";
+    if (view.unitSerials)
+        text += "; " + SerialsText(view);
     if (!view.wanted)
         return text;
     return std::to_string(view.confirmed + view.failed + view.notLogged) + " of " +

@@ -37,7 +37,7 @@ bool IsProblem(const LastBoard& last);
 std::string BoardLine(const BoardRecord& record, const StationRow& row);
 
 // The totals of the header: "37 confirmed, 2 failed, 412 boards per hour", with the boards not
-// logged between when there are any.
+// logged between when there are any, and with unit serials "; next unit serial 1018, 982 left".
 std::string TotalsText(const StationView& view);
 
 // The lines printed at the end, the whole station first, then each port.

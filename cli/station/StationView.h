@@ -3,6 +3,7 @@
 #ifndef KORVANE_CLI_STATION_STATIONVIEW_H
 #define KORVANE_CLI_STATION_STATIONVIEW_H
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,14 +20,16 @@ struct LastBoard {
     std::string reason;
     double seconds = 0;
     bool logged = true;  // its record reached the log (and standard output, with --json)
+    std::optional<uint64_t> unitSerial;
 };
 
 struct StationRow {
     std::string port;
     PortState state = PortState::kSyncing;
-    Phase phase = Phase::kIdle;  // of the run under way
-    int board = 0;               // the board under way: the number it will get
-    int blocksConfirmed = 0;     // of the board under way
+    Phase phase = Phase::kIdle;          // of the run under way
+    int board = 0;                       // the board under way: the number it will get
+    int blocksConfirmed = 0;             // of the board under way
+    std::optional<uint64_t> unitSerial;  // of the board under way, once it has one
     int confirmed = 0;
     int failed = 0;
     int notLogged = 0;  // boards whose record was lost, whatever the chip said
@@ -43,6 +46,9 @@ struct StationView {
     std::optional<int> wanted;            // --boards
     std::optional<long> databaseWaiting;  // with --db: records not yet in the database
     double boardsPerHour = 0;
+    bool unitSerials = false;  // written into every board
+    std::optional<uint64_t> nextSerial;
+    uint64_t serialsLeft = 0;
     std::vector<StationRow> rows;
 };
 

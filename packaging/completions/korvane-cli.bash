@@ -49,22 +49,31 @@ _korvane_cli()
                     __ltrim_colon_completions "$cur"
                     return
                     ;;
-                --wait | --boards | --order | --operator | --station-name | --db | --db-drain | --status-page)
+                --wait | --boards | --order | --operator | --station-name | --unit-serial-at | \
+                    --unit-serial-from | --unit-serial-to | --unit-serial | --db | --db-drain | \
+                    --unit-serial-pool | --unit-serial-lease | --status-page)
                     return
                     ;;
-                --log)
+                --unit-serial-format)
+                    COMPREPLY=($(compgen -W 'u16le u16be u32le u32be ascii:' -- "$cur"))
+                    __ltrim_colon_completions "$cur"
+                    return
+                    ;;
+                --log | --unit-serial-state)
                     _filedir
                     return
                     ;;
             esac
             $split && return
             if [[ $cur == -* ]]; then
-                local options='--port --reset --reset-invert --wait --force --quiet --json
-                    --order --operator --station-name --help'
+                local serials='--unit-serial-at --unit-serial-format --unit-serial-state
+                    --unit-serial-from --unit-serial-to --unit-serial-overwrite'
+                local options="--port --reset --reset-invert --wait --force --quiet --json
+                    --order --operator --station-name $serials --unit-serial --help"
                 [[ $command == station ]] &&
-                    options='--port --log --boards --reset --reset-invert --force --quiet --json
-                        --order --operator --station-name --db --db-drain --db-optional
-                        --status-page --help'
+                    options="--port --log --boards --reset --reset-invert --force --quiet --json
+                        --order --operator --station-name $serials --db --db-drain --db-optional
+                        --unit-serial-pool --unit-serial-lease --status-page --help"
                 COMPREPLY=($(compgen -W "$options" -- "$cur"))
                 return
             fi

@@ -397,6 +397,20 @@ std::vector<ExitCase> ExitCases() {
          },
          2,
          "korvane-cli: --db needs --log: the records go to the database from the station's log\n"},
+        {"a pool together with a range of the station's own",
+         [](ExitStatusTest& t) {
+             return Args{"station",      t.Image(), "-p", "x", "--log", "l", "--db", "dbname=k",
+                         "--unit-serial-pool", "line", "--unit-serial-at", "100",
+                         "--unit-serial-state", "s", "--unit-serial-to", "9"};
+         },
+         2, "korvane-cli: --unit-serial-pool takes the numbers and their format from the pool"},
+        {"a lease smaller than the ports",
+         [](ExitStatusTest& t) {
+             return Args{"station", t.Image(), "-p", "x", "-p", "y", "--log", "l", "--db",
+                         "dbname=k", "--unit-serial-pool", "line", "--unit-serial-lease", "1",
+                         "--unit-serial-at", "100", "--unit-serial-state", "s"};
+         },
+         2, "--unit-serial-lease 1 is below the 2 ports, which may all wait for a number at once"},
         {"--db-optional without --db",
          [](ExitStatusTest& t) {
              return Args{"station", t.Image(), "-p", "x", "--log", "l", "--db-optional"};
@@ -730,6 +744,68 @@ TEST_F(ProgramTest, RecordTextsThatCannotBeStoredAsGivenAreRefused) {
         }
     }
     EXPECT_TRUE(sim.Snapshot().downloads.empty()) << "not a byte went to the port";
+}
+
+// flash writes a unit serial as asked: the number given, or the next ones of a state file for
+// several boards at once; a board for which none is left fails before the block that would
+// carry it, and the exit status says the numbers were used up.
+TEST_F(ProgramTest, FlashWritesEachBoardsUnitSerial) {
+    const std::string state = dir_ + "/bench.serials";
+    const std::vector<std::string> at = {"--unit-serial-at", "0x1000", "--unit-serial-format",
+                                         "u16be"};
+    const struct {
+        std::vector<std::string> serials;
+        int ports;
+        int exitCode;
+        std::set<uint64_t> numbers;  // the chips'
+    } cases[] = {
+        {{"--unit-serial", "4242"}, 1, 0, {4242}},
+        {{"--unit-serial-state", state, "--unit-serial-from", "70"}, 2, 0, {70, 71}},
+        {{"--unit-serial-state", state, "--unit-serial-to", "72"}, 2, 7, {72}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"flash", image_, "--json", "-q"};
+        std::vector<devsim::Simulator*> devices;
+        for (int p = 0; p < c.ports; ++p) {
+            devices.push_back(&Device());
+            args.insert(args.end(), {"-p", devices.back()->PortPath()});
+        }
+        args.insert(args.end(), at.begin(), at.end());
+        args.insert(args.end(), c.serials.begin(), c.serials.end());
+        const CliResult result = RunCli(args);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        std::istringstream out(result.out);
+        std::set<uint64_t> logged, chips;
+        for (std::string text; std::getline(out, text);) {
+            const nlohmann::json line = nlohmann::json::parse(text);
+            if (line["unit_serial"].is_number())
+                logged.insert(line["unit_serial"].get<uint64_t>());
+            else
+                EXPECT_EQ(line["reason"],
+                          "no unit serial for this board: the unit serials are "
+                          "used up")
+                    << line;
+        }
+        for (devsim::Simulator* device : devices) {
+            const devsim::Report report = device->Snapshot();
+            const devsim::Download& download = report.downloads.back();
+            if (download.block_stored[0x1000 / 128])
+                chips.insert(download.image[0x1000] << 8 | download.image[0x1001]);
+        }
+        EXPECT_EQ(chips, c.numbers) << result.out;
+        EXPECT_EQ(logged, c.numbers) << result.out;
+    }
+    std::ifstream in(state);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("range local 70 72 73\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\nreserved"), std::string::npos) << text;
+    const CliResult two =
+        RunCli({"flash", image_, "-p", MutePort(), "-p", MutePort(), "--unit-serial-at", "0x1000",
+                "--unit-serial-format", "u16be", "--unit-serial", "5"});
+    EXPECT_EQ(two.exitCode, 2);
+    EXPECT_NE(two.err.find("--unit-serial writes one number, into one board: give one --port"),
+              std::string::npos)
+        << two.err;
 }
 
 // The program itself with several boards: one refuses, one falls silent (the 10 s watchdog),

@@ -60,7 +60,8 @@ TEST_F(DatabaseTest, InitTwiceChangesNothing) {
 // A database made by the release before unit serial pools: its records stay, the pools come.
 TEST_F(DatabaseTest, InitMigratesAnOlderSchemaAndKeepsItsRecords) {
     Query(db_.admin,
-          "DROP FUNCTION korvane_lease_serials, korvane_return_serials; DROP TABLE "
+          "DROP FUNCTION korvane_lease_serials, korvane_return_serials, "
+          "korvane_serial_pool_format; DROP TABLE "
           "korvane_serial_returned, korvane_serial_leases, korvane_serial_pools; DELETE FROM "
           "korvane_schema WHERE version = 2");
     const std::string log =
@@ -143,6 +144,8 @@ TEST_F(DatabaseTest, TheStationsRoleMayAddRecordsAndLeaseNumbersAndNothingMore) 
                     "SELECT first_serial, last_serial FROM korvane_lease_serials('p', 10, "
                     "'s')"),
               (dbtest::Rows{{"1", "10"}}));
+    EXPECT_EQ(Query(station, "SELECT korvane_serial_pool_format('p')"),
+              (dbtest::Rows{{"ascii:6"}}));
     for (const char* refused :
          {"SELECT * FROM korvane_records", "DELETE FROM korvane_records",
           "UPDATE korvane_records SET outcome = 'confirmed'", "SELECT * FROM korvane_serial_pools",
@@ -189,6 +192,7 @@ TEST_F(DatabaseTest, PoolsAreMadeOnceAndFitTheirFormat) {
     EXPECT_EQ(pool("b", "65536", "u16le").exitCode, 2);
     EXPECT_EQ(pool("c", "5", "u8").exitCode, 2);
     EXPECT_EQ(pool("d", "1000", "ascii:3").exitCode, 2);
+    EXPECT_EQ(pool("line 3", "10", "u16le").exitCode, 2);  // a state file keeps it in one word
     EXPECT_EQ(One("SELECT string_agg(name, ',') FROM korvane_serial_pools"), "a");
 }
 

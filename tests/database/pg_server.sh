@@ -6,8 +6,10 @@
 # a private Unix socket folder and a free TCP port on 127.0.0.1 only. The packaged cluster and
 # its port are never touched.
 #
-# Usage: pg_server.sh start STATE | stop STATE | kill STATE | remove STATE
-#   start   a new cluster when STATE has none, else the same cluster on the same port again
+# Usage: pg_server.sh start STATE [durable] | stop STATE | kill STATE | remove STATE
+#   start   a new cluster when STATE has none, else the same cluster on the same port again;
+#           the tests' server skips fsync (the machine does not crash under them), a
+#           `durable` one (the benchmark's) saves every commit as a factory's server does
 #   stop    a fast shutdown (the clients' connections are ended)
 #   kill    SIGKILL to the server's main process, as a crash would end it
 #   remove  stop it and delete the cluster and STATE
@@ -17,6 +19,7 @@
 set -euo pipefail
 action=${1:?start, stop, kill or remove}
 state=${2:?the state folder}
+mode=${3:-}
 
 bin_folder() {
     local found
@@ -41,10 +44,10 @@ free_port() {
 }
 
 start_server() {
-    local bin=$1 home=$2 port=$3
+    local bin=$1 home=$2 port=$3 saving="-c fsync=off -c full_page_writes=off"
+    [[ -f $home/durable ]] && saving=""
     as_server "$bin/pg_ctl" -D "$home/data" -l "$home/server.log" -w -t 30 -s \
-        -o "-k $home -p $port -c listen_addresses=127.0.0.1 -c fsync=off -c full_page_writes=off" \
-        start
+        -o "-k $home -p $port -c listen_addresses=127.0.0.1 $saving" start
 }
 
 create() {
@@ -53,6 +56,7 @@ create() {
     mkdir -p "$state"
     home=$(mktemp -d "${TMPDIR:-/tmp}/korvane-pg.XXXXXX")
     echo "$home" >"$state/home"
+    [[ $mode == durable ]] && touch "$home/durable"
     [[ $(id -u) -eq 0 ]] && chown nobody:nogroup "$home"
     as_server "$bin/initdb" -D "$home/data" -U korvane --auth-local=trust \
         --auth-host=scram-sha-256 -E UTF8 --locale=C --no-sync >"$home/initdb.log" 2>&1 ||

@@ -57,12 +57,42 @@ void Lease(const std::string& conninfo, int station, bool givesBack, std::vector
         for (int64_t n = lease->first; n < lease->first + take; ++n)
             used->push_back(n);
         int64_t returned = 0;
-        if (givesBack &&
-            !cli::ReturnSerials(*connection, lease->id, lease->first + take, &returned, &error)) {
+        if (givesBack && !cli::ReturnSerials(*connection, "line", lease->first, lease->first + take,
+                                             &returned, &error)) {
             ++*failures;  // not given back: those numbers are lost to the pool, never doubled
             connection.reset();
         }
     }
+}
+
+// What a station gives back goes out again first, once; a second return finds nothing.
+TEST_F(PoolTest, NumbersGivenBackGoOutAgainFirst) {
+    std::string error;
+    std::unique_ptr<cli::Connection> connection = cli::Connection::Open(db_.admin, &error);
+    ASSERT_TRUE(connection) << error;
+    const auto lease = [&](int64_t count) {
+        std::optional<cli::SerialLease> taken;
+        EXPECT_TRUE(cli::LeaseSerials(*connection, "line", count, "s", &taken, &error)) << error;
+        return taken ? std::to_string(taken->first) + "-" + std::to_string(taken->last) : "none";
+    };
+    const auto giveBack = [&](int64_t first, int64_t from) {
+        int64_t returned = -1;
+        EXPECT_TRUE(cli::ReturnSerials(*connection, "line", first, from, &returned, &error))
+            << error;
+        return returned;
+    };
+    EXPECT_EQ(lease(10), "1-10");
+    EXPECT_EQ(lease(10), "11-20");
+    EXPECT_EQ(giveBack(1, 7), 4);
+    EXPECT_EQ(giveBack(1, 7), 0);
+    EXPECT_EQ(giveBack(11, 21), 0);  // all used
+    EXPECT_EQ(lease(3), "7-9");
+    EXPECT_EQ(lease(3), "10-10");
+    EXPECT_EQ(lease(3), "21-23");
+    std::optional<cli::SerialLease> none;
+    EXPECT_FALSE(cli::LeaseSerials(*connection, "no-such-pool", 3, "s", &none, &error));
+    EXPECT_NE(error.find("there is no unit serial pool named no-such-pool"), std::string::npos)
+        << error;
 }
 
 TEST_F(PoolTest, StationsLeasingAtOnceWithCutsNeverShareANumber) {

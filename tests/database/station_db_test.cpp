@@ -8,8 +8,11 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <iostream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -114,15 +117,23 @@ protected:
     std::vector<std::unique_ptr<devsim::Simulator>> sims_;
 };
 
+// Every field as logged, the texts of the command line as given, the key the record's own.
 TEST_F(StationDatabaseTest, EveryRecordReachesTheDatabaseOnceAsLogged) {
-    const CliResult result = Run(Station(Fixture(6), 6));
+    Query(db_.admin, "CREATE TABLE x (kept integer)");
+    const CliResult result = Run(Station(
+        Fixture(6), 6,
+        {"--order", "1'; DROP TABLE x; --", "--operator", "李 明", "--station-name", "line-3"}));
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(LogCount(), 6u);
     ExpectOneRowPerLine();
     EXPECT_EQ(Query(db_.admin,
-                    "SELECT count(*) FROM korvane_records WHERE outcome = "
-                    "'confirmed' AND blocks_confirmed = 40 AND board BETWEEN 1 AND 6")[0][0],
+                    "SELECT count(*) FROM korvane_records WHERE record_id::text = "
+                    "line->>'record_id' AND work_order = '1''; DROP TABLE x; --' AND operator = "
+                    "'李 明' AND station = 'line-3' AND outcome = 'confirmed' AND "
+                    "blocks_confirmed = 40 AND board BETWEEN 1 AND 6 AND korvane_version = "
+                    "line->>'korvane_version' AND image_sha256 = line->>'image_sha256'")[0][0],
               "6");
+    EXPECT_EQ(Query(db_.admin, "SELECT count(*) FROM x")[0][0], "0");
 }
 
 // The server stopped in the middle of the run and started again, then killed and started
@@ -243,6 +254,101 @@ TEST_F(StationDatabaseTest, AWrongPasswordStopsTheLineUnlessTheDatabaseIsOptiona
     EXPECT_EQ(next.exitCode, 0) << next.err;
     EXPECT_EQ(LogCount(), 5u);
     ExpectOneRowPerLine();
+}
+
+// The wait for the database at the end is cut short by a stop signal, as the line was.
+TEST_F(StationDatabaseTest, ASignalEndsTheWaitForTheDatabase) {
+    std::vector<std::string> args = Station(Fixture(1), 1, {"--db-optional", "--db-drain", "600"});
+    *(std::find(args.begin(), args.end(), "--db") + 1) = "host=127.0.0.1 port=1 dbname=none";
+    CliProcess station(args, false, Wrapper());
+    ASSERT_TRUE(clitest::WaitFor(
+        [&] {
+            return station.OutputSoFar().find("1 records wait for the database; sending them") !=
+                   std::string::npos;
+        },
+        30s))
+        << station.OutputSoFar();
+    station.Signal(SIGINT);
+    const CliResult result = station.Wait(10s);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 8) << result.err;
+    EXPECT_NE(result.err.find("1 records of " + log_ + " are not in the database yet"),
+              std::string::npos)
+        << result.err;
+}
+
+// Three stations leasing from one pool at once, small leases so that they lease often, one of
+// them killed twice in the middle of its boards and started again on its state file and log,
+// then a fourth, new to the pool, on what the others gave back at their clean ends: no number
+// reaches two boards.
+TEST_F(StationDatabaseTest, StationsLeasingFromOnePoolWithKillsNeverShareANumber) {
+    ASSERT_EQ(clitest::RunCli({"db", "pool", "line", "--from", "1", "--to", "100000", "--format",
+                               "u32le", "--db", db_.admin})
+                  .exitCode,
+              0);
+    const auto station = [&](int s, int boards) {
+        const std::string name = dir_ + "/s" + std::to_string(s);
+        std::vector<std::string> args =
+            Station(Fixture(boards), boards,
+                    {"--unit-serial-pool", "line", "--unit-serial-lease", "3", "--unit-serial-at",
+                     "4000", "--unit-serial-state", name + ".state"});
+        *(std::find(args.begin(), args.end(), "--log") + 1) = name + ".log";
+        return args;
+    };
+    int kills = 0;
+    {
+        CliProcess a(station(0, 11), false, Wrapper());
+        CliProcess b(station(1, 10), false, Wrapper());
+        for (int kill = 0; kill < 2; ++kill) {
+            CliProcess killed(station(2, 12), false, Wrapper());
+            ASSERT_TRUE(clitest::WaitFor(
+                [&] {
+                    std::ifstream in(dir_ + "/s2.log");
+                    return std::count(std::istreambuf_iterator<char>(in),
+                                      std::istreambuf_iterator<char>(), '\n') >= 2 + 3 * kill;
+                },
+                30s))
+                << killed.OutputSoFar();
+            killed.Signal(SIGKILL);
+            EXPECT_EQ(killed.Wait(10s).exitCode, 128 + SIGKILL);
+            ++kills;
+        }
+        const CliResult last = Run(station(2, 4));
+        EXPECT_EQ(last.exitCode, 0) << last.err;
+        for (CliProcess* process : {&a, &b}) {
+            const CliResult result = process->Wait(60s);
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+        }
+    }
+    // A station new to the pool gets what the others gave back first.
+    const CliResult fresh = Run(station(3, 20));
+    EXPECT_EQ(fresh.exitCode, 0) << fresh.err;
+    // Every number a board got, from the logs themselves, each once.
+    std::multiset<long> numbers;
+    for (int s = 0; s < 4; ++s) {
+        std::ifstream in(dir_ + "/s" + std::to_string(s) + ".log");
+        for (std::string line; std::getline(in, line);) {
+            const size_t at = line.find("\"unit_serial\":");
+            ASSERT_NE(at, std::string::npos) << line;
+            numbers.insert(std::stol(line.substr(at + 14)));
+        }
+    }
+    EXPECT_GE(numbers.size(), 45u);
+    for (long n : numbers)
+        EXPECT_EQ(numbers.count(n), 1u) << "unit serial " << n << " reached two boards";
+    EXPECT_EQ(Query(db_.admin,
+                    "SELECT count(*) FROM korvane_serial_leases a JOIN korvane_serial_leases b ON "
+                    "a.lease_id < b.lease_id AND a.first_serial <= coalesce(b.returned_from - 1, "
+                    "b.last_serial) AND b.first_serial <= coalesce(a.returned_from - 1, "
+                    "a.last_serial)")[0][0],
+              "0");
+    // The clean ends gave back what they held; the killed runs' leases stay given.
+    EXPECT_NE(Query(db_.admin,
+                    "SELECT count(*) FROM korvane_serial_leases WHERE returned_at IS "
+                    "NOT NULL")[0][0],
+              "0");
+    std::cout << "4 stations, " << kills << " kills, " << numbers.size()
+              << " boards with unit serials, duplicates: none\n";
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 boards each one after another, the second board of COM6 refusing a block. The station flashes
 the nine boards and ends with exit status 6; its log holds one line per board, in the same
 order and with the same fields as --json's standard output, each line against what its
-simulated board recorded, and the image's SHA-256 of the 5120 bytes the boards received. Then
-Ctrl+C ends a station with a board under way: exit status 130, the board cut off as failed. Last,
+simulated board recorded, and its unit serial, one of 1 to 8 and each once (the refusing board
+got none), in the SHA-256 of the bytes its board received, from a state file replaced whole at every number. Then
+Ctrl+C ends a station with a board under way: exit status 130, the board cut off as failed;
+meanwhile a second station given the same state file is turned away by its lock. Last,
 an image and a log whose absolute paths pass Windows' 260 characters: the board is flashed and
 logged. Before all that, logs that are no file (NUL, COM5 itself, a folder) or that are the image
 under another name are refused before any port is touched, the image left as it was."""
@@ -18,6 +20,13 @@ from wine_case import check, check_equal, main
 from xsession import wait_until
 
 REFUSED_BLOCK = 11
+SERIAL_AT = 3100  # past the image's 3000 bytes
+
+
+def serials(context):
+    state = os.path.join(context.session.dir, "line.serials")
+    return state, ["--unit-serial-at", str(SERIAL_AT), "--unit-serial-format", "u32le",
+                   "--unit-serial-state", context.prefix.windows_path(state)]
 
 
 def lines(text):
@@ -57,9 +66,10 @@ def refused_logs(context, cli, image):
 
 def nine_boards(context, cli, image):
     log = os.path.join(context.session.dir, "station.jsonl")
+    state, unit_serials = serials(context)
     status, out, err = cli.run("station", image, "-p", "COM5", "-p", "COM6", "-p", "COM7",
                                "--boards", "9", "--log", context.prefix.windows_path(log),
-                               "--json", timeout=120)
+                               "--json", *unit_serials, timeout=120)
     check_equal(status, 6, "exit status of a station with a failed board: " + err)
     check("9 of 9 boards: 8 confirmed, 1 failed" in err, "the summary: " + err)
     with open(log, encoding="utf-8") as f:
@@ -68,6 +78,14 @@ def nine_boards(context, cli, image):
     check_equal(len(logged), 9, "lines in the log")
     with open(image, "rb") as f:
         chip = f.read().ljust(5120, b"\0")
+    # The board that refused a block before the unit serial's got none.
+    check_equal(sorted(line["unit_serial"] for line in logged if line["unit_serial"]),
+                list(range(1, 9)), "the unit serials")
+    with open(state, encoding="utf-8") as f:
+        text = f.read()
+    check("range local 1 4294967295 9\n" in text and "\nreserved " not in text,
+          "the state file after the nine boards: " + text)
+    check(not os.path.exists(state + ".new"), "no new state file left behind")
     for port in ("COM5", "COM6", "COM7"):
         boards = [line for line in logged if line["port"] == port]
         check_equal([line["board"] for line in boards], [1, 2, 3], f"{port}'s boards")
@@ -76,14 +94,24 @@ def nine_boards(context, cli, image):
             check_equal((line["outcome"], line["blocks_confirmed"], line["device"]),
                         ("failed" if refused else "confirmed", REFUSED_BLOCK if refused else 40,
                          port), f"{port} board {line['board']}")
-            check_equal(line["image_sha256"], hashlib.sha256(chip).hexdigest(), "the digest")
+            check_equal(line["unit_serial"] is None, refused, "the refused board's unit serial")
+            number = line["unit_serial"] or 0
+            own = chip if refused else (chip[:SERIAL_AT] + number.to_bytes(4, "little") +
+                                        chip[SERIAL_AT + 4:])
+            check_equal(line["firmware_sha256"], hashlib.sha256(chip).hexdigest(), "the digest")
+            check_equal(line["image_sha256"], hashlib.sha256(own).hexdigest(),
+                        "the digest of the board's own bytes")
 
 
-def stopped(cli, image, device):
-    run = cli.start("station", image, "--port", "COM8", "--json")
+def stopped(context, cli, image, device):
+    state, unit_serials = serials(context)
+    run = cli.start("station", image, "--port", "COM8", "--json", *unit_serials)
     # The board greets at the first sync byte, answers three frames, then falls silent: the
     # fourth frame, which gets no answer, has a board under way.
     wait_until(lambda: "frame 3 (" in device.log(), 20, "the board to fall silent")
+    status, _, err = cli.run("station", image, "-p", "COM9", *unit_serials)
+    check_equal(status, 1, "exit status of a second station on the same state: " + err)
+    check("another station uses the unit serial state" in err, "why it is turned away: " + err)
     cli.interrupt(run)
     wait_until(lambda: run.poll() is not None, 15, "the station to end after Ctrl+C")
     check_equal(run.returncode, 130, "exit status after Ctrl+C: " + cli.output())
@@ -124,7 +152,7 @@ def case(context):
     }, logged=("COM8",))
     refused_logs(context, cli, image)
     nine_boards(context, cli, image)
-    stopped(cli, image, devices["COM8"])
+    stopped(context, cli, image, devices["COM8"])
     long_paths(context, cli, image)
 
 

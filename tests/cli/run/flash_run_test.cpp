@@ -377,4 +377,84 @@ TEST_F(FlashRunTest, ClosingFrameThatCannotBeWrittenLeavesTheRunConfirmed) {
     EXPECT_NE(Status().reason.find("closing frame was not sent"), std::string::npos);
 }
 
+// A unit serial's stamp that writes four bytes at byte 300 (in block 3), counting the data
+// frames on the line when it was asked; `refuse` names why it gives none.
+class CountingStamp : public cli::BoardStamp {
+public:
+    explicit CountingStamp(const clitest::MemoryLink& link) : link_(link) {}
+    unsigned FirstByte() const override { return 300; }
+    bool Stamp(std::vector<uint8_t>* chip, std::string* why) override {
+        ++asked;
+        framesBefore = HostFrames(link_.written).size();
+        if (!refuse.empty()) {
+            *why = refuse;
+            return false;
+        }
+        std::copy(std::begin(kBytes), std::end(kBytes), chip->begin() + 300);
+        return true;
+    }
+
+    static constexpr uint8_t kBytes[] = {0xC1, 0xC2, 0xC3, 0xC4};
+    const clitest::MemoryLink& link_;
+    int asked = 0;
+    size_t framesBefore = 0;
+    std::string refuse;
+};
+
+// The board's own bytes are made right before the first block that carries them, once: the
+// blocks before it are the image's, it and those after it the board's.
+TEST_F(FlashRunTest, TheStampIsAskedRightBeforeTheBlockThatCarriesIt) {
+    answer_ = GreetingOr;
+    CountingStamp stamp(link_);
+    run_ = std::make_unique<cli::FlashRun>(image_, timing_, link_, nullptr, &stamp);
+    Play();
+    ASSERT_EQ(Status().phase, cli::Phase::kConfirmed) << Status().reason;
+    EXPECT_EQ(stamp.asked, 1);
+    EXPECT_EQ(stamp.framesBefore, 8u + 2u) << "the handshake and blocks 1 and 2 were out";
+    const std::vector<Bytes> frames = HostFrames(link_.written);
+    ASSERT_EQ(frames.size(), 49u);
+    constexpr size_t kPayload = DATA_OFS_PAYLOAD;  // the block, behind the frame's header
+    const Bytes third(frames[10].begin() + kPayload, frames[10].begin() + kPayload + 128);
+    EXPECT_EQ(Bytes(third.begin() + 300 - 256, third.begin() + 304 - 256),
+              (Bytes{0xC1, 0xC2, 0xC3, 0xC4}));
+    EXPECT_EQ(third[0], image_.bytes[256]);
+    EXPECT_EQ(Bytes(frames[9].begin() + kPayload, frames[9].begin() + kPayload + 128),
+              Bytes(image_.bytes.begin() + 128, image_.bytes.begin() + 256));
+    EXPECT_TRUE(Status().stamped);
+    EXPECT_TRUE(Status().stampSent);
+}
+
+// A board that may not have its bytes fails before the block goes out; one whose block never
+// reached the line tells so, for its number to be given back.
+TEST_F(FlashRunTest, ABlockThatCouldNotCarryItsStampNeverGoesOut) {
+    answer_ = GreetingOr;
+    CountingStamp refusing(link_);
+    refusing.refuse = "the unit serials are used up";
+    run_ = std::make_unique<cli::FlashRun>(image_, timing_, link_, nullptr, &refusing);
+    Play();
+    EXPECT_EQ(Status().phase, cli::Phase::kFailed);
+    EXPECT_EQ(Status().reason, "no unit serial for this board: the unit serials are used up");
+    EXPECT_EQ(HostFrames(link_.written).size(), 10u) << "no third block";
+    EXPECT_FALSE(Status().stamped);
+
+    // Stamped, but the line took none of the block before it hung up.
+    FlashRunTest::TearDown();
+    link_ = clitest::MemoryLink();
+    greeted_ = started_ = false;
+    answered_ = 0;
+    CountingStamp stamp(link_);
+    answer_ = [this](int reply, const Bytes& frame) {
+        if (reply == 10)
+            link_.room = 0;  // the answer to block 2: the line is full when block 3 goes out
+        return GreetingOr(reply, frame);
+    };
+    run_ = std::make_unique<cli::FlashRun>(image_, timing_, link_, nullptr, &stamp);
+    Play(100ms);
+    ASSERT_EQ(stamp.asked, 1);
+    Run().OnHangUp(now_);
+    EXPECT_EQ(Status().phase, cli::Phase::kFailed);
+    EXPECT_TRUE(Status().stamped);
+    EXPECT_FALSE(Status().stampSent);
+}
+
 }  // namespace

@@ -62,7 +62,7 @@ protected:
                     run->OnTime(now_);
             }
             if (std::optional<cli::BoardEnd> board = port_->AfterTurn(now_))
-                ended.push_back(*board);
+                ended.push_back(std::move(*board));
             if (link_->incoming.empty() && !Answer())
                 now_ = std::min(end, Next());
         }
