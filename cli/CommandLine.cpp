@@ -10,6 +10,8 @@
 #include "cli/output/Display.h"
 #include "cli/output/ExitCodes.h"
 #include "cli/output/RecordText.h"
+#include "cli/system/SystemFacts.h"
+#include "cli/report/IsoTime.h"
 #include "cli/serials/UnitSerialFormat.h"
 
 namespace cli {
@@ -42,6 +44,7 @@ struct FlashArguments {
     std::string serialTo;
     std::string serialGiven;
     bool serialOverwrite = false;
+    StationDatabaseArguments database;
 };
 
 // A unit serial written into every board's image, from a state file.
@@ -150,6 +153,7 @@ void AddStation(CLI::App& app, Command* command, FlashArguments* arguments) {
                       "print each board's line of the log on standard output as well");
     AddRecordTags(station, arguments);
     AddUnitSerials(station, arguments);
+    AddStationDatabaseOptions(station, &options, &arguments->database);
     station->footer(StationExitStatusHelp());
     station->callback([command] { command->kind = CommandKind::kStation; });
 }
@@ -160,6 +164,88 @@ void AddPorts(CLI::App& app, Command* command) {
                     "print the ports as one JSON array on standard output, an object per port");
     ports->footer(PortsExitStatusHelp());
     ports->callback([command] { command->kind = CommandKind::kPorts; });
+}
+
+constexpr char kReportIntro[] =
+    "The figures of a line from its station logs: totals and yield, each fixture (a station and "
+    "a port), the failure reasons, boards per hour, the unit serials and the firmware; as text, "
+    "--json, --csv FILE (a row per board) and --html FILE (a page with charts).";
+
+struct ReportArguments {
+    std::string since;
+    std::string until;
+    std::string order;
+    std::string station;
+};
+
+void AddReport(CLI::App& app, Command* command, ReportArguments* arguments) {
+    CLI::App* report = app.add_subcommand("report", kReportIntro);
+    ReportOptions& options = command->report;
+    report->add_option("LOG", options.logs, "a station's log (--log FILE); several are one report")
+        ->type_name("LOG");
+    report->add_option("--order", arguments->order, "only the boards of this order")
+        ->type_name("X");
+    report->add_option("--station-name", arguments->station, "only the boards of this station")
+        ->type_name("S");
+    report
+        ->add_option("--since", arguments->since,
+                     "only boards whose outcome came at T or later (ISO 8601, UTC unless an "
+                     "offset is given: 2025-03-04T08:00, 2025-03-04T08:00+01:00)")
+        ->type_name("T");
+    report->add_option("--until", arguments->until, "only boards whose outcome came before T")
+        ->type_name("T");
+    report->add_flag("--json", options.json,
+                     "print the figures as one JSON object on standard output instead of text");
+    report->add_option("--csv", options.csv, "write one row per board into FILE, for a spreadsheet")
+        ->type_name("FILE");
+    report
+        ->add_option("--html", options.html,
+                     "write the report with its charts into FILE, a page that needs nothing else")
+        ->type_name("FILE");
+    AddReportDatabaseOption(report, &options);
+    report->footer(ReportExitStatusHelp());
+    report->callback([command] { command->kind = CommandKind::kReport; });
+}
+
+bool ParseTime(const char* option, const std::string& text, std::optional<WallTime>* time,
+               std::string* error) {
+    if (text.empty())
+        return true;
+    *time = ParseIsoTime(text);
+    if (!*time)
+        *error = std::string(option) +
+                 " takes an ISO 8601 time, such as 2025-03-04, 2025-03-04T08:00 or "
+                 "2025-03-04T08:00:00+01:00; not '" +
+                 text + "'";
+    return time->has_value();
+}
+
+bool FinishReport(const ReportArguments& arguments, ReportOptions* options, std::string* error) {
+    if (options->logs.empty() && options->db.empty()) {
+        *error = "a report needs a LOG, or --db";
+        return false;
+    }
+    if (!options->logs.empty() && !options->db.empty()) {
+        *error =
+            "a report reads logs or the database, not both: the records of an uploaded log "
+            "would count twice";
+        return false;
+    }
+    if (!FinishReportDatabase(*options, error))
+        return false;
+    ReportFilter& filter = options->filter;
+    if (!ParseTime("--since", arguments.since, &filter.since, error) ||
+        !ParseTime("--until", arguments.until, &filter.until, error))
+        return false;
+    if (filter.since && filter.until && *filter.since >= *filter.until) {
+        *error = "--since must come before --until";
+        return false;
+    }
+    if (!arguments.order.empty())
+        filter.order = arguments.order;
+    if (!arguments.station.empty())
+        filter.station = arguments.station;
+    return true;
 }
 
 // The reset pulse and the wait, from the words into the run's timing.
@@ -301,6 +387,9 @@ int ParseCommandLine(int argc, const char* const* argv, Command* command) {
     AddFlash(app, command, &arguments);
     AddStation(app, command, &arguments);
     AddPorts(app, command);
+    ReportArguments reportArguments;
+    AddReport(app, command, &reportArguments);
+    AddDatabaseCommands(app, &command->database);
     RefuseEmptyValues(app);
     try {
         app.parse(argc, argv);
@@ -309,9 +398,16 @@ int ParseCommandLine(int argc, const char* const* argv, Command* command) {
             return app.exit(e, std::cout, std::cerr);
         return Complain(Unexpected(app, e), CommandName(app));
     }
-    if (command->kind == CommandKind::kNone)
-        return Complain("a subcommand is required: flash, station or ports", "korvane-cli");
     std::string error;
+    if (command->database.action != DatabaseAction::kNone) {
+        command->kind = CommandKind::kDatabase;
+        if (!FinishDatabaseCommand(&command->database, &error))
+            return Complain(error, CommandName(app));
+        return -1;
+    }
+    if (command->kind == CommandKind::kNone)
+        return Complain("a subcommand is required: flash, station, ports, report, db or upload",
+                        "korvane-cli");
     if (command->kind == CommandKind::kFlash &&
         (!Finish(arguments, &command->flash.timing, &error) ||
          !FinishTags(arguments, &command->flash.tags, &error) ||
@@ -323,8 +419,12 @@ int ParseCommandLine(int argc, const char* const* argv, Command* command) {
          !FinishSerials(arguments, command->station.ports.size(), &command->station.serials,
                         &error) ||
          (!arguments.boards.empty() &&
-          !ParseBoards(arguments.boards, &command->station.boards, &error))))
+          !ParseBoards(arguments.boards, &command->station.boards, &error)) ||
+         !FinishStationDatabase(arguments.database, &command->station, &error)))
         return Complain(error, "korvane-cli station");
+    if (command->kind == CommandKind::kReport &&
+        !FinishReport(reportArguments, &command->report, &error))
+        return Complain(error, "korvane-cli report");
     return -1;
 }
 

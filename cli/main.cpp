@@ -8,6 +8,7 @@
 #include "cli/output/Terminal.h"
 #include "cli/ports/PortArgument.h"
 #include "cli/ports/PortsCommand.h"
+#include "cli/report/ReportCommand.h"
 #include "cli/station/StationCommand.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,11 @@ int main(int argc, char** argv) {
         return cli::RunFlashCommand(command.flash);
     if (command.kind == cli::CommandKind::kStation)
         return cli::RunStationCommand(command.station);
+    if (command.kind == cli::CommandKind::kReport)
+        return command.report.db.empty() ? cli::RunReportCommand(command.report, stdout, stderr)
+                                         : cli::RunDatabaseReport(command.report);
+    if (command.kind == cli::CommandKind::kDatabase)
+        return cli::RunDatabaseCommand(command.database);
     for (const std::string& warning : cli::IgnoredComVariableWarnings())
         cli::PrintMessage(stderr, warning);
     return cli::RunPortsCommand(cli::PortsOptions{command.portsJson}, std::cout);

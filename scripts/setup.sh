@@ -15,6 +15,9 @@ packages=(
   fonts-wqy-microhei
   binutils-mingw-w64-x86-64
   libcli11-dev nlohmann-json3-dev nettle-dev
+  # korvane-cli's --db, db and upload: the PostgreSQL client library; the database tier runs
+  # the release's own server (initdb, pg_ctl)
+  libpq-dev postgresql
   # the korvane Python package, for the release's own python3, and its tests
   pybind11-dev python3-dev python3-pytest
   # the tests; the fuzzer and the sanitizers take the runtime of the release's default clang
@@ -35,11 +38,20 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev nsis wine wine64 fonts-wine
   # the installer's case builds the locales it runs Wine in (localedef's sources)
   locales
+  # the browser tier: chromium driven by playwright-core (npm, below), firefox-esr's render;
+  # the web page, built by emscripten (scripts/web.sh); faketime runs a simulated shift's
+  # station clock fast
+  chromium firefox-esr nodejs emscripten faketime
 )
+# npm comes with some builds of nodejs; Debian's own is asked for only where there is none.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 # shellcheck source=scripts/packages.sh
 source "$here/scripts/packages.sh"
 install_missing "${packages[@]}"
+
+# The browser tier's one npm dependency, at the version its lock file pins.
+(cd "$here/tests/browser" && npm ci --no-audit --no-fund --loglevel=error >&2)
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)"

@@ -28,4 +28,4 @@ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   >/dev/null
 cmake --build "$build" -j "$(nproc)"
 cd "$build"
-ctest --output-on-failure -j "$(nproc)" -LE 'fuzz|packaging|kernel|wine'
+ctest --output-on-failure -j "$(nproc)" -LE 'fuzz|packaging|kernel|wine|browser'

@@ -55,6 +55,7 @@ ProgramRun RunProgram(const std::vector<std::string>& args, bool quiet,
     run.wallMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     run.cpuMs = Ms(usage.ru_utime) + Ms(usage.ru_stime);
+    run.peakKb = usage.ru_maxrss;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         run.failure = args[0] + " ended with status " + std::to_string(WEXITSTATUS(status));
     return run;

@@ -16,6 +16,7 @@ namespace bench {
 struct ProgramRun {
     double wallMs = 0;    // from its start to its exit
     double cpuMs = 0;     // user and system time, from wait4
+    long peakKb = 0;      // its peak resident set, from wait4
     std::string failure;  // why it did not end with status 0; empty when it did
 };
 

@@ -21,6 +21,9 @@ constexpr ExitCodeText kTexts[] = {
     {kExitNoGreeting, "a chip did not answer within --wait"},
     {kExitRunFailed, "a run failed (refused or unconfirmed block, silence, hang-up)"},
     {kExitSerialsUsedUp, "the unit serials were used up (--unit-serial-to)"},
+    {kExitDatabase,
+     "the database of --db could not be reached at the start, or records remain unsent at the "
+     "end"},
     {kExitInterrupted, "interrupted by Ctrl+C (SIGTERM: 143, SIGHUP: 129)"},
 };
 
@@ -91,6 +94,28 @@ std::string PortsExitStatusHelp() {
                   "Exit status:\n  %-4d the list was written\n  %-4d standard output could not be "
                   "written\n  %-4d bad command line\n",
                   kExitConfirmed, kExitInternal, kExitUsage);
+    return text;
+}
+
+std::string ReportExitStatusHelp() {
+    char text[480];
+    std::snprintf(text, sizeof text,
+                  "Exit status:\n  %-4d the report was written\n  %-4d the report or one of its "
+                  "files could not be written\n  %-4d bad command line\n  %-4d a log could not "
+                  "be read or is not a station's log\n  %-4d the database of --db could not be "
+                  "reached or read\n  %-4d ALARM: a unit serial went out more than once (the "
+                  "report is written all the same)\n",
+                  kExitConfirmed, kExitInternal, kExitUsage, kExitBadLog, kExitDatabase,
+                  kExitDuplicateSerial);
+    return text;
+}
+
+std::string DatabaseExitStatusHelp() {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "Exit status:\n  %-4d done\n  %-4d a log could not be read\n  %-4d bad command "
+                  "line\n  %-4d the database could not be reached, or refused\n",
+                  kExitConfirmed, kExitInternal, kExitUsage, kExitDatabase);
     return text;
 }
 

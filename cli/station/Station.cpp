@@ -9,10 +9,11 @@
 namespace cli {
 
 Station::Station(const FirmwareImage& image, StationSetup setup, StationLog* log,
-                 StationScreen& screen, PortOpener opener)
+                 StationForwarding* forwarding, StationScreen& screen, PortOpener opener)
     : image_(image),
       setup_(std::move(setup)),
       log_(log),
+      forwarding_(forwarding),
       screen_(screen),
       opener_(std::move(opener)) {}
 
@@ -218,6 +219,8 @@ bool Station::KeepLine(const std::string& line) {
         return false;
     if (log_ && !log_->Append(line, &error_))
         recordLost_ = true;
+    if (!recordLost_ && forwarding_)
+        forwarding_->LogGrew();
     if (!recordLost_ && setup_.echo && !setup_.echo(line, &error_))
         recordLost_ = true;
     if (recordLost_)
@@ -251,6 +254,10 @@ void Station::TellNews(Entry& entry) {
 }
 
 void Station::Show(TimePoint now) {
+    if (forwarding_) {
+        for (const std::string& news : forwarding_->TakeNews())
+            screen_.Message(news, true);
+    }
     if (now >= screen_.NextDraw())
         screen_.Draw(View(now), now);
 }
@@ -307,6 +314,8 @@ StationView Station::View(TimePoint now) const {
     view.failed = failed_;
     view.notLogged = notLogged_;
     view.wanted = setup_.boards;
+    if (forwarding_)
+        view.databaseWaiting = forwarding_->Waiting();
     if (setup_.serials) {
         view.unitSerials = true;
         view.nextSerial = setup_.serials->Next();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "cli/serials/BoardSerial.h"
+#include "cli/station/StationDatabase.h"
 #include "cli/station/StationLog.h"
 #include "cli/station/StationPort.h"
 #include "cli/station/StationScreen.h"
@@ -46,9 +47,10 @@ struct StationSetup {
 
 class Station : public LoopKeeper, public BoardGate {
 public:
-    // `log` may be null (no --log); `opener` takes a port back after it went away.
-    Station(const FirmwareImage& image, StationSetup setup, StationLog* log, StationScreen& screen,
-            PortOpener opener);
+    // `log` may be null (no --log), and so may `forwarding` (no --db); `opener` takes a port
+    // back after it went away.
+    Station(const FirmwareImage& image, StationSetup setup, StationLog* log,
+            StationForwarding* forwarding, StationScreen& screen, PortOpener opener);
 
     // Logs a record of an unknown outcome for every unit serial an earlier run reserved and
     // never logged (one the log holds already is only marked logged). False when the station
@@ -113,6 +115,7 @@ private:
     const FirmwareImage& image_;
     StationSetup setup_;
     StationLog* log_;
+    StationForwarding* forwarding_;
     StationScreen& screen_;
     PortOpener opener_;
     const StopSource* stops_ = nullptr;

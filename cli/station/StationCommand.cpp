@@ -46,14 +46,38 @@ bool EchoToStandardOutput(const std::string& line, std::string* error) {
     return false;
 }
 
-int ExitStatus(int signal, const Station& station) {
+int ExitStatus(int signal, const Station& station, long unsent) {
     if (signal > 0)
         return 128 + signal;
     if (signal < 0 || station.RecordLost())
         return kExitInternal;
+    if (unsent > 0)
+        return kExitDatabase;
     if (station.SerialsRanOut())
         return kExitSerialsUsedUp;
     return station.Failed() > 0 ? kExitRunFailed : kExitConfirmed;
+}
+
+// The records that wait get --db-drain seconds; what is left is said, with how to send it.
+long FinishForwarding(const StationOptions& options, StationForwarding& forwarding,
+                      StationScreen& screen) {
+    const long waiting = forwarding.Waiting();
+    if (waiting > 0)
+        screen.Message(std::to_string(waiting) + " records wait for the database; sending them",
+                       false);
+    const auto drain = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(options.dbDrainSeconds));
+    forwarding.Drain(std::chrono::steady_clock::now() + drain);
+    for (const std::string& news : forwarding.TakeNews())
+        screen.Message(news, true);
+    const long unsent = forwarding.Stop();
+    if (unsent > 0)
+        screen.Message(std::to_string(unsent) + " records of " + options.log +
+                           " are not in the database yet; the next station run with this log "
+                           "sends them first, or korvane-cli upload " +
+                           options.log + " --db with the same connection string does now",
+                       true);
+    return unsent;
 }
 
 }  // namespace
@@ -80,6 +104,17 @@ int RunStationCommand(const StationOptions& options) {
     }
     SignalWatch signals;
     SignalWatch::IgnoreBrokenPipes();  // a reader of --json that went away is an error to report
+    // After the watch: the forwarding thread keeps the stop signals blocked as the station does.
+    std::unique_ptr<StationForwarding> forwarding;
+    if (!options.db.empty()) {
+        std::vector<std::string> messages;
+        int status = 0;
+        forwarding = StartForwarding(options, &messages, &status);
+        for (const std::string& message : messages)
+            PrintMessage(stderr, message);
+        if (!forwarding)
+            return status;
+    }
     std::vector<OpenedPort> opened;
     std::vector<std::string> warnings;
     const int status = OpenStationPorts(options, &opened, &warnings, &error);
@@ -102,7 +137,7 @@ int RunStationCommand(const StationOptions& options) {
     if (options.json)
         setup.echo = EchoToStandardOutput;
     std::unique_ptr<StationScreen> screen = ChooseScreen(options);
-    Station station(image, setup, log.get(), *screen, StationReopener(options));
+    Station station(image, setup, log.get(), forwarding.get(), *screen, StationReopener(options));
     if (!station.LogUnlogged(&error)) {
         PrintMessage(stderr, error);
         return kExitInternal;
@@ -118,7 +153,8 @@ int RunStationCommand(const StationOptions& options) {
         PrintMessage(stderr, "the unit serials up to " + std::to_string(options.serials.Last()) +
                                  " are used up; the station ends (give a higher "
                                  "--unit-serial-to to go on)");
-    return ExitStatus(signal, station);
+    const long unsent = forwarding ? FinishForwarding(options, *forwarding, *screen) : 0;
+    return ExitStatus(signal, station, unsent);
 }
 
 }  // namespace cli

@@ -21,8 +21,11 @@ struct StationOptions {
     RunTiming timing;                // the reset pulse
     bool quiet = false;
     bool json = false;
-    bool force = false;  // flash on the kernel's console too
-    RecordTags tags;     // order, operator and station of every record
+    bool force = false;          // flash on the kernel's console too
+    RecordTags tags;             // order, operator and station of every record
+    std::string db;              // the database's connection string; empty for none (needs the log)
+    double dbDrainSeconds = 10;  // at the end, how long the records that wait may take
+    bool dbOptional = false;     // the line may start while the database cannot be reached
     UnitSerialOptions serials;
 };
 

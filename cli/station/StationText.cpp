@@ -135,8 +135,11 @@ std::string SerialsText(const StationView& view) {
 }
 
 std::string TotalsText(const StationView& view) {
-    std::string text = CountsText(view.confirmed, view.failed, view.notLogged, "") + ", " +
-                       Number(view.boardsPerHour, "%.0f") + " boards per hour";
+    // Records that wait come before the pace: a line's width may cut off the end.
+    std::string text = CountsText(view.confirmed, view.failed, view.notLogged, "") + ", ";
+    if (view.databaseWaiting && *view.databaseWaiting > 0)
+        text += std::to_string(*view.databaseWaiting) + " waiting for the database, ";
+    text += Number(view.boardsPerHour, "%.0f") + " boards per hour";
     if (view.unitSerials)
         text += "; " + SerialsText(view);
     if (!view.wanted)

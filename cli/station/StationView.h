@@ -43,7 +43,8 @@ struct StationView {
     int confirmed = 0;   // every port together
     int failed = 0;
     int notLogged = 0;
-    std::optional<int> wanted;  // --boards
+    std::optional<int> wanted;            // --boards
+    std::optional<long> databaseWaiting;  // with --db: records not yet in the database
     double boardsPerHour = 0;
     bool unitSerials = false;  // written into every board
     std::optional<uint64_t> nextSerial;

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # bash completion for korvane-cli, loaded by bash-completion: subcommands, options, image files
-# by their extension, and ports as `korvane-cli ports` lists them (device paths, by-id names,
-# COMn, and what a KORVANE_COMn names).
+# by their extension, logs for report, and ports as `korvane-cli ports` lists them (device
+# paths, by-id names, COMn, and what a KORVANE_COMn names).
 
 # One candidate a line: the device, by-id and COM fields of each port in the listing's JSON
 # (one key a line); the kernel's console only when $1 is 1 (--force is on the line), since flash
@@ -26,7 +26,7 @@ _korvane_cli()
     local command="" i
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
-            flash | station | ports)
+            flash | station | ports | report | db | upload)
                 command=${words[i]}
                 break
                 ;;
@@ -49,8 +49,8 @@ _korvane_cli()
                     __ltrim_colon_completions "$cur"
                     return
                     ;;
-                --wait | --boards | --order | --operator | --station-name | --unit-serial-at | \
-                    --unit-serial-from | --unit-serial-to | --unit-serial)
+                --wait | --boards | --order | --operator | --station-name | --db | --db-drain | \
+                    --unit-serial-at | --unit-serial-from | --unit-serial-to | --unit-serial)
                     return
                     ;;
                 --unit-serial-format)
@@ -71,7 +71,8 @@ _korvane_cli()
                     --order --operator --station-name $serials --unit-serial --help"
                 [[ $command == station ]] &&
                     options="--port --log --boards --reset --reset-invert --force --quiet --json
-                        --order --operator --station-name $serials --help"
+                        --order --operator --station-name --db --db-drain --db-optional $serials
+                        --help"
                 COMPREPLY=($(compgen -W "$options" -- "$cur"))
                 return
             fi
@@ -80,8 +81,51 @@ _korvane_cli()
         ports)
             COMPREPLY=($(compgen -W '--json --help' -- "$cur"))
             ;;
+        report)
+            case $prev in
+                --order | --station-name | --since | --until | --db)
+                    return
+                    ;;
+                --csv | --html)
+                    _filedir
+                    return
+                    ;;
+            esac
+            $split && return
+            if [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W '--order --station-name --since --until --json --csv
+                    --html --db --help' -- "$cur"))
+                return
+            fi
+            _filedir
+            ;;
+        db)
+            case $prev in
+                --db | --from | --to) return ;;
+                --format)
+                    COMPREPLY=($(compgen -W 'u16le u16be u32le u32be ascii:' -- "$cur"))
+                    __ltrim_colon_completions "$cur"
+                    return
+                    ;;
+            esac
+            if [[ " ${words[*]} " == *" pool "* ]]; then
+                COMPREPLY=($(compgen -W '--from --to --format --db --help' -- "$cur"))
+            elif [[ " ${words[*]} " == *" init "* ]]; then
+                COMPREPLY=($(compgen -W '--db --help' -- "$cur"))
+            else
+                COMPREPLY=($(compgen -W 'init pool --help' -- "$cur"))
+            fi
+            ;;
+        upload)
+            [[ $prev == --db ]] && return
+            if [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W '--db --help' -- "$cur"))
+                return
+            fi
+            _filedir
+            ;;
         *)
-            COMPREPLY=($(compgen -W 'flash station ports --help --version' -- "$cur"))
+            COMPREPLY=($(compgen -W 'flash station ports report db upload --help --version' -- "$cur"))
             ;;
     esac
 } &&

@@ -132,8 +132,10 @@ StationRun::StationRun(const py::object& image, const std::vector<std::string>& 
                                 return true;
                             }};
     state.screen = std::make_unique<EventScreen>(state.engine);
-    state.station = std::make_unique<cli::Station>(state.image.image, setup, state.log.get(),
-                                                   *state.screen, cli::StationReopener(options));
+    // The package's station keeps its log alone; it sends nothing to a database.
+    state.station =
+        std::make_unique<cli::Station>(state.image.image, setup, state.log.get(), nullptr,
+                                       *state.screen, cli::StationReopener(options));
     for (size_t i = 0; i < opened.size(); ++i)
         state.station->AddPort(options.ports[i], std::move(opened[i]));
     state.engine.Start([&state] {

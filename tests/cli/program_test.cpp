@@ -391,6 +391,28 @@ std::vector<ExitCase> ExitCases() {
         {"--boards 0",
          [](ExitStatusTest& t) { return Args{"station", t.Image(), "-p", "x", "--boards", "0"}; },
          2, "1 to 1000000; not '0'\n"},
+        {"--db without --log",
+         [](ExitStatusTest& t) {
+             return Args{"station", t.Image(), "-p", "x", "--db", "dbname=k"};
+         },
+         2,
+         "korvane-cli: --db needs --log: the records go to the database from the station's log\n"},
+        {"--db-optional without --db",
+         [](ExitStatusTest& t) {
+             return Args{"station", t.Image(), "-p", "x", "--log", "l", "--db-optional"};
+         },
+         2, "korvane-cli: --db-optional needs --db\n"},
+        {"--db-drain past an hour",
+         [](ExitStatusTest& t) {
+             return Args{"station", t.Image(), "-p",       "x",          "--log",
+                         "l",       "--db",    "dbname=k", "--db-drain", "3601"};
+         },
+         2, "0 to 3600; not '3601'\n"},
+        {"a connection string that does not parse",
+         [](ExitStatusTest& t) {
+             return Args{"upload", t.Image(), "--db", "host"};
+         },
+         2, "korvane-cli: --db takes a PostgreSQL connection string"},
         {"a missing option, with the help of its subcommand",
          [](ExitStatusTest& t) {
              return Args{"station", t.Image()};

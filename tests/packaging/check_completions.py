@@ -60,6 +60,8 @@ def cases(root):
         ("korvane-cli flash fw.hex --force -p ", ["COM1", "COM2", "/dev/console"], []),
         ("korvane-cli flash fw.hex --reset ", ["dtr", "rts", "dtr:100"], []),
         ("korvane-cli ports --", long_options(root, "ports"), ["--port"]),
+        ("korvane-cli report --", long_options(root, "report"), ["--port"]),
+        ("korvane-cli report ", ["fw.hex", "notes.txt", "build/"], []),
     ]
 
 

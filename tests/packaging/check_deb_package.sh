@@ -192,7 +192,9 @@ check_cli_page_matches_help() {
     local page=$root/usr/share/man/man1/korvane-cli.1.gz help
     [ -f "$page" ] || return 0
     help=$("$root/usr/bin/korvane-cli" --help; "$root/usr/bin/korvane-cli" flash --help
-        "$root/usr/bin/korvane-cli" station --help)
+        "$root/usr/bin/korvane-cli" station --help; "$root/usr/bin/korvane-cli" report --help
+        "$root/usr/bin/korvane-cli" db init --help; "$root/usr/bin/korvane-cli" db pool --help
+        "$root/usr/bin/korvane-cli" upload --help)
     compare_lists "korvane-cli's options" \
         <(grep -E '^  -' <<<"$help" | grep -oE -- '--[a-z-]+' | sort -u) \
         <(man_section_tag_lines "$page" OPTIONS | grep -oE -- '--[a-z-]+' | sort -u)

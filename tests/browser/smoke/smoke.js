@@ -1,0 +1,2 @@
+// SPDX-License-Identifier: MIT
+document.getElementById('status').textContent = 'ready';
