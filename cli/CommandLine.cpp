@@ -154,6 +154,13 @@ void AddStation(CLI::App& app, Command* command, FlashArguments* arguments) {
     AddRecordTags(station, arguments);
     AddUnitSerials(station, arguments);
     AddStationDatabaseOptions(station, &options, &arguments->database);
+#ifndef _WIN32  // the Windows build has no HTTP server
+    station
+        ->add_option("--status-page", options.statusPage,
+                     "serve a live page of the station on TCPPORT (of 127.0.0.1 unless HOST "
+                     "is given; 0 for any free port), for any browser on the floor")
+        ->type_name("[HOST:]TCPPORT");
+#endif
     station->footer(StationExitStatusHelp());
     station->callback([command] { command->kind = CommandKind::kStation; });
 }

@@ -18,6 +18,8 @@ packages=(
   # korvane-cli's --db, db and upload: the PostgreSQL client library; the database tier runs
   # the release's own server (initdb, pg_ctl)
   libpq-dev postgresql
+  # the station's live page: its HTTP server (Linux only)
+  libcpp-httplib-dev
   # the korvane Python package, for the release's own python3, and its tests
   pybind11-dev python3-dev python3-pytest
   # the tests; the fuzzer and the sanitizers take the runtime of the release's default clang

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench/cli/page_clients.h"
 #include "bench/cli/program_run.h"
 #include "bench/line_pace.h"
 #include "bench/run_figures.h"
@@ -108,13 +109,27 @@ StationRun RunStationOnce(Launcher& launcher, const std::string& imagePath,
         args.push_back("--port");
         args.push_back(launcher.PortArgument(i, *fixtures.back()));
     }
+    const int pagePort = line.pageClients > 0 ? FreeTcpPort() : 0;
+    if (pagePort > 0)
+        args.insert(args.end(), {"--status-page", std::to_string(pagePort)});
     launcher.HelperCpuMs();
+    std::unique_ptr<PageClients> clients;
+    if (pagePort > 0)
+        clients = std::make_unique<PageClients>(pagePort, line.pageClients);
     const ProgramRun programRun = RunProgram(args, false, line.processors);
+    if (clients) {
+        clients->Finish();
+        run.pageStates = clients->States();
+        if (clients->Connected() < line.pageClients && programRun.failure.empty())
+            run.failure = std::to_string(clients->Connected()) + " of " +
+                          std::to_string(line.pageClients) + " page clients got in";
+    }
     std::remove(log.c_str());
     run.wallMs = programRun.wallMs;
     run.cpuMs = programRun.cpuMs + launcher.HelperCpuMs();
     run.boards = line.ports * line.boards;
-    run.failure = programRun.failure;
+    if (run.failure.empty())
+        run.failure = programRun.failure;
     const int boards = line.boards;
     for (const auto& fixture : fixtures) {
         // The station is gone once the last closing frame is written; the fixture takes the

@@ -29,6 +29,8 @@ struct StationLine {
     // whose every wake would serve them all at once.
     std::chrono::microseconds jitter{520};
     const Processors* processors = nullptr;  // where the program runs, apart from the line
+    // With more than 0, the station serves its live page and this many clients follow it.
+    int pageClients = 0;
 };
 
 struct StationRun {
@@ -42,6 +44,7 @@ struct StationRun {
     double wallMs = 0;           // the process, start to exit
     double cpuMs = 0;            // its user and system time
     int boards = 0;              // boards flashed in all
+    long pageStates = 0;         // states the page clients received, all together
     std::string failure;         // why the run does not count; empty when it went right
 };
 

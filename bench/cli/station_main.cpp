@@ -29,6 +29,8 @@ constexpr double kManyTarget = 1.02;   // the most ports' pace / one port's, at 
 // the loop's cost per turn must not grow with the ports it watches.
 constexpr int kTurnaroundBase = 16;
 constexpr double kTurnaroundTarget = 1.5;
+// The pace with clients following the live page against the same line without the page.
+constexpr double kPageTarget = 1.02;
 
 struct Options {
     int runs = 3;
@@ -39,12 +41,14 @@ struct Options {
     bool wine = false;
     std::string windowsProgram;
     std::string winePrefix;
+    int pageClients = 0;  // each line once more with the page and this many clients on it
 };
 
 const char kUsage[] =
     "usage: korvane-station-bench [--runs N] [--boards N] [--gap MS] [--ports LIST]\n"
     "                             [--jitter US] [--program PATH] [--wine]\n"
     "                             [--windows-program PATH] [--wine-prefix DIR]\n"
+    "                             [--page-clients N]\n"
     "  --runs N        runs of each port count (default 3)\n"
     "  --boards N      boards on each port in a run (default 5; the first sets the pace off)\n"
     "  --gap MS        the swap gap the fixtures play (default 500)\n"
@@ -56,7 +60,9 @@ const char kUsage[] =
     "  --wine          the Windows build too, under Wine\n"
     "  --windows-program PATH  korvane-cli.exe (default: the Wine tier's, <build>/windows/bin)\n"
     "  --wine-prefix DIR       Wine prefix, made when missing (default: "
-    "<build>/bench-wine-prefix)\n";
+    "<build>/bench-wine-prefix)\n"
+    "  --page-clients N        each line once more with the live page served and N clients\n"
+    "                          following it, against the same line without (Linux build)\n";
 
 bool Parse(int argc, char** argv, Options* options) {
     options->program = bench::BesideThisProgram("korvane-cli");
@@ -92,6 +98,8 @@ bool Parse(int argc, char** argv, Options* options) {
             options->windowsProgram = value;
         else if (arg == "--wine-prefix")
             options->winePrefix = value;
+        else if (arg == "--page-clients")
+            options->pageClients = std::atoi(value.c_str());
         else
             return false;
     }
@@ -107,7 +115,29 @@ bool Parse(int argc, char** argv, Options* options) {
 struct CountFigures {
     std::vector<double> periodMs, limitMs, ratio, cpuPerBoardMs, load, syncWaitMs, turnaroundsMs;
     std::vector<double> lateMedianMs, late99Ms, lateMostMs;  // the simulated line's bytes
+    // With the page followed: the pace, against the pace without, and the CPU time per board.
+    std::vector<double> pagePeriodMs, pageRatio, pageCpuPerBoardMs;
 };
+
+// The same line once more with the live page and its clients: its pace, and against the run
+// without.
+bool MeasureWithPage(const Options& options, bench::Launcher& launcher,
+                     const std::string& imagePath, const devsim::Bytes& image,
+                     bench::StationLine line, CountFigures* f) {
+    line.pageClients = options.pageClients;
+    const bench::StationRun result = bench::RunStationOnce(launcher, imagePath, image, line);
+    if (!result.failure.empty()) {
+        std::cerr << "korvane-station-bench: with the page: " << result.failure << "\n";
+        return false;
+    }
+    f->pagePeriodMs.push_back(bench::Median(result.periodsMs));
+    f->pageRatio.push_back(f->pagePeriodMs.back() / f->periodMs.back());
+    f->pageCpuPerBoardMs.push_back(result.cpuMs / result.boards);
+    std::cerr << launcher.Name() << ", " << line.ports << " ports with " << line.pageClients
+              << " page clients: pace " << f->pagePeriodMs.back() << " ms, " << result.pageStates
+              << " states sent\n";
+    return true;
+}
 
 bool Measure(const Options& options, bench::Launcher& launcher, const std::string& imagePath,
              std::vector<CountFigures>* figures) {
@@ -139,6 +169,9 @@ bool Measure(const Options& options, bench::Launcher& launcher, const std::strin
             std::cerr << launcher.Name() << ", run " << run + 1 << ", " << line.ports
                       << " ports: " << result.wallMs / 1000 << " s, pace " << f.periodMs.back()
                       << " ms\n";
+            if (options.pageClients > 0 &&
+                !MeasureWithPage(options, launcher, imagePath, image, line, &f))
+                return false;
         }
     }
     return true;
@@ -212,6 +245,17 @@ int Report(const Options& options, const std::string& build,
         Line(ports + "load average before the runs", bench::Median(f.load), f.load, "", nullptr, 0);
     }
     met &= TurnaroundGrowth(options, figures);
+    for (size_t c = 0; c < figures.size() && options.pageClients > 0; ++c) {
+        const int count = options.portCounts[c];
+        const std::string with = std::to_string(count) + (count == 1 ? " port, " : " ports, ") +
+                                 std::to_string(options.pageClients) + " page clients: ";
+        Line(with + "one board's end to the next", bench::Median(figures[c].pagePeriodMs),
+             figures[c].pagePeriodMs, "ms", nullptr, 0);
+        Line(with + "CPU time per board", bench::Median(figures[c].pageCpuPerBoardMs),
+             figures[c].pageCpuPerBoardMs, "ms", nullptr, 0);
+        met &= Line(with + "pace / without the page", bench::Median(figures[c].pageRatio),
+                    figures[c].pageRatio, "", "<=", kPageTarget);
+    }
     for (size_t c = 1; c < figures.size(); ++c) {
         std::vector<double> ratios;
         for (size_t r = 0; r < figures[c].periodMs.size(); ++r)
@@ -227,6 +271,7 @@ int Report(const Options& options, const std::string& build,
 // The CPU per board counts Wine's server; Wine's start of the program is said apart.
 void MeasureUnderWine(Options options, const std::string& imagePath) {
     bench::WithoutCountsPastWine(&options.portCounts);
+    options.pageClients = 0;  // the Windows build has no live page
     if (options.portCounts.empty())
         return;
     int most = 1;

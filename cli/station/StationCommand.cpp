@@ -12,17 +12,23 @@
 #include "cli/output/TerminalStyle.h"
 #include "cli/station/Station.h"
 #include "cli/station/StationPorts.h"
+#include "cli/station/StationStatusPage.h"
 #include "cli/system/SignalWatch.h"
 
 namespace cli {
 namespace {
 
-std::unique_ptr<StationScreen> ChooseScreen(const StationOptions& options) {
+std::unique_ptr<StationScreen> ChooseScreen(const StationOptions& options,
+                                            StationStatusPage* page) {
     const TerminalTraits traits = InspectTerminal(stderr);
     const ScreenKind kind = options.quiet        ? ScreenKind::kQuiet
                             : traits.cursorMoves ? ScreenKind::kTerminal
                                                  : ScreenKind::kPlain;
-    return MakeStationScreen(kind, stderr, traits.colour);
+    std::unique_ptr<StationScreen> screen = MakeStationScreen(kind, stderr, traits.colour);
+    if (!page)
+        return screen;
+    return page->Beside(std::move(screen),
+                        "station " + options.tags.station + ", live: " + ImageName(options.image));
 }
 
 void Greet(const StationOptions& options, StationScreen& screen) {
@@ -92,6 +98,16 @@ int RunStationCommand(const StationOptions& options) {
         return kExitBadImage;
     }
     std::unique_ptr<StationLog> log;
+    // The page's address is taken before anything else, so that one it cannot have stops the
+    // station before a log is written or a port touched.
+    std::unique_ptr<StationStatusPage> page;
+    if (!options.statusPage.empty()) {
+        int status = kExitInternal;
+        if (!(page = OpenStatusPage(options.statusPage, &status, &error))) {
+            PrintMessage(stderr, error + "; the station does not start");
+            return status;
+        }
+    }
     if (!options.log.empty() &&
         !(log = OpenStationLog(options.log, ImageIdentity(options.image), &error))) {
         PrintMessage(stderr, error);
@@ -136,13 +152,17 @@ int RunStationCommand(const StationOptions& options) {
                        serials.get()};
     if (options.json)
         setup.echo = EchoToStandardOutput;
-    std::unique_ptr<StationScreen> screen = ChooseScreen(options);
+    std::unique_ptr<StationScreen> screen = ChooseScreen(options, page.get());
     Station station(image, setup, log.get(), forwarding.get(), *screen, StationReopener(options));
     if (!station.LogUnlogged(&error)) {
         PrintMessage(stderr, error);
         return kExitInternal;
     }
     Greet(options, *screen);
+    // Served from here on, after the watch: the server's threads keep the stop signals
+    // blocked as the station does.
+    if (page)
+        screen->Message("the station's live page is at " + page->Start(), false);
     for (size_t i = 0; i < opened.size(); ++i)
         station.AddPort(options.ports[i], std::move(opened[i]));
     const int signal = station.Run(&signals, &error);

@@ -26,6 +26,7 @@ struct StationOptions {
     std::string db;              // the database's connection string; empty for none (needs the log)
     double dbDrainSeconds = 10;  // at the end, how long the records that wait may take
     bool dbOptional = false;     // the line may start while the database cannot be reached
+    std::string statusPage;      // [HOST:]TCPPORT of the live page; empty for none
     UnitSerialOptions serials;
 };
 

@@ -50,7 +50,8 @@ _korvane_cli()
                     return
                     ;;
                 --wait | --boards | --order | --operator | --station-name | --db | --db-drain | \
-                    --unit-serial-at | --unit-serial-from | --unit-serial-to | --unit-serial)
+                    --status-page | --unit-serial-at | --unit-serial-from | --unit-serial-to | \
+                    --unit-serial)
                     return
                     ;;
                 --unit-serial-format)
@@ -71,8 +72,8 @@ _korvane_cli()
                     --order --operator --station-name $serials --unit-serial --help"
                 [[ $command == station ]] &&
                     options="--port --log --boards --reset --reset-invert --force --quiet --json
-                        --order --operator --station-name --db --db-drain --db-optional $serials
-                        --help"
+                        --order --operator --station-name --db --db-drain --db-optional
+                        --status-page $serials --help"
                 COMPREPLY=($(compgen -W "$options" -- "$cur"))
                 return
             fi

@@ -145,4 +145,16 @@ bool WaitFor(const std::function<bool()>& ready, std::chrono::milliseconds timeo
     return true;
 }
 
+std::vector<std::string> StationArgs(const std::string& image,
+                                     const std::vector<std::string>& ports,
+                                     const std::vector<std::string>& more) {
+    std::vector<std::string> args = {"station", image};
+    for (const std::string& port : ports) {
+        args.push_back("--port");
+        args.push_back(port);
+    }
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
 }  // namespace clitest

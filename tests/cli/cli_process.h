@@ -54,6 +54,11 @@ CliResult RunCli(const std::vector<std::string>& args, bool terminal = false);
 CliResult RunCliUnder(const std::vector<std::string>& wrapper,
                       const std::vector<std::string>& args);
 
+// `station IMAGE --port P ... MORE...`
+std::vector<std::string> StationArgs(const std::string& image,
+                                     const std::vector<std::string>& ports,
+                                     const std::vector<std::string>& more);
+
 // Waits until `ready` holds, checking every few milliseconds, for at most `timeout`.
 bool WaitFor(const std::function<bool()>& ready, std::chrono::milliseconds timeout);
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/cli_process.h"
 #include "tools/devsim/simulator.h"
 
 namespace stationtest {
@@ -107,14 +108,8 @@ protected:
     }
 
     std::vector<std::string> Station(const std::vector<std::string>& ports,
-                                     std::vector<std::string> more) {
-        std::vector<std::string> args = {"station", image_};
-        for (const std::string& port : ports) {
-            args.push_back("--port");
-            args.push_back(port);
-        }
-        args.insert(args.end(), more.begin(), more.end());
-        return args;
+                                     const std::vector<std::string>& more) const {
+        return clitest::StationArgs(image_, ports, more);
     }
 
     // The fixture's record once `boards` boards have ended there: the station may end before
