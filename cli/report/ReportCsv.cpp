@@ -21,6 +21,14 @@ std::string Quoted(const std::string& field) {
     return text + "\"";
 }
 
+// A spreadsheet runs a cell that starts with = + - @ (or a tab or CR before one) as a formula,
+// so an operator's or a port's text could run one; an apostrophe first keeps it text.
+std::string TextCell(const std::string& text) {
+    if (!text.empty() && std::string("=+-@\t\r").find(text[0]) != std::string::npos)
+        return "'" + text;
+    return text;
+}
+
 template <typename T>
 std::string NumberOrEmpty(const std::optional<T>& value) {
     return value ? std::to_string(*value) : "";
@@ -50,11 +58,13 @@ std::string CsvHeading() {
 }
 
 std::string CsvRow(const LoggedBoard& board) {
-    return Row({board.time ? IsoTimeUtc(*board.time) : "", board.station, board.port, board.device,
-                board.adapter, NumberOrEmpty(board.board), OutcomeWord(board.outcome),
-                NumberOrEmpty(board.blocksConfirmed), SecondsOrEmpty(board.seconds), board.reason,
-                NumberOrEmpty(board.unitSerial), board.order, board.operatorName, board.image,
-                board.imageSha256, board.firmwareSha256, board.korvaneVersion, board.recordId});
+    return Row({board.time ? IsoTimeUtc(*board.time) : "", TextCell(board.station),
+                TextCell(board.port), TextCell(board.device), TextCell(board.adapter),
+                NumberOrEmpty(board.board), OutcomeWord(board.outcome),
+                NumberOrEmpty(board.blocksConfirmed), SecondsOrEmpty(board.seconds),
+                TextCell(board.reason), NumberOrEmpty(board.unitSerial), TextCell(board.order),
+                TextCell(board.operatorName), TextCell(board.image), board.imageSha256,
+                board.firmwareSha256, board.korvaneVersion, board.recordId});
 }
 
 }  // namespace cli

@@ -43,6 +43,14 @@ void Serve(PortSession& session, unsigned events, TimePoint now) {
         run.OnWritable(now);
 }
 
+bool StopReady(const serial_line::LineWait& wait, const StopSource* stops) {
+    for (const serial_line::ReadyLine& line : wait.Ready()) {
+        if (line.key == stops && (line.events & serial_line::kLineReadable))
+            return true;
+    }
+    return false;
+}
+
 void InterruptAll(const std::vector<PortSession*>& sessions, TimePoint now) {
     for (PortSession* session : sessions) {
         if (session->run)
@@ -52,10 +60,12 @@ void InterruptAll(const std::vector<PortSession*>& sessions, TimePoint now) {
 
 // What the loop knows of each session between turns, so that a turn costs the ports that are
 // ready and the runs that are due, not the ports it has. A slot is read again after every call
-// on its run, and when the keeper has put a new run or link into its session (see RunLoop).
+// on its run, and when the keeper says it changed its session (see RunLoop). The wait's set
+// holds the ports of the runs still going, each under its slot: a port is closed only once its
+// run has ended or been taken away, and the slot takes it out of the set when it sees that.
 class Slots {
 public:
-    explicit Slots(const std::vector<PortSession*>& sessions) {
+    Slots(const std::vector<PortSession*>& sessions, serial_line::LineWait& wait) : wait_(wait) {
         slots_.resize(sessions.size());
         for (std::size_t i = 0; i < slots_.size(); ++i) {
             slots_[i].session = sessions[i];
@@ -63,63 +73,43 @@ public:
         }
     }
 
-    // Reads again a slot whose session has a run or link the slot has not seen, or a run that
-    // ended while its port was still held: the keeper may have put a new run in at the address.
-    void Refresh() {
-        for (std::size_t i = 0; i < slots_.size(); ++i) {
-            const Slot& slot = slots_[i];
+    // Reads again the slots whose session has a run or link the slot has not seen, or a run
+    // that ended while its port was still held: the keeper may have put a new run in at the
+    // address.
+    void Refresh(const std::vector<std::size_t>& changed) {
+        for (std::size_t index : changed) {
+            const Slot& slot = slots_[index];
             const PortSession& session = *slot.session;
             if (session.run.get() != slot.run || session.link.get() != slot.link ||
                 (slot.run && !slot.running && slot.link))
-                Read(i);
+                Read(index);
         }
     }
-
-    // The ports of the runs still going, then the requests to stop. A port's key is its link, one
-    // open of it: a port is closed only once its run has ended, so it is left out of the turn
-    // after, before it can be opened again.
-    void FillWait(StopSource* stops, serial_line::LineWait* wait) {
-        wait->Clear();
-        watched_.clear();
-        for (std::size_t i = 0; i < slots_.size(); ++i) {
-            const Slot& slot = slots_[i];
-            if (!slot.running)
-                continue;
-            wait->Watch(slot.link, slot.point, slot.wantsToWrite);
-            watched_.push_back(i);
-        }
-        if (stops)
-            wait->Watch(stops, stops->Waitable(), false);
-    }
-
-    std::size_t StopIndex() const { return watched_.size(); }
 
     TimePoint NextDeadline() const { return due_.empty() ? TimePoint::max() : due_.begin()->first; }
 
-    // The ports the wait found ready and the runs whose deadline has come, in the sessions'
-    // order, as when every run was served on every turn.
-    void ServeReady(const serial_line::LineWait& wait, TimePoint now) {
+    // Serves the ports the wait found ready and the runs whose deadline has come, in the
+    // sessions' order, as when every run was served on every turn; returns them.
+    const std::vector<std::size_t>& ServeReady(const void* stopKey, TimePoint now) {
         std::vector<std::pair<std::size_t, unsigned>>& ready = ready_;
         ready.clear();
-        for (std::size_t i = 0; i < watched_.size(); ++i) {
-            if (const unsigned events = wait.EventsOf(i))
-                ready.emplace_back(watched_[i], events);
+        for (const serial_line::ReadyLine& line : wait_.Ready()) {
+            if (line.key != stopKey)
+                ready.emplace_back(IndexOf(line.key), line.events);
         }
         for (auto it = due_.begin(); it != due_.end() && it->first <= now; ++it)
             ready.emplace_back(it->second, 0u);
         std::sort(ready.begin(), ready.end());
+        served_.clear();
         for (std::size_t i = 0; i < ready.size();) {
             const std::size_t index = ready[i].first;
             unsigned events = 0;
             for (; i < ready.size() && ready[i].first == index; ++i)
                 events |= ready[i].second;  // a run both due and ready is served once
-            PortSession& session = *slots_[index].session;
-            if (events)
-                Serve(session, events, now);
-            if (Running(session))
-                session.run->OnTime(now);
-            Read(index);
+            ServeSlot(index, events, now);
+            served_.push_back(index);
         }
+        return served_;
     }
 
 private:
@@ -128,29 +118,50 @@ private:
         const FlashRun* run = nullptr;  // the run and link as last read
         const PortLink* link = nullptr;
         bool running = false;
-        serial_line::WaitPoint point;
-        bool wantsToWrite = false;
+        bool watched = false;  // its port is in the wait's set
         TimePoint due = TimePoint::max();
     };
+
+    std::size_t IndexOf(const void* key) const {
+        return static_cast<std::size_t>(static_cast<const Slot*>(key) - slots_.data());
+    }
+
+    void ServeSlot(std::size_t index, unsigned events, TimePoint now) {
+        const Slot& slot = slots_[index];
+        PortSession& session = *slot.session;
+        if (slot.running && session.run.get() == slot.run) {
+            if (events)
+                Serve(session, events, now);
+            if (Running(session))
+                session.run->OnTime(now);
+        }
+        Read(index);
+    }
 
     void Read(std::size_t index) {
         Slot& slot = slots_[index];
         due_.erase({slot.due, index});
         const PortSession& session = *slot.session;
+        if (slot.watched && session.link.get() != slot.link)
+            wait_.Remove(&slot);  // another line: the old one leaves before the new one comes
         slot.run = session.run.get();
         slot.link = session.link.get();
         slot.running = Running(session);
-        slot.point = slot.running ? slot.link->Waitable() : serial_line::WaitPoint{};
-        slot.wantsToWrite = slot.running && session.run->WantsToWrite();
+        slot.watched = slot.running;
+        if (slot.running)
+            wait_.Set(&slot, slot.link->Waitable(), session.run->WantsToWrite());
+        else
+            wait_.Remove(&slot);
         slot.due = slot.running ? session.run->NextDeadline() : TimePoint::max();
         if (slot.due != TimePoint::max())
             due_.emplace(slot.due, index);
     }
 
+    serial_line::LineWait& wait_;
     std::vector<Slot> slots_;
     std::set<std::pair<TimePoint, std::size_t>> due_;      // the running slots' deadlines
-    std::vector<std::size_t> watched_;                     // this turn's slots in the order watched
     std::vector<std::pair<std::size_t, unsigned>> ready_;  // to serve, with their events
+    std::vector<std::size_t> served_;
 };
 
 // `flash`: every board once; a board that is done gives its port back at once.
@@ -159,16 +170,30 @@ public:
     FlashKeeper(std::vector<PortSession>& sessions, const ShowReports& show)
         : sessions_(sessions), show_(show) {}
 
+    // Lets go the ports of the sessions that have no run going; false when none has.
+    bool Start() {
+        for (std::size_t i = 0; i < sessions_.size(); ++i) {
+            if (Running(sessions_[i]))
+                ++running_;
+            else
+                sessions_[i].link.reset();
+        }
+        return running_ > 0;
+    }
+
     void Show(TimePoint now) override { show_(Reports(sessions_, now)); }
 
-    bool AfterTurn(TimePoint) override {
-        bool running = false;
-        for (PortSession& session : sessions_) {
-            if (!Running(session))
+    bool AfterTurn(TimePoint, const std::vector<std::size_t>& served,
+                   std::vector<std::size_t>* changed) override {
+        for (std::size_t index : served) {
+            PortSession& session = sessions_[index];
+            if (session.link && !Running(session)) {
                 session.link.reset();
-            running = running || Running(session);
+                changed->push_back(index);
+                --running_;
+            }
         }
-        return running;
+        return running_ > 0;
     }
 
     TimePoint NextDeadline() const override { return TimePoint::max(); }
@@ -176,6 +201,7 @@ public:
 private:
     std::vector<PortSession>& sessions_;
     const ShowReports& show_;
+    std::size_t running_ = 0;  // sessions whose run goes on, their port held
 };
 
 }  // namespace
@@ -194,11 +220,13 @@ std::vector<PortReport> Reports(const std::vector<PortSession>& sessions, TimePo
 int RunLoop(const std::vector<PortSession*>& sessions, StopSource* stops, LoopKeeper& keeper,
             std::string* error) {
     serial_line::LineWait wait;
-    Slots slots(sessions);
+    Slots slots(sessions, wait);
+    if (stops)
+        wait.Set(stops, stops->Waitable(), false);
+    std::vector<std::size_t> changed;
     for (;;) {
         TimePoint now = Clock::now();
         keeper.Show(now);
-        slots.FillWait(stops, &wait);
         const TimePoint next = std::min(keeper.NextDeadline(), slots.NextDeadline());
         const serial_line::Status status = wait.Wait(WaitTimeout(next, now));
         if (!status.ok()) {
@@ -207,16 +235,17 @@ int RunLoop(const std::vector<PortSession*>& sessions, StopSource* stops, LoopKe
             return -1;
         }
         now = Clock::now();
-        if (stops && (wait.EventsOf(slots.StopIndex()) & serial_line::kLineReadable)) {
+        if (stops && StopReady(wait, stops)) {
             if (const int request = stops->Take()) {
                 InterruptAll(sessions, now);
                 return request;
             }
         }
-        slots.ServeReady(wait, now);
-        if (!keeper.AfterTurn(now))
+        const std::vector<std::size_t>& served = slots.ServeReady(stops, now);
+        changed.clear();
+        if (!keeper.AfterTurn(now, served, &changed))
             return 0;
-        slots.Refresh();
+        slots.Refresh(changed);
     }
 }
 
@@ -229,7 +258,7 @@ int RunAll(std::vector<PortSession>& sessions, StopSource* stops, const ShowRepo
         all.push_back(&session);
     }
     FlashKeeper keeper(sessions, show);
-    if (!keeper.AfterTurn(Clock::now())) {
+    if (!keeper.Start()) {
         show(Reports(sessions, Clock::now()));
         return 0;
     }

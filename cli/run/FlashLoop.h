@@ -6,6 +6,7 @@
 #ifndef KORVANE_CLI_RUN_FLASHLOOP_H
 #define KORVANE_CLI_RUN_FLASHLOOP_H
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,14 +28,19 @@ struct PortSession {
 
 // What the loop does between two waits besides serving the runs: `flash` shows them and lets a
 // finished board's port go; the station also starts the next board, takes a port back that
-// was unplugged and keeps its log.
+// was unplugged and keeps its log. A turn costs the keeper the ports served and its own that
+// are due, not the ports it has.
 class LoopKeeper {
 public:
     virtual ~LoopKeeper() = default;
     // Before every wait.
     virtual void Show(TimePoint now) = 0;
-    // After every turn, once the runs have been served; false ends the loop.
-    virtual bool AfterTurn(TimePoint now) = 0;
+    // After every turn. `served` are the sessions (by index into the loop's) whose runs were
+    // called this turn, in order; the keeper looks after those and its own whose time has come,
+    // and adds to `changed` every session it gave a new run or link or took one from, so that
+    // the loop looks at it again. False ends the loop.
+    virtual bool AfterTurn(TimePoint now, const std::vector<std::size_t>& served,
+                           std::vector<std::size_t>* changed) = 0;
     // The next moment AfterTurn has something to do although no port stirs; max() for none.
     virtual TimePoint NextDeadline() const = 0;
 };
@@ -42,9 +48,9 @@ public:
 // Serves the sessions' runs, each on its own port, until `keeper` ends the loop or a request to
 // stop comes through `stops` (may be null): then every run is interrupted at once and the
 // request's number (a signal's, from the tool's SignalWatch) returned. The sessions may change
-// between turns: the loop sees a new run or link by its address, so a keeper puts a new run only
-// where the last one had ended or where there was none on the turn before. 0 when the keeper ended
-// it; -1 with `error` when the wait failed.
+// between turns, where the keeper says so: the loop sees a new run or link by its address, so a
+// keeper puts a new run only where the last one had ended or where there was none on the turn
+// before. 0 when the keeper ended it; -1 with `error` when the wait failed.
 int RunLoop(const std::vector<PortSession*>& sessions, StopSource* stops, LoopKeeper& keeper,
             std::string* error);
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/station/Station.h"
 
+#include <algorithm>
+
 #include "cli/output/JsonReport.h"
 #include "cli/image/ImageDigest.h"
 #include "cli/output/RecordText.h"
@@ -24,6 +26,8 @@ void Station::AddPort(const std::string& portArg, OpenedPort opened) {
     entry.port->Attach(std::move(opened), Clock::now());
     entries_.push_back(std::move(entry));
     TellNews(entries_.back());
+    dueOf_.push_back(TimePoint::max());
+    ReadDeadline(entries_.size() - 1);
 }
 
 int Station::Run(StopSource* stops, std::string* error) {
@@ -70,22 +74,52 @@ bool Station::Enough() const {
     return setup_.boards && Ended() >= *setup_.boards;
 }
 
-bool Station::AfterTurn(TimePoint now) {
-    for (Entry& entry : entries_) {
-        if (std::optional<BoardEnd> end = entry.port->AfterTurn(now))
-            Record(entry, *end, "");
-        TellNews(entry);
-        if (recordLost_)
+// Only a port whose run was served, or whose own deadline has come, has anything to do: its
+// board's end and its state change only when its run is called, and the rest waits for time.
+bool Station::AfterTurn(TimePoint now, const std::vector<std::size_t>& served,
+                        std::vector<std::size_t>* changed) {
+    acting_.assign(served.begin(), served.end());
+    for (auto it = due_.begin(); it != due_.end() && it->first <= now; ++it)
+        acting_.push_back(it->second);
+    std::sort(acting_.begin(), acting_.end());
+    acting_.erase(std::unique(acting_.begin(), acting_.end()), acting_.end());
+    for (std::size_t index : acting_) {
+        LookAfter(index, now);
+        changed->push_back(index);
+        if (recordLost_ || serialsBroken_)
             return false;
     }
-    if (AllStarted() || SerialsUsedUp()) {
-        for (Entry& entry : entries_)
-            entry.port->Retire();
-    }
+    if ((AllStarted() || SerialsUsedUp()) && !retired_)
+        RetireAll(changed);
     if (recordLost_ || serialsBroken_ || Enough())
         return false;
     serialsRanOut_ = SerialsUsedUp() && underWay_ == 0;
     return !serialsRanOut_;
+}
+
+void Station::LookAfter(std::size_t index, TimePoint now) {
+    Entry& entry = entries_[index];
+    if (std::optional<BoardEnd> end = entry.port->AfterTurn(now))
+        Record(entry, *end, "");
+    TellNews(entry);
+    ReadDeadline(index);
+}
+
+void Station::ReadDeadline(std::size_t index) {
+    due_.erase({dueOf_[index], index});
+    dueOf_[index] = entries_[index].port->NextDeadline();
+    if (dueOf_[index] != TimePoint::max())
+        due_.emplace(dueOf_[index], index);
+}
+
+// Once, when every board asked for has started: a port's retiring holds from then on.
+void Station::RetireAll(std::vector<std::size_t>* changed) {
+    retired_ = true;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        entries_[i].port->Retire();
+        changed->push_back(i);
+        ReadDeadline(i);
+    }
 }
 
 void Station::Record(Entry& entry, const BoardEnd& end, const std::string& cutOffReason) {
@@ -263,10 +297,8 @@ void Station::Show(TimePoint now) {
 }
 
 TimePoint Station::NextDeadline() const {
-    TimePoint next = screen_.NextDraw();
-    for (const Entry& entry : entries_)
-        next = std::min(next, entry.port->NextDeadline());
-    return next;
+    const TimePoint draw = screen_.NextDraw();
+    return due_.empty() ? draw : std::min(draw, due_.begin()->first);
 }
 
 void Station::Finish(int request) {

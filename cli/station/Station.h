@@ -16,7 +16,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/serials/BoardSerial.h"
@@ -76,7 +78,8 @@ public:
     int Failed() const { return failed_; }
 
     void Show(TimePoint now) override;
-    bool AfterTurn(TimePoint now) override;
+    bool AfterTurn(TimePoint now, const std::vector<std::size_t>& served,
+                   std::vector<std::size_t>* changed) override;
     TimePoint NextDeadline() const override;
     bool MayStartBoard() override;
 
@@ -107,6 +110,9 @@ private:
     int Ended() const;  // boards with an outcome, logged or not
     BoardRecord RecordOf(const Entry& entry, const BoardEnd& end) const;
     void TellNews(Entry& entry);
+    void LookAfter(std::size_t index, TimePoint now);
+    void ReadDeadline(std::size_t index);
+    void RetireAll(std::vector<std::size_t>* changed);
     bool AllStarted() const;  // every board --boards asks for has started
     bool Enough() const;      // every one of them has an outcome
     StationRow RowOf(const Entry& entry, TimePoint now) const;
@@ -120,6 +126,11 @@ private:
     PortOpener opener_;
     const StopSource* stops_ = nullptr;
     std::vector<Entry> entries_;
+    // The ports' own next deadlines, so that a turn looks only at the ports served or due.
+    std::set<std::pair<TimePoint, std::size_t>> due_;
+    std::vector<TimePoint> dueOf_;     // by port
+    std::vector<std::size_t> acting_;  // this turn's ports, served or due
+    bool retired_ = false;             // every port told that the station needs no more boards
     TimePoint started_ = Clock::now();
     int underWay_ = 0;  // boards the gate let start that have no outcome yet
     int confirmed_ = 0;

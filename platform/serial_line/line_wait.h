@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// One sleep over many lines: a caller that serves them all names, turn by turn, the wait points
-// (Line::Waitable) it wants to hear from and whether each has bytes to send, and sleeps until
-// one of them is ready or its timeout passes. The build chooses how:
-// - Linux (src/line_wait_posix.cpp): epoll. A point stays with the kernel from one turn to the
-//   next, so a turn costs the lines that are ready, not the lines watched; only a point that
-//   comes, goes or changes what it waits for costs a call.
+// One sleep over many lines: a caller that serves them all keeps a set of the wait points
+// (Line::Waitable) it wants to hear from, each under a key of its own and with whether it has
+// bytes to send, changes the set only where a line comes, goes or changes what it waits for,
+// and sleeps until one of them is ready or its timeout passes. A wake tells only the lines that
+// are ready. The build chooses how:
+// - Linux (src/line_wait_posix.cpp): epoll. The set lives in the kernel, so a turn costs the
+//   lines that are ready, not the lines watched, and a change costs one call.
 // - Windows (src/line_wait_windows.cpp): WaitForMultipleObjects over the points' events, past
 //   the 64 handles one call takes partly over the events of a second tier of waiting threads,
 //   and the system's timer at 1 ms for as long as the wait exists, so that 10 ms timeouts come
@@ -17,6 +18,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "platform/serial_line/line.h"
 #include "platform/serial_line/status.h"
@@ -29,6 +31,12 @@ enum LineEvent : unsigned {
     kLineHungUp = 4,    // the line is gone (Linux; on Windows reading the line tells)
 };
 
+// A point the last wait found ready, under the key it was set with.
+struct ReadyLine {
+    const void* key;
+    unsigned events;  // LineEvent bits
+};
+
 class LineWait {
 public:
     LineWait();
@@ -36,21 +44,22 @@ public:
     LineWait(const LineWait&) = delete;
     LineWait& operator=(const LineWait&) = delete;
 
-    // Starts the next turn's set, empty.
-    void Clear();
-    // Adds a point to this turn's set; its events are EventsOf(the number of points added
-    // before it). `key` names one open line from turn to turn (the caller's object for it): a
-    // point that keeps its key and its descriptor or events is not handed to the system again.
-    // A line closed and another opened in its place must come under a new key, or be left out
-    // of one turn between the two. A point with nothing to wait on is never ready.
-    void Watch(const void* key, const WaitPoint& point, bool wantsToWrite);
+    // Puts the point under `key` into the set, or brings the one there up to date; a call that
+    // changes nothing costs a look-up. A point with nothing to wait on is never ready. One line
+    // under one key: a line is taken out (Remove) once it is closed, before another comes under
+    // its key; a line opened on the descriptor of one closed but not taken out yet replaces it.
+    void Set(const void* key, const WaitPoint& point, bool wantsToWrite);
+    // Takes the point under `key` out of the set; nothing when there is none.
+    void Remove(const void* key);
 
-    // Sleeps until a point of this turn's set is ready or timeoutMs passes (-1: no bound); a
-    // signal that interrupts the sleep ends it early without a failure. kIo with the system's
-    // error when the wait failed; kTooManyLines past what the system can wait on at once.
+    // Sleeps until a point of the set is ready or timeoutMs passes (-1: no bound); a signal
+    // that interrupts the sleep ends it early without a failure. kIo with the system's error
+    // when the wait failed, or when the system would not take a point Set since the last wait;
+    // kTooManyLines past what the system can wait on at once.
     Status Wait(int timeoutMs);
 
-    unsigned EventsOf(std::size_t index) const;
+    // The points the last Wait found ready, each once, in no particular order.
+    const std::vector<ReadyLine>& Ready() const;
 
 private:
     struct State;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/serial_line/line_wait.h"
@@ -38,44 +39,69 @@ DWORD TimeoutOf(int timeoutMs) {
 
 }  // namespace
 
-// Windows keeps no set between waits, so every turn hands over its handles afresh; the keys
-// are of no use here.
+// Windows keeps no set between waits, so every wait hands over the set's handles afresh; the
+// list of them is made again only after the set changed.
 struct LineWait::State {
+    struct Point {
+        HANDLE input;
+        HANDLE output;
+        bool wantsToWrite;
+    };
     struct Watched {
         HANDLE handle;
-        std::size_t index;
+        const void* key;
         unsigned event;
     };
-    std::vector<Watched> watched;
-    std::vector<unsigned> events;  // by index, after the wait
+    std::unordered_map<const void*, Point> points;
+    bool changed = false;
+    std::vector<Watched> watched;  // the points' handles, a key's next to each other
+    std::vector<HANDLE> handles;   // the same, as the waits take them
+    std::vector<ReadyLine> ready;
     std::vector<std::unique_ptr<WaitTier>> tiers;
     TimerPeriod period;
 
-    Status WaitInTiers(const std::vector<HANDLE>& handles, DWORD timeout);
-    void CollectReady(const std::vector<HANDLE>& handles);
+    void List();
+    Status WaitInTiers(DWORD timeout);
+    void CollectReady();
 };
 
 LineWait::LineWait() : state_(std::make_unique<State>()) {}
 
 LineWait::~LineWait() = default;
 
-void LineWait::Clear() {
-    state_->watched.clear();
-    state_->events.clear();
+void LineWait::Set(const void* key, const WaitPoint& point, bool wantsToWrite) {
+    const State::Point wanted{static_cast<HANDLE>(point.input), static_cast<HANDLE>(point.output),
+                              wantsToWrite};
+    State::Point& held = state_->points[key];
+    if (held.input != wanted.input || held.output != wanted.output ||
+        held.wantsToWrite != wanted.wantsToWrite) {
+        held = wanted;
+        state_->changed = true;
+    }
 }
 
-void LineWait::Watch(const void*, const WaitPoint& point, bool wantsToWrite) {
-    const std::size_t index = state_->events.size();
-    state_->events.push_back(0);
-    if (point.input)
-        state_->watched.push_back({static_cast<HANDLE>(point.input), index, kLineReadable});
-    if (wantsToWrite && point.output)
-        state_->watched.push_back({static_cast<HANDLE>(point.output), index, kLineWritable});
+void LineWait::Remove(const void* key) {
+    if (state_->points.erase(key) != 0)
+        state_->changed = true;
+}
+
+void LineWait::State::List() {
+    watched.clear();
+    for (const auto& [key, point] : points) {
+        if (point.input)
+            watched.push_back({point.input, key, kLineReadable});
+        if (point.wantsToWrite && point.output)
+            watched.push_back({point.output, key, kLineWritable});
+    }
+    handles.clear();
+    for (const Watched& entry : watched)
+        handles.push_back(entry.handle);
+    changed = false;
 }
 
 // The first handles straight, the rest in as few tiers as hold them, the loop waiting on the
 // tiers' events beside its own handles: 65 handles take one tier of two.
-Status LineWait::State::WaitInTiers(const std::vector<HANDLE>& handles, DWORD timeout) {
+Status LineWait::State::WaitInTiers(DWORD timeout) {
     std::size_t count = 1;
     while (MAXIMUM_WAIT_OBJECTS - count + count * WaitTier::kMostHandles < handles.size())
         ++count;
@@ -103,7 +129,7 @@ Status LineWait::State::WaitInTiers(const std::vector<HANDLE>& handles, DWORD ti
 // Every handle set now, in one call more than there are: a wait on a run of handles names the
 // first one set, and none before it is. The events are all manual-reset, so looking at one
 // takes nothing away.
-void LineWait::State::CollectReady(const std::vector<HANDLE>& handles) {
+void LineWait::State::CollectReady() {
     std::size_t from = 0;
     while (from < handles.size()) {
         const DWORD count =
@@ -113,34 +139,38 @@ void LineWait::State::CollectReady(const std::vector<HANDLE>& handles) {
             from += count;  // none of the run is set
             continue;
         }
-        const Watched& watched = this->watched[from + (result - WAIT_OBJECT_0)];
-        events[watched.index] |= watched.event;
+        const Watched& set = watched[from + (result - WAIT_OBJECT_0)];
+        if (!ready.empty() && ready.back().key == set.key)
+            ready.back().events |= set.event;
+        else
+            ready.push_back({set.key, set.event});
         from += result - WAIT_OBJECT_0 + 1;
     }
 }
 
 Status LineWait::Wait(int timeoutMs) {
-    std::fill(state_->events.begin(), state_->events.end(), 0u);
-    std::vector<HANDLE> handles;
-    for (const State::Watched& watched : state_->watched)
-        handles.push_back(watched.handle);
+    State& state = *state_;
+    state.ready.clear();
+    if (state.changed)
+        state.List();
+    const std::vector<HANDLE>& handles = state.handles;
     const DWORD timeout = TimeoutOf(timeoutMs);
     if (handles.empty()) {
         Sleep(timeout == INFINITE ? 0 : timeout);
     } else if (handles.size() > MAXIMUM_WAIT_OBJECTS) {
-        const Status status = state_->WaitInTiers(handles, timeout);
+        const Status status = state.WaitInTiers(timeout);
         if (!status.ok())
             return status;
     } else if (WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE,
                                       timeout) == WAIT_FAILED) {
         return StatusFromWinError(GetLastError());
     }
-    state_->CollectReady(handles);
+    state.CollectReady();
     return Status{};
 }
 
-unsigned LineWait::EventsOf(std::size_t index) const {
-    return index < state_->events.size() ? state_->events[index] : 0u;
+const std::vector<ReadyLine>& LineWait::Ready() const {
+    return state_->ready;
 }
 
 }  // namespace serial_line

@@ -8,6 +8,7 @@
 
 #include "cli/output/ExitCodes.h"
 #include "cli/report/ReportCommand.h"
+#include "cli/report/ReportCsv.h"
 #include "tests/cli/report/log_files.h"
 
 namespace {
@@ -113,6 +114,30 @@ TEST_F(ReportOutputs, CsvHasARowPerBoardQuotedForASpreadsheet) {
         csv.find(",failed,7,3.310,\"the device refused <block 8>, \"\"again\"\"\",3,1234,li,"),
         std::string::npos)
         << csv;
+}
+
+// Texts from the command line or a port's name must never run as a spreadsheet's formula.
+TEST(ReportCsv, ATextAFormulaWouldStartWithKeepsAnApostropheFirst) {
+    const struct {
+        std::string given;
+        std::string cell;
+    } cases[] = {
+        {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+        {"+1", "'+1"},
+        {"-2", "'-2"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tx", "'\tx"},
+        {"order 1234", "order 1234"},
+        {"a=b", "a=b"},
+    };
+    for (const auto& c : cases) {
+        cli::LoggedBoard board;
+        board.order = c.given;
+        board.operatorName = c.given;
+        const std::string row = cli::CsvRow(board);
+        EXPECT_NE(row.find("," + c.cell + "," + c.cell + ","), std::string::npos)
+            << c.given << " -> " << row;
+    }
 }
 
 TEST_F(ReportOutputs, ThePageIsSelfContainedWithAMarkPerHourAndFixture) {

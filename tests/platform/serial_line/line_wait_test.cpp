@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The wait over many lines on pseudo-terminals: the one line that stirred among many is told,
-// lines come and go between turns, a line opened on the descriptor of one just closed is heard,
+// lines come and go from the set, a line opened on the descriptor of one just closed is heard,
 // room to write is told only while asked for, and a line that hung up or was never there ends
 // the wait at once.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -45,25 +46,42 @@ std::vector<std::unique_ptr<TestLine>> OpenLines(int count) {
     return lines;
 }
 
-// One turn over `lines` (by index into `all`), none of them with bytes to send.
-void Turn(LineWait& wait, const std::vector<std::unique_ptr<TestLine>>& all,
-          const std::vector<size_t>& lines, int timeoutMs) {
-    wait.Clear();
+// Puts `lines` (by index into `all`) into the wait's set, none of them with bytes to send.
+void SetLines(LineWait& wait, const std::vector<std::unique_ptr<TestLine>>& all,
+              const std::vector<size_t>& lines) {
     for (size_t i : lines)
-        wait.Watch(all[i]->line.get(), all[i]->line->Waitable(), false);
+        wait.Set(all[i].get(), all[i]->line->Waitable(), false);
+}
+
+void WaitOk(LineWait& wait, int timeoutMs) {
     const Status status = wait.Wait(timeoutMs);
     EXPECT_TRUE(status.ok()) << serial_line::StatusText(status);
 }
 
-std::vector<size_t> Ready(const LineWait& wait, size_t count) {
+// The lines (by index into `all`) the last wait told, each to have input, in order.
+std::vector<size_t> Ready(const LineWait& wait, const std::vector<std::unique_ptr<TestLine>>& all) {
     std::vector<size_t> ready;
-    for (size_t i = 0; i < count; ++i) {
-        if (wait.EventsOf(i) != 0) {
-            EXPECT_EQ(wait.EventsOf(i), kLineReadable) << "line " << i;
-            ready.push_back(i);
-        }
+    for (const serial_line::ReadyLine& told : wait.Ready()) {
+        size_t index = 0;
+        while (index < all.size() && all[index].get() != told.key)
+            ++index;
+        EXPECT_LT(index, all.size()) << "a key that was never set";
+        EXPECT_EQ(told.events, kLineReadable) << "line " << index;
+        ready.push_back(index);
     }
+    std::sort(ready.begin(), ready.end());
     return ready;
+}
+
+unsigned EventsOf(const LineWait& wait, const void* key) {
+    unsigned events = 0;
+    for (const serial_line::ReadyLine& told : wait.Ready()) {
+        if (told.key != key)
+            continue;
+        EXPECT_EQ(events, 0u) << "a key told twice";
+        events = told.events;
+    }
+    return events;
 }
 
 void Drain(Line& line) {
@@ -79,62 +97,74 @@ std::vector<size_t> Indices(size_t count) {
     return indices;
 }
 
+// The set is made once; every wait after that tells the lines that stirred and no other.
 TEST(LineWaitTest, OnlyTheLinesThatStirredAmongManyAreTold) {
     auto lines = OpenLines(40);
     LineWait wait;
-    const std::vector<size_t> all = Indices(lines.size());
+    SetLines(wait, lines, Indices(lines.size()));
     ASSERT_TRUE(lines[27]->pair.Send({0x55}));
-    Turn(wait, lines, all, 5000);
-    EXPECT_EQ(Ready(wait, lines.size()), (std::vector<size_t>{27}));
+    WaitOk(wait, 5000);
+    EXPECT_EQ(Ready(wait, lines), (std::vector<size_t>{27}));
     Drain(*lines[27]->line);
     ASSERT_TRUE(lines[3]->pair.Send({0x01}));
     ASSERT_TRUE(lines[39]->pair.Send({0x02}));
     const auto until = Clock::now() + std::chrono::seconds(5);
     std::vector<size_t> ready;
-    while (ready.size() < 2 && Clock::now() < until) {  // the two bytes may come a turn apart
-        Turn(wait, lines, all, 5000);
-        ready = Ready(wait, lines.size());
+    while (ready.size() < 2 && Clock::now() < until) {  // the two bytes may come a wait apart
+        SetLines(wait, lines, {3, 39});                 // a point set again as it was: no change
+        WaitOk(wait, 5000);
+        ready = Ready(wait, lines);
     }
     EXPECT_EQ(ready, (std::vector<size_t>{3, 39}));
     Drain(*lines[3]->line);
     Drain(*lines[39]->line);
-    Turn(wait, lines, all, 0);
-    EXPECT_TRUE(Ready(wait, lines.size()).empty());
+    WaitOk(wait, 0);
+    EXPECT_TRUE(Ready(wait, lines).empty());
 }
 
-TEST(LineWaitTest, LinesLeftOutOfATurnAreNotToldAndAreHeardAgainOnceBack) {
+TEST(LineWaitTest, ALineTakenOutIsNotToldAndIsHeardAgainOnceBack) {
     auto lines = OpenLines(3);
     LineWait wait;
-    Turn(wait, lines, {0, 1, 2}, 0);
+    SetLines(wait, lines, {0, 1, 2});
+    WaitOk(wait, 0);
+    wait.Remove(lines[1].get());
+    wait.Remove(lines[1].get());  // taking out what is not there changes nothing
     ASSERT_TRUE(lines[1]->pair.Send({0x55}));
-    Turn(wait, lines, {0, 2}, 50);
-    EXPECT_TRUE(Ready(wait, 2).empty());
-    Turn(wait, lines, {2, 1, 0}, 5000);
-    EXPECT_EQ(Ready(wait, 3), (std::vector<size_t>{1}));  // line 1 is second this turn
+    WaitOk(wait, 50);
+    EXPECT_TRUE(Ready(wait, lines).empty());
+    SetLines(wait, lines, {1});
+    WaitOk(wait, 5000);
+    EXPECT_EQ(Ready(wait, lines), (std::vector<size_t>{1}));
 }
 
-// The kernel forgets a closed descriptor by itself; the line opened next gets its number, and
-// the wait must hand it over as new (it comes under a key of its own) rather than drop it with
-// the old one.
+// The kernel forgets a closed descriptor by itself, and the line opened next gets its number:
+// whether the old line was taken out first under the same key, or is still in the set under a
+// key of its own, the new line must be heard and the old one never told again.
 TEST(LineWaitTest, ALineOpenedOnTheDescriptorOfOneJustClosedIsHeard) {
-    auto lines = OpenLines(2);
-    LineWait wait;
-    wait.Watch(lines[0].get(), lines[0]->line->Waitable(), false);
-    wait.Watch(lines[1].get(), lines[1]->line->Waitable(), false);
-    ASSERT_TRUE(wait.Wait(0).ok());
-    const int descriptor = lines[0]->line->Waitable().descriptor;
-    lines[0]->line.reset();
-    Status status;
-    std::unique_ptr<Line> reopened = Line::Open(lines[0]->pair.SlavePath(), &status);
-    ASSERT_TRUE(reopened) << serial_line::StatusText(status);
-    ASSERT_EQ(reopened->Waitable().descriptor, descriptor) << "the case needs the same number";
-    ASSERT_TRUE(lines[0]->pair.Send({0x55}));
-    wait.Clear();
-    wait.Watch(lines[1].get(), lines[1]->line->Waitable(), false);
-    wait.Watch(&reopened, reopened->Waitable(), false);
-    ASSERT_TRUE(wait.Wait(5000).ok());
-    EXPECT_EQ(wait.EventsOf(0), 0u);
-    EXPECT_EQ(wait.EventsOf(1), kLineReadable);
+    for (bool takenOutFirst : {true, false}) {
+        auto lines = OpenLines(2);
+        LineWait wait;
+        SetLines(wait, lines, {0, 1});
+        ASSERT_TRUE(wait.Wait(0).ok());
+        const int descriptor = lines[0]->line->Waitable().descriptor;
+        lines[0]->line.reset();
+        if (takenOutFirst)
+            wait.Remove(lines[0].get());
+        Status status;
+        std::unique_ptr<Line> reopened = Line::Open(lines[0]->pair.SlavePath(), &status);
+        ASSERT_TRUE(reopened) << serial_line::StatusText(status);
+        ASSERT_EQ(reopened->Waitable().descriptor, descriptor) << "the case needs the same number";
+        const void* key = takenOutFirst ? static_cast<const void*>(lines[0].get()) : &reopened;
+        wait.Set(key, reopened->Waitable(), false);
+        if (!takenOutFirst)
+            wait.Remove(lines[0].get());  // too late: the new line has the number now
+        ASSERT_TRUE(lines[0]->pair.Send({0x55}));
+        ASSERT_TRUE(wait.Wait(5000).ok());
+        ASSERT_EQ(wait.Ready().size(), 1u) << takenOutFirst;
+        EXPECT_EQ(wait.Ready()[0].key, key) << takenOutFirst;
+        EXPECT_EQ(wait.Ready()[0].events, kLineReadable) << takenOutFirst;
+        EXPECT_EQ(EventsOf(wait, lines[1].get()), 0u) << takenOutFirst;
+    }
 }
 
 TEST(LineWaitTest, RoomToWriteIsToldOnlyWhileAskedFor) {
@@ -142,15 +172,14 @@ TEST(LineWaitTest, RoomToWriteIsToldOnlyWhileAskedFor) {
     Line& line = *lines[0]->line;
     LineWait wait;
     for (bool wantsToWrite : {false, true, false}) {
-        wait.Clear();
-        wait.Watch(&line, line.Waitable(), wantsToWrite);
+        wait.Set(&line, line.Waitable(), wantsToWrite);
         ASSERT_TRUE(wait.Wait(wantsToWrite ? 5000 : 50).ok());
-        EXPECT_EQ(wait.EventsOf(0), wantsToWrite ? kLineWritable : 0u) << wantsToWrite;
+        EXPECT_EQ(EventsOf(wait, &line), wantsToWrite ? kLineWritable : 0u) << wantsToWrite;
     }
 }
 
 // Neither may leave the caller asleep: a line that hung up stays ready, and a descriptor the
-// system cannot wait on counts as a line that hung up.
+// system cannot wait on counts as a line that hung up until it is taken out.
 TEST(LineWaitTest, AHungUpLineOrADescriptorThatIsNoneEndsTheWaitAtOnce) {
     auto lines = OpenLines(2);
     LineWait wait;  // its own descriptor first: the closed one's number must stay free
@@ -161,19 +190,25 @@ TEST(LineWaitTest, AHungUpLineOrADescriptorThatIsNoneEndsTheWaitAtOnce) {
     serial_line::WaitPoint gone;
     gone.descriptor = closed;
     serial_line::WaitPoint nothing;  // no descriptor at all: never ready
-    wait.Watch(lines[0]->line.get(), lines[0]->line->Waitable(), false);
-    wait.Watch(&gone, gone, false);
-    wait.Watch(&nothing, nothing, false);
-    wait.Watch(lines[1]->line.get(), lines[1]->line->Waitable(), false);
-    for (int turn = 0; turn < 2; ++turn) {  // the second turn the same as the first
+    wait.Set(lines[0]->line.get(), lines[0]->line->Waitable(), false);
+    wait.Set(&gone, gone, false);
+    wait.Set(&nothing, nothing, false);
+    wait.Set(lines[1]->line.get(), lines[1]->line->Waitable(), false);
+    for (int turn = 0; turn < 2; ++turn) {  // the second wait the same as the first
         const auto start = Clock::now();
         ASSERT_TRUE(wait.Wait(20000).ok());
         EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
-        EXPECT_TRUE(wait.EventsOf(0) & kLineHungUp) << turn;
-        EXPECT_EQ(wait.EventsOf(1), kLineHungUp) << turn;
-        EXPECT_EQ(wait.EventsOf(2), 0u) << turn;
-        EXPECT_EQ(wait.EventsOf(3), 0u) << turn;
+        EXPECT_TRUE(EventsOf(wait, lines[0]->line.get()) & kLineHungUp) << turn;
+        EXPECT_EQ(EventsOf(wait, &gone), kLineHungUp) << turn;
+        EXPECT_EQ(EventsOf(wait, &nothing), 0u) << turn;
+        EXPECT_EQ(EventsOf(wait, lines[1]->line.get()), 0u) << turn;
     }
+    wait.Remove(lines[0]->line.get());
+    wait.Remove(&gone);
+    const auto start = Clock::now();
+    ASSERT_TRUE(wait.Wait(50).ok());
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(40));
+    EXPECT_TRUE(wait.Ready().empty());
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // The serial line's wait over many lines on the real Win32 (run under Wine by
 // tests/wine/cli_flash.py): a port among more than WaitForMultipleObjects takes at once is seen,
 // in the second tier of waits, as promptly as one of a few; every ready port is told, not only the
-// first; a wait with nothing ready lasts its timeout; the stop event is seen among many ports. No
+// first; a wait with nothing ready lasts its timeout; the stop event is seen among many ports;
+// a port taken out of the set, or no longer waiting to write, is not told. No
 // test framework: the Windows build has none; each failed check prints a line and the exit status
 // counts them.
 #include <windows.h>
@@ -35,16 +36,17 @@ serial_line::WaitPoint TargetOf(const Port& port) {
     return target;
 }
 
-// One turn over `ports`, every one of them waiting for room to write; how long it took.
-// The stop event is watched last, at index ports.size().
-double Turn(serial_line::LineWait& wait, const std::vector<Port>& ports, HANDLE stop,
-            int timeoutMs) {
-    wait.Clear();
+// The wait's set: every one of `ports` waiting for room to write, and the stop event.
+void SetAll(serial_line::LineWait& wait, const std::vector<Port>& ports, HANDLE stop) {
     for (const Port& port : ports)
-        wait.Watch(&port, TargetOf(port), true);
+        wait.Set(&port, TargetOf(port), true);
     serial_line::WaitPoint signals;
     signals.input = stop;
-    wait.Watch(stop, signals, false);
+    wait.Set(stop, signals, false);
+}
+
+// One wait over the set; how long it took.
+double Turn(serial_line::LineWait& wait, int timeoutMs) {
     const auto start = std::chrono::steady_clock::now();
     const serial_line::Status status = wait.Wait(timeoutMs);
     if (!status.ok())
@@ -53,57 +55,72 @@ double Turn(serial_line::LineWait& wait, const std::vector<Port>& ports, HANDLE 
         .count();
 }
 
-bool OnlyReady(const serial_line::LineWait& wait, size_t count, size_t port, unsigned events) {
-    for (size_t i = 0; i < count; ++i) {
-        if (wait.EventsOf(i) != (i == port ? events : 0u))
-            return false;
+unsigned EventsOf(const serial_line::LineWait& wait, const void* key) {
+    unsigned events = 0;
+    for (const serial_line::ReadyLine& told : wait.Ready()) {
+        if (told.key == key)
+            events |= told.events;
     }
-    return true;
+    return events;
+}
+
+// Only `key` was told, with `events`, and only once.
+bool OnlyReady(const serial_line::LineWait& wait, const void* key, unsigned events) {
+    return wait.Ready().size() == 1 && wait.Ready()[0].key == key &&
+           wait.Ready()[0].events == events;
 }
 
 void ManyPorts() {
     std::vector<Port> ports(150);  // 300 handles: five tiers
     HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     serial_line::LineWait wait;
+    SetAll(wait, ports, stop);
     SetEvent(ports[120].input);
-    Check(Turn(wait, ports, stop, 5000) < 1000 &&
-              OnlyReady(wait, ports.size(), 120, serial_line::kLineReadable),
+    Check(Turn(wait, 5000) < 1000 && OnlyReady(wait, &ports[120], serial_line::kLineReadable),
           "input on port 120 of 150 is seen, and only there");
     ResetEvent(ports[120].input);
     SetEvent(ports[3].output);
     SetEvent(ports[149].input);
-    Turn(wait, ports, stop, 5000);
-    Check(wait.EventsOf(3) == serial_line::kLineWritable &&
-              wait.EventsOf(149) == serial_line::kLineReadable,
+    Turn(wait, 5000);
+    Check(wait.Ready().size() == 2 && EventsOf(wait, &ports[3]) == serial_line::kLineWritable &&
+              EventsOf(wait, &ports[149]) == serial_line::kLineReadable,
           "two ports ready at once in two tiers are both told");
     ResetEvent(ports[3].output);
     ResetEvent(ports[149].input);
-    const double quiet = Turn(wait, ports, stop, 50);
-    Check(quiet >= 45 && quiet < 1000 && OnlyReady(wait, ports.size(), ports.size(), 0),
+    const double quiet = Turn(wait, 50);
+    Check(quiet >= 45 && quiet < 1000 && wait.Ready().empty(),
           "with nothing ready the wait lasts its timeout");
     SetEvent(stop);
-    Turn(wait, ports, stop, 5000);
-    Check(wait.EventsOf(ports.size()) == serial_line::kLineReadable,
+    Turn(wait, 5000);
+    Check(OnlyReady(wait, stop, serial_line::kLineReadable),
           "the stop event is seen among 150 ports");
     ResetEvent(stop);
     bool everyTurn = true;
     for (size_t turn = 0; turn < 300; ++turn) {
-        SetEvent(ports[turn % ports.size()].input);
-        Turn(wait, ports, stop, 5000);
-        everyTurn = everyTurn &&
-                    OnlyReady(wait, ports.size(), turn % ports.size(), serial_line::kLineReadable);
-        ResetEvent(ports[turn % ports.size()].input);
+        const Port& port = ports[turn % ports.size()];
+        SetEvent(port.input);
+        Turn(wait, 5000);
+        everyTurn = everyTurn && OnlyReady(wait, &port, serial_line::kLineReadable);
+        ResetEvent(port.input);
     }
     Check(everyTurn, "300 turns in a row, each seeing its one ready port");
+    wait.Remove(&ports[60]);
+    wait.Set(&ports[61], TargetOf(ports[61]), false);
+    SetEvent(ports[60].input);
+    SetEvent(ports[61].output);
+    SetEvent(ports[62].output);
+    Turn(wait, 5000);
+    Check(OnlyReady(wait, &ports[62], serial_line::kLineWritable),
+          "a port taken out, and one that no longer waits to write, are not told");
 }
 
 void FewPorts() {
     std::vector<Port> ports(10);
     HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     serial_line::LineWait wait;
+    SetAll(wait, ports, stop);
     SetEvent(ports[7].input);
-    Check(Turn(wait, ports, stop, 5000) < 1000 &&
-              OnlyReady(wait, ports.size(), 7, serial_line::kLineReadable),
+    Check(Turn(wait, 5000) < 1000 && OnlyReady(wait, &ports[7], serial_line::kLineReadable),
           "input on port 7 of 10 is seen, and only there");
 }
 
