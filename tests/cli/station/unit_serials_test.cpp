@@ -56,8 +56,7 @@ protected:
 
     std::vector<std::string> StationWithSerials(const std::vector<std::string>& ports,
                                                 std::vector<std::string> more) const {
-        std::vector<std::string> args = Serials(std::move(more));
-        return const_cast<UnitSerialsTest*>(this)->Station(ports, args);
+        return Station(ports, Serials(std::move(more)));
     }
 
     std::string state_;
