@@ -318,76 +318,17 @@ bool FinishTags(const FlashArguments& arguments, RecordTags* tags, std::string* 
                           error);
 }
 
-bool ParseSerialNumber(const char* option, const std::string& text, std::optional<uint64_t>* number,
-                       std::string* error) {
-    if (text.empty())
-        return true;
-    uint64_t value = 0;
-    if (!ParseUnitSerialNumber(text, &value)) {
-        *error =
-            std::string(option) + " takes a number (decimal, or hex after 0x), not '" + text + "'";
-        return false;
-    }
-    *number = value;
-    return true;
+// The unit serial options as typed.
+UnitSerialTexts SerialTextsOf(const FlashArguments& arguments) {
+    return UnitSerialTexts{arguments.serialAt,        arguments.serialFormat,
+                           arguments.serialState,     arguments.serialFrom,
+                           arguments.serialTo,        arguments.serialGiven,
+                           arguments.serialOverwrite, !arguments.database.pool.empty()};
 }
 
-// The unit serial options that go together; what the image and the format decide is the
-// command's to check once the image is read.
 bool FinishSerials(const FlashArguments& arguments, size_t ports, UnitSerialOptions* serials,
                    std::string* error) {
-    // From a pool the numbers and their format are the pool's (the format is read at the start).
-    const bool pooled = !arguments.database.pool.empty();
-    std::optional<uint64_t> at, from;
-    if (!ParseSerialNumber("--unit-serial-at", arguments.serialAt, &at, error) ||
-        !ParseSerialNumber("--unit-serial-from", arguments.serialFrom, &from, error) ||
-        !ParseSerialNumber("--unit-serial-to", arguments.serialTo, &serials->to, error) ||
-        !ParseSerialNumber("--unit-serial", arguments.serialGiven, &serials->given, error))
-        return false;
-    const bool any = !arguments.serialFormat.empty() || !arguments.serialState.empty() || from ||
-                     serials->to || serials->given || arguments.serialOverwrite || pooled;
-    if (!at) {
-        if (any)
-            *error = "the unit serial options need --unit-serial-at, the address to write it at";
-        return !any;
-    }
-    UnitSerialPlan plan;
-    if (pooled && (!arguments.serialFormat.empty() || from || serials->to))
-        *error =
-            "--unit-serial-pool takes the numbers and their format from the pool: "
-            "--unit-serial-format, --unit-serial-from and --unit-serial-to are for numbers of "
-            "the station's own";
-    else if (pooled && arguments.serialState.empty())
-        *error = "--unit-serial-pool needs --unit-serial-state, the file that keeps the lease";
-    else if (pooled)
-        ;  // the format comes from the pool
-    else if (arguments.serialFormat.empty())
-        *error = "--unit-serial-at needs --unit-serial-format";
-    else if (!ParseUnitSerialFormat(arguments.serialFormat, &plan.format, error))
-        return false;
-    else if (serials->given && !arguments.serialState.empty())
-        *error =
-            "--unit-serial writes the number given and takes none from "
-            "--unit-serial-state: give one of them";
-    else if (serials->given && (from || serials->to))
-        *error =
-            "--unit-serial writes the number given: --unit-serial-from and --unit-serial-to "
-            "are for a state file";
-    else if (serials->given && ports > 1)
-        *error = "--unit-serial writes one number, into one board: give one --port";
-    else if (!serials->given && arguments.serialState.empty())
-        *error = "--unit-serial-at needs --unit-serial-state, the file that keeps the numbers";
-    else if (from && serials->to && *from > *serials->to)
-        *error = "--unit-serial-from " + std::to_string(*from) + " is above --unit-serial-to " +
-                 std::to_string(*serials->to);
-    if (!error->empty())
-        return false;
-    plan.address = static_cast<unsigned>(std::min<uint64_t>(*at, IMAGE_MAX_BYTES));
-    serials->plan = plan;
-    serials->state = arguments.serialState;
-    serials->from = from.value_or(1);
-    serials->overwrite = arguments.serialOverwrite;
-    return true;
+    return ParseUnitSerialOptions(SerialTextsOf(arguments), ports, serials, error);
 }
 
 }  // namespace

@@ -23,6 +23,21 @@ struct UnitSerialOptions {
     uint64_t Last() const { return to ? *to : plan->format.Largest(); }
 };
 
+// The unit serial options as given, each text empty when not given: --unit-serial-at, -format,
+// -state, -from, -to, --unit-serial (flash), --unit-serial-overwrite, and whether the numbers
+// come from a database's pool (--unit-serial-pool).
+struct UnitSerialTexts {
+    std::string at, format, state, from, to, given;
+    bool overwrite = false;
+    bool pooled = false;
+};
+
+// The options that go together, for `ports` ports; false with `error` (bad usage) when they do
+// not. What the image and the format decide is checked once the image is read
+// (UnitSerialRefusal).
+bool ParseUnitSerialOptions(const UnitSerialTexts& texts, size_t ports, UnitSerialOptions* serials,
+                            std::string* error);
+
 // Why the unit serials cannot be written into `image` as asked (exit status 3, before any port
 // is touched): the bytes lie outside the chip or are not blank, or the format cannot hold the
 // numbers. Empty when they can, or when no unit serial is asked for.

@@ -105,15 +105,6 @@ bool PoolFormatInto(const StationOptions& options, UnitSerialOptions* serials) {
     return true;
 }
 
-std::string UsedUpText(const StationOptions& options, const UnitSerialOptions& serials) {
-    if (!options.unitSerialPool.empty())
-        return "the unit serial pool " + options.unitSerialPool +
-               " is used up and the station's lease with it; the station ends (db pool makes "
-               "another)";
-    return "the unit serials up to " + std::to_string(serials.Last()) +
-           " are used up; the station ends (give a higher --unit-serial-to to go on)";
-}
-
 }  // namespace
 
 int RunStationCommand(const StationOptions& options) {
@@ -204,7 +195,7 @@ int RunStationCommand(const StationOptions& options) {
     if (!error.empty())
         PrintMessage(stderr, error);
     else if (signal == 0 && station.SerialsRanOut())
-        PrintMessage(stderr, UsedUpText(options, serialOptions));
+        PrintMessage(stderr, UnitSerialsUsedUpText(options, serialOptions));
     // Not killed: what is left of the numbers may go back (a pool's unused leases).
     if (const std::string ended = serials ? serials->EndInOrder() : ""; !ended.empty())
         PrintMessage(stderr, ended);

@@ -18,4 +18,13 @@ bool ParseBoards(const std::string& text, std::optional<int>* boards, std::strin
     return true;
 }
 
+std::string UnitSerialsUsedUpText(const StationOptions& options, const UnitSerialOptions& serials) {
+    if (!options.unitSerialPool.empty())
+        return "the unit serial pool " + options.unitSerialPool +
+               " is used up and the station's lease with it; the station ends (db pool makes "
+               "another)";
+    return "the unit serials up to " + std::to_string(serials.Last()) +
+           " are used up; the station ends (give a higher --unit-serial-to to go on)";
+}
+
 }  // namespace cli

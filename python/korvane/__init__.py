@@ -15,7 +15,7 @@ import os as _os
 from korvane import _engine
 
 __all__ = ["flash", "station", "ports", "Error", "UsageError", "ImageError", "PortError",
-           "LogError", "PortWarning", "__version__"]
+           "LogError", "UnitSerialsUsedUp", "DatabaseError", "PortWarning", "__version__"]
 __version__ = _engine.VERSION
 
 
@@ -55,6 +55,18 @@ class LogError(Error):
     exit_status = _engine.EXIT_INTERNAL
 
 
+class UnitSerialsUsedUp(Error):
+    """A station ended for want of unit serials: every number up to `unit_serial_to` went out
+    (exit status 7). The records before it were all yielded."""
+    exit_status = _engine.EXIT_SERIALS_USED_UP
+
+
+class DatabaseError(Error):
+    """The factory's database could not be used, or records remain unsent (exit status 8); the
+    package's calls do not send records to a database yet, so none raises it today."""
+    exit_status = _engine.EXIT_DATABASE
+
+
 class PortWarning(UserWarning):
     """Worth knowing, stops nothing: another program holds a port, a KORVANE_COMn names none."""
 
@@ -69,6 +81,17 @@ def _ports(ports):
     if isinstance(ports, (str, _os.PathLike)):
         return [_os.fspath(ports)]
     return [_os.fspath(port) for port in ports]
+
+
+def _text(value):
+    return "" if value is None else str(value)
+
+
+def _unit_serials(at, format, state, from_, to, overwrite):
+    # Numbers as the tool reads them: an int in decimal, or the text ("0x1F0") as given.
+    return _engine.UnitSerials(_text(at), _text(format),
+                               "" if state is None else _os.fspath(state), _text(from_),
+                               _text(to), overwrite)
 
 
 def flash(image, ports, *, reset=None, reset_invert=False, wait=None, force=False,
@@ -103,8 +126,9 @@ def flash(image, ports, *, reset=None, reset_invert=False, wait=None, force=Fals
 
 
 def station(image, ports, *, boards=None, log=None, reset=None, reset_invert=False,
-            force=False, order=None, operator=None, station_name=None, on_event=None,
-            stop=None):
+            force=False, order=None, operator=None, station_name=None, unit_serial_at=None,
+            unit_serial_format=None, unit_serial_state=None, unit_serial_from=None,
+            unit_serial_to=None, unit_serial_overwrite=False, on_event=None, stop=None):
     """Flash board after board on every port, as `korvane-cli station` does; yield each record.
 
     Each greeting on a port is the next board (with `reset`, each board is started by the pulse
@@ -120,15 +144,28 @@ def station(image, ports, *, boards=None, log=None, reset=None, reset_invert=Fal
     reset, reset_invert, force, order, operator, station_name, on_event, stop
               as for flash(); a board still under way when
               the station is stopped, or the iterator closed, is cut off and logged as failed
+    unit_serial_at, unit_serial_format, unit_serial_state, unit_serial_from, unit_serial_to,
+    unit_serial_overwrite
+              each board's own number written into its image, as the tool's --unit-serial-at
+              (the byte address), --unit-serial-format ("u16le", "u16be", "u32le", "u32be",
+              "ascii:N"), --unit-serial-state (the file that keeps the numbers, locked while
+              the station runs), --unit-serial-from and --unit-serial-to (the first and last
+              number: ints, or the tool's texts such as "0x100") and --unit-serial-overwrite
+              (write over image bytes that are not blank); each record's unit_serial names it
 
-    Raises ImageError, UsageError, LogError (a log that cannot be opened) or PortError (a port
-    that cannot be opened) before the first board; LogError while iterating when a record could
-    not be written, which ends the station.
+    Raises ImageError, UsageError, LogError (a log that cannot be opened), PortError (a port
+    that cannot be opened) or Error (the unit serials' state file cannot be had) before the
+    first board; while iterating, LogError when a record could not be written, which ends the
+    station, and UnitSerialsUsedUp after the last record once the numbers up to
+    unit_serial_to are used up.
     """
     run = _engine.StationRun(_image(image), _ports(ports),
                              None if boards is None else int(boards),
                              None if log is None else _os.fspath(log), reset, reset_invert,
-                             force, _engine.Tags(order, operator, station_name))
+                             force, _engine.Tags(order, operator, station_name),
+                             _unit_serials(unit_serial_at, unit_serial_format, unit_serial_state,
+                                           unit_serial_from, unit_serial_to,
+                                           unit_serial_overwrite))
     return _records(run, on_event, stop)
 
 

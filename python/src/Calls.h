@@ -11,6 +11,7 @@
 
 #include "EngineThread.h"
 #include "PortEvents.h"
+#include "cli/serials/UnitSerialOptions.h"
 
 namespace korvane_python {
 
@@ -41,11 +42,12 @@ public:
     StationRun(const pybind11::object& image, const std::vector<std::string>& ports,
                const pybind11::object& boards, const pybind11::object& log,
                const pybind11::object& reset, bool resetInvert, bool force,
-               const TagArguments& tags);
+               const TagArguments& tags, const cli::UnitSerialTexts& serials);
     ~StationRun();
 
     // The next board's record, calling on_event for the events before it; None once the station
-    // has ended. Raises korvane.LogError when a record could not be written.
+    // has ended. Raises korvane.LogError when a record could not be written, and
+    // korvane.UnitSerialsUsedUp once the station ended for want of unit serials.
     pybind11::object Next(const pybind11::object& onEvent, const pybind11::object& stop);
     // Ends the station (the board under way cut off and logged as such) and waits for it.
     void Close();

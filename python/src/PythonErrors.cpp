@@ -26,6 +26,10 @@ void Raise(const cli::ImageError& error) {
     Throw(Package().attr("ImageError")(error.Describe(), error.file, line, error.reason));
 }
 
+void RaiseImageRefusal(const std::string& file, const std::string& text) {
+    Throw(Package().attr("ImageError")(text, file, py::none(), text));
+}
+
 void Warn(const std::string& message) {
     py::module_::import("warnings").attr("warn")(message, Package().attr("PortWarning"), 2);
 }

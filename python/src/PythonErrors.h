@@ -12,10 +12,13 @@
 
 namespace korvane_python {
 
-// `errorClass` names one of the package's exceptions: "UsageError", "LogError", "Error".
+// `errorClass` names one of the package's exceptions: "UsageError", "LogError",
+// "UnitSerialsUsedUp", "Error".
 [[noreturn]] void Raise(const char* errorClass, const std::string& message);
 // korvane.ImageError, with the file, the line (None for the whole file) and the reason.
 [[noreturn]] void Raise(const cli::ImageError& error);
+// korvane.ImageError for an image refused as a whole, in the tool's words (`text`).
+[[noreturn]] void RaiseImageRefusal(const std::string& file, const std::string& text);
 // A warning of the tool's (another program holds a port, a KORVANE_COMn that names nothing),
 // as korvane.PortWarning.
 void Warn(const std::string& message);

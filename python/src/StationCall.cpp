@@ -51,7 +51,7 @@ private:
 cli::StationOptions OptionsOf(const ImageArgument& image, const std::vector<std::string>& ports,
                               const py::object& boards, const py::object& log,
                               const py::object& reset, bool resetInvert, bool force,
-                              const TagArguments& tags) {
+                              const TagArguments& tags, const cli::UnitSerialTexts& serials) {
     cli::StationOptions options;
     options.image = image.name;
     options.ports = ports;
@@ -63,6 +63,8 @@ cli::StationOptions OptionsOf(const ImageArgument& image, const std::vector<std:
     std::string error;
     if (!boards.is_none() &&
         !cli::ParseBoards(py::str(boards).cast<std::string>(), &options.boards, &error))
+        Raise("UsageError", error);
+    if (!cli::ParseUnitSerialOptions(serials, ports.size(), &options.serials, &error))
         Raise("UsageError", error);
     if (!log.is_none())
         options.log = log.cast<std::string>();
@@ -76,6 +78,8 @@ cli::StationOptions OptionsOf(const ImageArgument& image, const std::vector<std:
 struct StationRun::State {
     ImageArgument image;
     std::unique_ptr<cli::StationLog> log;
+    std::unique_ptr<cli::UnitSerialSource> serials;
+    std::string serialsUsedUp;  // what the station says once they ran out
     std::unique_ptr<EventScreen> screen;
     std::unique_ptr<cli::Station> station;
     int request = 0;
@@ -85,13 +89,16 @@ struct StationRun::State {
 
 StationRun::StationRun(const py::object& image, const std::vector<std::string>& ports,
                        const py::object& boards, const py::object& log, const py::object& reset,
-                       bool resetInvert, bool force, const TagArguments& tags)
+                       bool resetInvert, bool force, const TagArguments& tags,
+                       const cli::UnitSerialTexts& serials)
     : state_(std::make_unique<State>()) {
     State& state = *state_;
     state.image = ReadImageArgument(image);
     const cli::StationOptions options =
-        OptionsOf(state.image, ports, boards, log, reset, resetInvert, force, tags);
-    std::string error;
+        OptionsOf(state.image, ports, boards, log, reset, resetInvert, force, tags, serials);
+    std::string error = cli::UnitSerialRefusal(state.image.image, options.serials);
+    if (!error.empty())
+        RaiseImageRefusal(state.image.name, error);
     std::vector<cli::OpenedPort> opened;
     std::vector<std::string> warnings;
     int status = -1;
@@ -102,11 +109,15 @@ StationRun::StationRun(const py::object& image, const std::vector<std::string>& 
                 state.image.path ? cli::ImageIdentity(*state.image.path) : std::nullopt;
             state.log = cli::OpenStationLog(options.log, identity, &error);
         }
-        if (options.log.empty() || state.log)
+        if (options.serials.plan && (options.log.empty() || state.log))
+            state.serials = cli::OpenUnitSerials(options.serials, &error);
+        if ((options.log.empty() || state.log) && (!options.serials.plan || state.serials))
             status = cli::OpenStationPorts(options, &opened, &warnings, &error);
     }
     if (!options.log.empty() && !state.log)
         Raise("LogError", error);
+    if (options.serials.plan && !state.serials)
+        Raise("Error", error + "; the station does not start without its unit serials");
     for (const std::string& warning : warnings)
         Warn(warning);
     if (status == cli::kExitUsage)
@@ -130,17 +141,27 @@ StationRun::StationRun(const py::object& image, const std::vector<std::string>& 
                                 item.line = line;
                                 state.engine.Push(std::move(item));
                                 return true;
-                            }};
+                            },
+                            options.serials.plan,
+                            state.serials.get()};
+    if (options.serials.plan)
+        state.serialsUsedUp = cli::UnitSerialsUsedUpText(options, options.serials);
     state.screen = std::make_unique<EventScreen>(state.engine);
     // The package's station keeps its log alone; it sends nothing to a database.
     state.station =
         std::make_unique<cli::Station>(state.image.image, setup, state.log.get(), nullptr,
                                        *state.screen, cli::StationReopener(options));
+    // What an earlier run left unlogged goes into the log first, as the tool does.
+    if (!state.station->LogUnlogged(&error))
+        Raise("LogError", error);
     for (size_t i = 0; i < opened.size(); ++i)
         state.station->AddPort(options.ports[i], std::move(opened[i]));
     state.engine.Start([&state] {
         state.request = state.station->Run(&state.engine.Stop(), &state.error);
         state.station->Finish(state.request);
+        if (const std::string ended = state.serials ? state.serials->EndInOrder() : "";
+            !ended.empty())
+            state.screen->Message(ended, true);
     });
 }
 
@@ -158,6 +179,8 @@ py::object StationRun::Next(const py::object& onEvent, const py::object& stop) {
         Raise("LogError", state.error);
     if (state.request < 0)
         Raise("Error", state.error);
+    if (state.request == 0 && state.station->SerialsRanOut())
+        Raise("UnitSerialsUsedUp", state.serialsUsedUp);
     return py::none();
 }
 
