@@ -154,6 +154,13 @@ make_system() {
     [ -z "$security" ] || echo "deb $security $codename-security main"
   } >"$root/etc/apt/sources.list"
   cp /etc/resolv.conf "$root/etc/resolv.conf"
+  # A network that reaches the registries through a proxy of its own needs that proxy's
+  # certificates: the new system trusts what this one was given locally, as a newcomer's
+  # machine on the same network would (Debian's ca-certificates takes them in when it installs).
+  if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
+    install -d "$root/usr/local/share/ca-certificates"
+    cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+  fi
   # Packages must not start their services (dbus) inside the folder: nothing would stop them.
   printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
   chmod 755 "$root/usr/sbin/policy-rc.d"
@@ -191,6 +198,7 @@ clone_project() {
 run_test_command() {
   chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt \
     bash -c 'cd /root/korvane && bash scripts/test.sh' 2>&1 | tee "$work/test.log"
 }
 
@@ -212,6 +220,7 @@ keep_failure_evidence() {
 run_demo_command() {
   chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt \
     xvfb-run -a -s '-screen 0 1024x768x24' bash /root/korvane/scripts/check-demo.sh
 }
 

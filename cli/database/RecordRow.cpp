@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "cli/database/RecordRow.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <vector>
 
 #include "cli/image/ImageDigest.h"
@@ -69,15 +69,36 @@ constexpr const char* kColumns[] = {"record_id",
                                     "line"};
 static_assert(std::size(kColumns) == kFieldCount + 1, "a column for every field and the line");
 
-bool IsUuid(const std::string& text) {
-    static const std::regex uuid("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
-    return std::regex_match(text, uuid);
+// Whether text has the shape given: 'x' a lower-case hex digit, '9' a decimal digit, any other
+// character itself: a plain walk, for every record sent, where std::regex costs far more.
+bool HasShape(const std::string& text, const std::string& shape) {
+    if (text.size() != shape.size())
+        return false;
+    for (size_t i = 0; i < shape.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const bool fits = shape[i] == 'x'   ? std::isdigit(c) || (c >= 'a' && c <= 'f')
+                          : shape[i] == '9' ? std::isdigit(c) != 0
+                                            : text[i] == shape[i];
+        if (!fits)
+            return false;
+    }
+    return true;
 }
 
+bool IsUuid(const std::string& text) {
+    return HasShape(text, "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx");
+}
+
+// 2025-03-04T09:15:02Z, with from 1 to 9 digits of a second after a point before the Z.
 bool IsTime(const std::string& text) {
-    static const std::regex time(
-        "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]{1,9})?Z");
-    return std::regex_match(text, time);
+    const std::string second = "9999-99-99T99:99:99";
+    if (text.size() < second.size() + 1 || text.back() != 'Z' ||
+        !HasShape(text.substr(0, second.size()), second))
+        return false;
+    const std::string fraction = text.substr(second.size(), text.size() - second.size() - 1);
+    return fraction.empty() ||
+           (fraction.size() >= 2 && fraction.size() <= 10 && fraction[0] == '.' &&
+            HasShape(fraction.substr(1), std::string(fraction.size() - 1, '9')));
 }
 
 // The value as the column's text, checked so that the server takes it: a line the server
