@@ -76,7 +76,15 @@ int PrepareSerials(const FlashOptions& options, const FirmwareImage& image,
     std::unique_ptr<UnitSerialSource> source = OpenUnitSerials(options.serials, &error);
     if (source)
         *serials = std::make_unique<FlashSerials>(options, image, std::move(source));
-    if (!*serials || !(*serials)->ReportUnlogged(&error)) {
+    // On standard error, and with --json on standard output.
+    const auto tell = [&options](const std::string& message, const std::string& record) {
+        PrintMessage(stderr, message);
+        if (options.json)
+            std::fputs((record + "\n").c_str(), stdout);
+    };
+    const bool reported = *serials && (*serials)->ReportUnlogged(tell, &error);
+    std::fflush(stdout);
+    if (!reported) {
         PrintMessage(stderr, error);
         return kExitInternal;
     }

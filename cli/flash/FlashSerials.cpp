@@ -14,17 +14,14 @@ FlashSerials::FlashSerials(const FlashOptions& options, const FirmwareImage& ima
                            std::unique_ptr<UnitSerialSource> source)
     : options_(options), image_(image), source_(std::move(source)) {}
 
-bool FlashSerials::ReportUnlogged(std::string* error) {
+bool FlashSerials::ReportUnlogged(const UnloggedTeller& tell, std::string* error) {
     for (const ReservedSerial& reserved : source_->Unlogged()) {
-        PrintMessage(stderr, "unit serial " + std::to_string(reserved.number) +
-                                 ": its board's outcome was never recorded (" +
-                                 kUnknownOutcomeReason + ")");
-        if (options_.json)
-            std::fputs((reserved.record + "\n").c_str(), stdout);
+        tell("unit serial " + std::to_string(reserved.number) +
+                 ": its board's outcome was never recorded (" + kUnknownOutcomeReason + ")",
+             reserved.record);
         if (!source_->MarkLogged(reserved.number, error))
             return false;
     }
-    std::fflush(stdout);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #ifndef KORVANE_CLI_FLASH_FLASHSERIALS_H
 #define KORVANE_CLI_FLASH_FLASHSERIALS_H
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,10 +23,13 @@ public:
     FlashSerials(const FlashOptions& options, const FirmwareImage& image,
                  std::unique_ptr<UnitSerialSource> source);
 
-    // The records of numbers left unlogged by an earlier run: on standard error, and with
-    // --json on standard output; then they are logged. False with `error` when the state
-    // cannot be saved.
-    bool ReportUnlogged(std::string* error);
+    // What is said of a number an earlier run left unlogged, and its record (outcome unknown).
+    using UnloggedTeller =
+        std::function<void(const std::string& message, const std::string& record)>;
+
+    // The records of numbers left unlogged by an earlier run, each told; then they are logged.
+    // False with `error` when the state cannot be saved.
+    bool ReportUnlogged(const UnloggedTeller& tell, std::string* error);
     // The stamp of the board on `port` (its report as it stands before the run).
     BoardStamp* StampFor(const PortReport& port);
     // The unit serial, the record id and the digest of the bytes sent, for port `index`; a

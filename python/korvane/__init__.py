@@ -68,7 +68,8 @@ class DatabaseError(Error):
 
 
 class PortWarning(UserWarning):
-    """Worth knowing, stops nothing: another program holds a port, a KORVANE_COMn names none."""
+    """Worth knowing, stops nothing: another program holds a port, a KORVANE_COMn names none,
+    a unit serial an earlier flash left unrecorded."""
 
 
 def _image(image):
@@ -87,15 +88,18 @@ def _text(value):
     return "" if value is None else str(value)
 
 
-def _unit_serials(at, format, state, from_, to, overwrite):
+def _unit_serials(at, format, state, from_, to, overwrite, given=None):
     # Numbers as the tool reads them: an int in decimal, or the text ("0x1F0") as given.
     return _engine.UnitSerials(_text(at), _text(format),
                                "" if state is None else _os.fspath(state), _text(from_),
-                               _text(to), overwrite)
+                               _text(to), _text(given), overwrite)
 
 
 def flash(image, ports, *, reset=None, reset_invert=False, wait=None, force=False,
-          order=None, operator=None, station_name=None, on_event=None, stop=None):
+          order=None, operator=None, station_name=None, unit_serial_at=None,
+          unit_serial_format=None, unit_serial_state=None, unit_serial_from=None,
+          unit_serial_to=None, unit_serial=None, unit_serial_overwrite=False, on_event=None,
+          stop=None):
     """Flash `image` into the board on every port at once, as `korvane-cli flash` does.
 
     image     a path (.bin of 1 to 5120 bytes, or Intel HEX) or the file's bytes
@@ -109,6 +113,12 @@ def flash(image, ports, *, reset=None, reset_invert=False, wait=None, force=Fals
     order, operator, station_name    the work order, who flashes, and the station (default:
               the host's name) that every result names, as --order, --operator and
               --station-name
+    unit_serial_at, unit_serial_format, unit_serial_state, unit_serial_from, unit_serial_to,
+    unit_serial_overwrite
+              each board's own number written into its image, as for station(); or
+    unit_serial   the one number to write (with unit_serial_at and unit_serial_format, one
+              port, no state file), as --unit-serial; a port that finds no number left fails
+              with that reason
     on_event  called with a dict for each state change of a port (waiting for the chip, the
               handshake, each block confirmed, the outcome), from the calling thread
     stop      a threading.Event: once set, every run ends as Ctrl+C ends it
@@ -122,7 +132,11 @@ def flash(image, ports, *, reset=None, reset_invert=False, wait=None, force=Fals
     """
     return _engine.flash(_image(image), _ports(ports), reset, reset_invert,
                          None if wait is None else float(wait), force,
-                         _engine.Tags(order, operator, station_name), on_event, stop)
+                         _engine.Tags(order, operator, station_name),
+                         _unit_serials(unit_serial_at, unit_serial_format, unit_serial_state,
+                                       unit_serial_from, unit_serial_to, unit_serial_overwrite,
+                                       unit_serial),
+                         on_event, stop)
 
 
 def station(image, ports, *, boards=None, log=None, reset=None, reset_invert=False,

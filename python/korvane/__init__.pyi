@@ -69,7 +69,11 @@ class PortWarning(UserWarning): ...
 def flash(image: ImageSource, ports: Union[PortName, Sequence[PortName]], *,
           reset: Optional[str] = ..., reset_invert: bool = ..., wait: Optional[float] = ...,
           force: bool = ..., order: Optional[str] = ..., operator: Optional[str] = ...,
-          station_name: Optional[str] = ..., on_event: Optional[Callable[[Event], Any]] = ...,
+          station_name: Optional[str] = ..., unit_serial_at: Union[int, str, None] = ...,
+          unit_serial_format: Optional[str] = ..., unit_serial_state: Optional[PortName] = ...,
+          unit_serial_from: Union[int, str, None] = ...,
+          unit_serial_to: Union[int, str, None] = ..., unit_serial: Union[int, str, None] = ...,
+          unit_serial_overwrite: bool = ..., on_event: Optional[Callable[[Event], Any]] = ...,
           stop: Optional[threading.Event] = ...) -> list[FlashResult]: ...
 
 def station(image: ImageSource, ports: Union[PortName, Sequence[PortName]], *,

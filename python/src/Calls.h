@@ -23,8 +23,8 @@ struct TagArguments {
 // korvane.flash(): one dict per port, the fields of `korvane-cli flash --json`.
 pybind11::list Flash(const pybind11::object& image, const std::vector<std::string>& ports,
                      const pybind11::object& reset, bool resetInvert, const pybind11::object& wait,
-                     bool force, const TagArguments& tags, const pybind11::object& onEvent,
-                     const pybind11::object& stop);
+                     bool force, const TagArguments& tags, const cli::UnitSerialTexts& serials,
+                     const pybind11::object& onEvent, const pybind11::object& stop);
 
 // korvane.ports(): the list of `korvane-cli ports --json`.
 pybind11::object Ports();

@@ -5,6 +5,7 @@
 #include "Calls.h"
 #include "PythonErrors.h"
 #include "cli/flash/FlashPorts.h"
+#include "cli/flash/FlashSerials.h"
 #include "cli/output/JsonReport.h"
 #include "cli/ports/PortsCommand.h"
 
@@ -31,6 +32,25 @@ py::dict EventDict(const PortEvent& event) {
     return dict;
 }
 
+// The unit serials asked for, their numbers' source open and what an earlier run left
+// unrecorded told (as korvane.PortWarning); null without unit serials.
+std::unique_ptr<cli::FlashSerials> PrepareSerials(const cli::FlashOptions& options,
+                                                  const ImageArgument& read) {
+    if (!options.serials.plan)
+        return nullptr;
+    std::string error = cli::UnitSerialRefusal(read.image, options.serials);
+    if (!error.empty())
+        RaiseImageRefusal(read.name, error);
+    std::unique_ptr<cli::UnitSerialSource> source = cli::OpenUnitSerials(options.serials, &error);
+    if (!source)
+        Raise("Error", error);
+    auto serials = std::make_unique<cli::FlashSerials>(options, read.image, std::move(source));
+    const auto tell = [](const std::string& message, const std::string&) { Warn(message); };
+    if (!serials->ReportUnlogged(tell, &error))
+        Raise("Error", error);
+    return serials;
+}
+
 }  // namespace
 
 void Deliver(EngineThread& engine, const py::object& onEvent, const PortEvent& event) {
@@ -46,7 +66,8 @@ void Deliver(EngineThread& engine, const py::object& onEvent, const PortEvent& e
 
 py::list Flash(const py::object& image, const std::vector<std::string>& ports,
                const py::object& reset, bool resetInvert, const py::object& wait, bool force,
-               const TagArguments& tags, const py::object& onEvent, const py::object& stop) {
+               const TagArguments& tags, const cli::UnitSerialTexts& unitSerials,
+               const py::object& onEvent, const py::object& stop) {
     const ImageArgument read = ReadImageArgument(image);
     cli::FlashOptions options;
     options.image = read.name;
@@ -56,10 +77,13 @@ py::list Flash(const py::object& image, const std::vector<std::string>& ports,
     options.tags = TagsOf(tags.order, tags.operatorName, tags.stationName);
     if (ports.empty())
         Raise("UsageError", "--port is required");
+    std::string error;
+    if (!cli::ParseUnitSerialOptions(unitSerials, ports.size(), &options.serials, &error))
+        Raise("UsageError", error);
+    const std::unique_ptr<cli::FlashSerials> serials = PrepareSerials(options, read);
 
     std::vector<cli::PortSession> sessions;
     std::vector<std::string> warnings;
-    std::string error;
     bool resolved = false;
     {
         py::gil_scoped_release release;
@@ -83,7 +107,7 @@ py::list Flash(const py::object& image, const std::vector<std::string>& ports,
             item.event = std::move(event);
             engine.Push(std::move(item));
         });
-        cli::OpenFlashPorts(read.image, options, &sessions);
+        cli::OpenFlashPorts(read.image, options, &sessions, serials.get());
         const auto show = [&events](const std::vector<cli::PortReport>& now) {
             events.Update(now);
         };
@@ -98,6 +122,10 @@ py::list Flash(const py::object& image, const std::vector<std::string>& ports,
     std::vector<cli::RecordFacts> facts;
     if (error.empty())
         cli::RecordFactsOf(options, read.image, reports.size(), &facts, &error);
+    for (size_t i = 0; error.empty() && serials && i < reports.size(); ++i)
+        serials->Fill(i, reports[i], &facts[i], &error);
+    if (error.empty() && serials)
+        serials->MarkLogged(&error);
     if (!error.empty())
         Raise("Error", error);
     py::list results;

@@ -35,12 +35,12 @@ PYBIND11_MODULE(_engine, module) {
     // The unit serial options as the tool's texts ("" when not given), checked by its rules.
     py::class_<cli::UnitSerialTexts>(module, "UnitSerials")
         .def(py::init([](std::string at, std::string format, std::string state, std::string from,
-                         std::string to, bool overwrite) {
-                 return cli::UnitSerialTexts{at, format, state, from, to, "", overwrite, false};
+                         std::string to, std::string given, bool overwrite) {
+                 return cli::UnitSerialTexts{at, format, state, from, to, given, overwrite, false};
              }),
-             "at"_a, "format"_a, "state"_a, "from_"_a, "to"_a, "overwrite"_a);
+             "at"_a, "format"_a, "state"_a, "from_"_a, "to"_a, "given"_a, "overwrite"_a);
     module.def("flash", &korvane_python::Flash, "image"_a, "ports"_a, "reset"_a, "reset_invert"_a,
-               "wait"_a, "force"_a, "tags"_a, "on_event"_a, "stop"_a);
+               "wait"_a, "force"_a, "tags"_a, "unit_serials"_a, "on_event"_a, "stop"_a);
     module.def("ports", &korvane_python::Ports);
     py::class_<korvane_python::StationRun>(module, "StationRun")
         .def(py::init<const py::object&, const std::vector<std::string>&, const py::object&,

@@ -74,3 +74,25 @@ def test_a_number_that_cannot_go_into_the_image_refuses_it(silent_port, image, t
         next(korvane.station(image, silent_port, **serials(tmp_path, unit_serial_at=100)))
     assert raised.value.exit_status == 3 and raised.value.file == str(image)
     assert not (tmp_path / "line.serials").exists()
+
+
+def test_flash_gives_each_port_its_own_number(sims, image, tmp_path):
+    boards = [sims(), sims()]
+    results = korvane.flash(image, [b.path for b in boards], wait=10,
+                            **serials(tmp_path, unit_serial_from=41))
+    assert [r["outcome"] for r in results] == ["confirmed", "confirmed"]
+    assert sorted(r["unit_serial"] for r in results) == [41, 42]
+    for board, result in zip(boards, results):
+        board.wait()
+        assert received_serials(board) == [result["unit_serial"]]
+
+    # One number given, without a state file; and the last number used up for a second port.
+    [given] = korvane.flash(image, sims().path, wait=10, unit_serial_at=SERIAL_AT,
+                            unit_serial_format="u32le", unit_serial=777)
+    assert given["unit_serial"] == 777
+    last = [sims(), sims()]
+    results = korvane.flash(image, [b.path for b in last], wait=10,
+                            **serials(tmp_path, unit_serial_to=43))
+    assert sorted(r["outcome"] for r in results) == ["confirmed", "failed"]
+    [failed] = [r for r in results if r["outcome"] == "failed"]
+    assert "the unit serials are used up" in failed["reason"] and failed["unit_serial"] is None
