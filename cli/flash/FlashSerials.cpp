@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/flash/FlashSerials.h"
 
-#include <cstdio>
-
 #include "cli/image/ImageDigest.h"
-#include "cli/output/Display.h"
 #include "cli/output/JsonReport.h"
 #include "cli/output/RecordText.h"
 
