@@ -353,6 +353,9 @@ async function finish(run, state) {
   await run.writing;
   await run.signals;
   if (run.reader) await run.reader.cancel().catch(() => {});
+  // Closing the writer waits until the line has sent what it was given, the closing frame
+  // among it; closing the port alone throws away what the line has not sent yet.
+  await run.writer.close().catch(() => {});
   try {
     run.writer.releaseLock();
     await run.port.close();
