@@ -180,18 +180,39 @@ def station(image, ports, *, boards=None, log=None, reset=None, reset_invert=Fal
                              _unit_serials(unit_serial_at, unit_serial_format, unit_serial_state,
                                            unit_serial_from, unit_serial_to,
                                            unit_serial_overwrite))
-    return _records(run, on_event, stop)
+    return StationRecords(run, on_event, stop)
 
 
-def _records(run, on_event, stop):
-    try:
-        while True:
-            record = run.next(on_event, stop)
-            if record is None:
-                return
-            yield record
-    finally:
-        run.close()
+class StationRecords:
+    """The station's records as it writes them, an iterator; close() ends the station at once
+    (as does leaving a with block), even before the first record was asked for, which a
+    generator's own close() would not do: its finally runs only once it has started."""
+
+    def __init__(self, run, on_event, stop):
+        self._run, self._on_event, self._stop = run, on_event, stop
+
+    def __iter__(self):
+        return self
+
+    def __next__(self):
+        try:
+            record = self._run.next(self._on_event, self._stop)
+        except BaseException:
+            self.close()
+            raise
+        if record is None:
+            self.close()
+            raise StopIteration
+        return record
+
+    def close(self):
+        self._run.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
 
 
 def ports():

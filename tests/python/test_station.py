@@ -79,10 +79,15 @@ def test_a_stop_cuts_the_board_under_way_off_and_logs_it(sims, image, tmp_path):
 
 
 def test_closing_the_iterator_ends_the_station(sims, image, silent_port):
+    # Closed before its first record was asked for, and kept referenced: nothing is left to
+    # the garbage collector.
     records = korvane.station(image, silent_port)
     records.close()
-    # The port is free again.
     assert korvane.flash(image, silent_port, wait=0.1)[0]["outcome"] == "no-greeting"
+    with korvane.station(image, silent_port) as held:
+        pass
+    assert korvane.flash(image, silent_port, wait=0.1)[0]["outcome"] == "no-greeting"
+    assert list(held) == [] and list(records) == []
 
 
 @pytest.mark.parametrize("case", ["log-is-a-folder", "port-missing", "boards-zero"])
