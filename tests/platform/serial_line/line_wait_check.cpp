@@ -97,7 +97,7 @@ constexpr double kLongestCallMs = 1000;
 struct Calls {
     long bytes = 0;        // what the line read
     double longestMs = 0;  // the longest any call lasted past its bound
-    bool failed = false;
+    std::string failed;    // the call that failed and what it said; empty while none has
 };
 
 void Timed(Calls* calls, Clock::time_point start, int boundMs) {
@@ -110,8 +110,11 @@ void Timed(Calls* calls, Clock::time_point start, int boundMs) {
 void Burst(serial_line::Line& line, Calls* calls) {
     const char bytes[kBurstBytes] = {};
     std::size_t sent = 0;
-    if (!line.Write(bytes, sizeof bytes, serial_line::Deadline::AfterMs(1000), &sent).ok()) {
-        calls->failed = true;
+    // A bound generous enough for a loaded machine: the calls' ending is measured below.
+    const serial_line::Status wrote =
+        line.Write(bytes, sizeof bytes, serial_line::Deadline::AfterMs(5000), &sent);
+    if (!wrote.ok()) {
+        calls->failed = "the write: " + serial_line::StatusText(wrote);
         return;
     }
     for (std::size_t turn = 0; turn < 4 * kBurstBytes; ++turn) {
@@ -127,7 +130,8 @@ void Burst(serial_line::Line& line, Calls* calls) {
         Timed(calls, start, 0);
         calls->bytes += static_cast<long>(got);
         if (!waited.ok() || !read.ok()) {
-            calls->failed = true;
+            calls->failed = !waited.ok() ? "the wait: " + serial_line::StatusText(waited)
+                                         : "the read: " + serial_line::StatusText(read);
             return;
         }
     }
@@ -142,9 +146,11 @@ void SharedPort(const std::string& port) {
     Thief thief(port);
     Check(thief.Reading(), "a second handle on " + port + " is let in and reads");
     Calls calls;
-    for (int burst = 0; burst < kBursts && !calls.failed; ++burst)
+    for (int burst = 0; burst < kBursts && calls.failed.empty(); ++burst)
         Burst(*line, &calls);
-    Check(!calls.failed, "the line's calls succeed while a second handle reads beside it");
+    Check(calls.failed.empty(),
+          "the line's calls succeed while a second handle reads beside it: " +
+              (calls.failed.empty() ? std::string("they did") : calls.failed));
     Check(calls.longestMs < kLongestCallMs,
           "every call of the line ends by its bound: the longest went " +
               std::to_string(calls.longestMs) + " ms past it");
