@@ -399,16 +399,19 @@ std::vector<ExitCase> ExitCases() {
          "korvane-cli: --db needs --log: the records go to the database from the station's log\n"},
         {"a pool together with a range of the station's own",
          [](ExitStatusTest& t) {
-             return Args{"station",      t.Image(), "-p", "x", "--log", "l", "--db", "dbname=k",
-                         "--unit-serial-pool", "line", "--unit-serial-at", "100",
-                         "--unit-serial-state", "s", "--unit-serial-to", "9"};
+             Args args{"station", t.Image(), "-p", "x", "--log", "l", "--db", "dbname=k"};
+             args.insert(args.end(), {"--unit-serial-pool", "line", "--unit-serial-at", "100"});
+             args.insert(args.end(), {"--unit-serial-state", "s", "--unit-serial-to", "9"});
+             return args;
          },
          2, "korvane-cli: --unit-serial-pool takes the numbers and their format from the pool"},
         {"a lease smaller than the ports",
          [](ExitStatusTest& t) {
-             return Args{"station", t.Image(), "-p", "x", "-p", "y", "--log", "l", "--db",
-                         "dbname=k", "--unit-serial-pool", "line", "--unit-serial-lease", "1",
-                         "--unit-serial-at", "100", "--unit-serial-state", "s"};
+             Args args{"station", t.Image(), "-p", "x", "-p", "y", "--log", "l", "--db"};
+             args.insert(args.end(), {"dbname=k", "--unit-serial-pool", "line"});
+             args.insert(args.end(), {"--unit-serial-lease", "1", "--unit-serial-at", "100"});
+             args.insert(args.end(), {"--unit-serial-state", "s"});
+             return args;
          },
          2, "--unit-serial-lease 1 is below the 2 ports, which may all wait for a number at once"},
         {"--db-optional without --db",
