@@ -145,7 +145,7 @@ std::string RandomUuid(std::mt19937_64& random) {
 // A line as a station of this release writes it.
 std::string RecordLine(std::mt19937_64& random, int board) {
     return "{\"time\":\"2027-01-04T09:15:02.318Z\",\"port\":\"usb:0403:6001:FX2\",\"device\":"
-           "\"/dev/ttyUSB1\",\"adapter\":\"FX2\",\"board\":" +
+           "\"/dev/pts/21\",\"adapter\":\"FX2\",\"board\":" +
            std::to_string(board) +
            ",\"outcome\":\"confirmed\",\"blocks_confirmed\":40,\"seconds\":3.31,\"reason\":null,"
            "\"image\":\"build/fw.hex\",\"image_sha256\":"

@@ -24,7 +24,7 @@ protected:
         for (int i = 0; i < 24; ++i) {
             json record = {{"record_id", "3f0c0f6e-3f1a-4c55-9d2e-7a5b9b0c1d" + Two(i)},
                            {"time", "2027-01-04T" + Two(6 + i / 4) + ":" + Two(i * 2) + ":00.000Z"},
-                           {"port", i % 2 ? "/dev/ttyUSB1" : "/dev/ttyUSB0"},
+                           {"port", i % 2 ? "/dev/pts/21" : "/dev/pts/20"},
                            {"board", i / 2 + 1},
                            {"outcome", i % 7 == 3 ? "failed" : "confirmed"},
                            {"blocks_confirmed", i % 7 == 3 ? 12 : 40},

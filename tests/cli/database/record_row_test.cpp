@@ -15,7 +15,7 @@ using cli::RecordValues;
 using cli::SqlRow;
 
 constexpr char kRecord[] =
-    R"({"time":"2027-01-04T10:00:00.000Z","port":"usb:FX2","device":"/dev/ttyUSB1",)"
+    R"({"time":"2027-01-04T10:00:00.000Z","port":"usb:FX2","device":"/dev/pts/21",)"
     R"("adapter":"FX2","board":7,"outcome":"confirmed","blocks_confirmed":40,"seconds":3.31,)"
     R"("reason":null,"image":"fw.hex","image_sha256":"9b","record_id":)"
     R"("0f8e6d2c-1b3a-4c5d-9e7f-a1b2c3d4e5f6","order":"1234","operator":"李 明",)"

@@ -64,8 +64,8 @@ TEST(ReportFigures, ALastLineCutShortIsCountedAndNamedAndTheRestIsKept) {
 TEST(ReportFigures, StationsAndVersionsMixedKeepTheirFixturesApart) {
     LogFolder folder;
     const std::string first = folder.WriteRecords(
-        "a.jsonl", {Record(), Record({{"port", "/dev/ttyUSB1"}, {"unit_serial", 1001}}),
-                    OlderRecord({{"port", "/dev/ttyUSB0"}})});
+        "a.jsonl", {Record(), Record({{"port", "/dev/pts/21"}, {"unit_serial", 1001}}),
+                    OlderRecord({{"port", "/dev/pts/20"}})});
     const std::string second = folder.WriteRecords(
         "b.jsonl", {Record({{"station", "line-2"}, {"unit_serial", 1002}, {"seconds", 4.0}}),
                     Record({{"station", "line-2"}, {"unit_serial", 1003}, {"seconds", 5.0}})});
@@ -74,9 +74,9 @@ TEST(ReportFigures, StationsAndVersionsMixedKeepTheirFixturesApart) {
     const auto& fixtures = read.figures.fixtures;
     ASSERT_EQ(fixtures.size(), 4u);  // the older log's port has no station: a fixture of its own
     EXPECT_EQ(fixtures[0].station, "");
-    EXPECT_EQ(fixtures[0].port, "/dev/ttyUSB0");
+    EXPECT_EQ(fixtures[0].port, "/dev/pts/20");
     EXPECT_EQ(fixtures[1].station, "line-1");
-    EXPECT_EQ(fixtures[1].port, "/dev/ttyUSB0");
+    EXPECT_EQ(fixtures[1].port, "/dev/pts/20");
     EXPECT_EQ(fixtures[3].station, "line-2");
     EXPECT_EQ(fixtures[3].counts.Boards(), 2);
     EXPECT_DOUBLE_EQ(*fixtures[3].medianSeconds, 4.5);
@@ -114,13 +114,13 @@ TEST(ReportFigures, AUnitSerialThatWentOutTwiceIsNamedWithItsBoards) {
     const std::string log = folder.WriteRecords(
         "line.jsonl",
         {Record({{"unit_serial", 7}}), Record({{"unit_serial", 8}}),
-         Failed("silence", {{"unit_serial", 7}, {"port", "/dev/ttyUSB3"}, {"board", 9}})});
+         Failed("silence", {{"unit_serial", 7}, {"port", "/dev/pts/23"}, {"board", 9}})});
     const Read read = FiguresOf({log});
     ASSERT_EQ(read.figures.serials.duplicates.size(), 1u);
     const cli::DuplicateSerial& twice = read.figures.serials.duplicates[0];
     EXPECT_EQ(twice.serial, 7);
     ASSERT_EQ(twice.uses.size(), 2u);
-    EXPECT_EQ(twice.uses[1].port, "/dev/ttyUSB3");
+    EXPECT_EQ(twice.uses[1].port, "/dev/pts/23");
     EXPECT_EQ(*twice.uses[1].board, 9);
     EXPECT_EQ(read.figures.serials.distinct, 2);
 }

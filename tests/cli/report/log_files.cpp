@@ -13,8 +13,8 @@ using Json = nlohmann::ordered_json;
 
 Json Record(const Json& changes) {
     Json record = {{"time", "2025-03-04T09:15:02.318Z"},
-                   {"port", "/dev/ttyUSB0"},
-                   {"device", "/dev/ttyUSB0"},
+                   {"port", "/dev/pts/20"},
+                   {"device", "/dev/pts/20"},
                    {"adapter", "A12"},
                    {"board", 1},
                    {"outcome", "confirmed"},

@@ -54,7 +54,7 @@ protected:
             "line.jsonl",
             {Record({{"unit_serial", 1}}),
              Record(
-                 {{"unit_serial", 2}, {"time", "2025-03-04T11:20:00Z"}, {"port", "/dev/ttyUSB1"}}),
+                 {{"unit_serial", 2}, {"time", "2025-03-04T11:20:00Z"}, {"port", "/dev/pts/21"}}),
              Record({{"outcome", "failed"},
                      {"unit_serial", 3},
                      {"blocks_confirmed", 7},
@@ -75,7 +75,7 @@ TEST_F(ReportOutputs, TheTextSaysTheTotalsEachFixtureAndTheLinesThatAreNoRecords
               std::string::npos)
         << ran.out;
     EXPECT_NE(ran.out.find("2 confirmed, 1 failed; yield 66.7 %"), std::string::npos);
-    EXPECT_TRUE(std::regex_search(ran.out, std::regex("line-1 /dev/ttyUSB1 +1 +100.0 % +3.31 s")))
+    EXPECT_TRUE(std::regex_search(ran.out, std::regex("line-1 /dev/pts/21 +1 +100.0 % +3.31 s")))
         << ran.out;
     EXPECT_NE(ran.out.find("2025-03-04T10:00Z       0"), std::string::npos) << ran.out;
     EXPECT_NE(ran.out.find("Unit serials: 3 boards, 3 serials, from 1 to 3"), std::string::npos);
@@ -166,8 +166,8 @@ TEST_F(ReportOutputs, AUnitSerialUsedTwiceIsAnAlarmWithStatus9AndTheFilesWritten
     options_.html = folder_.Path("report.html");
     const Ran ran = Report(options_);
     EXPECT_EQ(ran.status, cli::kExitDuplicateSerial);
-    EXPECT_NE(ran.err.find("ALARM: UNIT SERIAL 2 WENT OUT 2 TIMES: line-1 /dev/ttyUSB1 board 1 at "
-                           "2025-03-04T11:20:00.000Z (confirmed); line-1 /dev/ttyUSB0 board 4"),
+    EXPECT_NE(ran.err.find("ALARM: UNIT SERIAL 2 WENT OUT 2 TIMES: line-1 /dev/pts/21 board 1 at "
+                           "2025-03-04T11:20:00.000Z (confirmed); line-1 /dev/pts/20 board 4"),
               std::string::npos)
         << ran.err;
     EXPECT_NE(ran.out.find("ALARM: UNIT SERIAL 2 WENT OUT 2 TIMES"), std::string::npos);
