@@ -356,6 +356,10 @@ async function finish(run, state) {
   // Closing the writer waits until the line has sent what it was given, the closing frame
   // among it; closing the port alone throws away what the line has not sent yet.
   await run.writer.close().catch(() => {});
+  // A drain says the bytes left the driver, not that the far end has them: some drivers throw
+  // away on close what is still on its way. The closing frame gets its time on the line (a few
+  // bytes at 19200 baud) with room to spare before the port closes.
+  await new Promise((resolve) => setTimeout(resolve, 50));
   try {
     run.writer.releaseLock();
     await run.port.close();
